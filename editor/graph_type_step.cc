@@ -1,0 +1,24 @@
+// Choosing the graph type.
+#include "console/messages.h"
+#include "console/prompts.h"
+#include "editor/editor.h"
+
+void graph_type_step() {
+  if (!create_mode) {
+    say("\n%s %s\n", {message(33), type_name_entry(form.graph_type)});
+    say("%s ", {message(34)});
+    if (!ask_yes_no()) return;
+  }
+  say("\n%s\n", {message(35)});
+  for (int type = kBarGraph; type <= kRegressLine; ++type) {
+    say("\n%s ...... %s", {number_column(12, type), type_name_entry(type)});
+  }
+  say("\n");
+  int choice = ask_number(kBarGraph, kRegressLine, message(36));
+  if (choice != -1) {
+    form.graph_type = static_cast<std::uint8_t>(choice);
+  } else if (!is_valid_form(form)) {
+    // A new form left without a type becomes a bar graph, so it can be opened again.
+    form.graph_type = kBarGraph;
+  }
+}

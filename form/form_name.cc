@@ -1,0 +1,11 @@
+// Form name normalisation.
+#include "form/form_name.h"
+
+void normalise_form_name(std::string& name) {
+  if (name.find('.') == std::string::npos) name += ".GRF";
+  std::size_t slash = name.rfind('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  for (std::size_t i = start; i < name.size(); ++i) {
+    if (name[i] >= 'a' && name[i] <= 'z') name[i] = static_cast<char>(name[i] - 'a' + 'A');
+  }
+}

@@ -1,0 +1,115 @@
+// Running the built grfedit in a fresh directory and comparing what a user sees: the
+// bytes on standard output, the exit status and the bytes of every file afterwards.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Something in the run's directory, by path relative to it.
+struct Entry {
+  std::string path;
+  std::string bytes;          // a regular file's contents
+  mode_t mode = 0644;
+  enum Kind { kFile, kDirectory, kSymlink, kFifo } kind = kFile;
+  std::string target;         // a symlink's target
+};
+
+inline Entry file(std::string path, std::string bytes, mode_t mode = 0644) {
+  return Entry{std::move(path), std::move(bytes), mode, Entry::kFile, {}};
+}
+inline Entry directory(std::string path, mode_t mode = 0755) {
+  return Entry{std::move(path), {}, mode, Entry::kDirectory, {}};
+}
+inline Entry symlink(std::string path, std::string target) {
+  return Entry{std::move(path), {}, 0777, Entry::kSymlink, std::move(target)};
+}
+inline Entry fifo(std::string path) { return Entry{std::move(path), {}, 0644, Entry::kFifo, {}}; }
+
+// How standard input and output are given to the run.
+enum class Stdin { kFile, kPipe, kClosed };
+enum class Stdout { kFile, kClosed };
+
+struct RunOptions {
+  Stdin stdin_kind = Stdin::kFile;
+  Stdout stdout_kind = Stdout::kFile;
+  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE for the run
+  int timeout_seconds = 30;
+};
+
+struct RunResult {
+  std::string out;
+  int status = -1;      // exit status, or -1 when the run did not exit normally
+  bool timed_out = false;
+};
+
+// A fresh temporary directory, removed with everything in it at the end.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  void add(const Entry& entry) const;
+  // Every regular file under the directory (recursively), path to bytes; symlinks and
+  // other entries are listed with the bytes "<symlink>", "<dir>", "<fifo>".
+  std::map<std::string, std::string> snapshot() const;
+  // Runs grfedit in the directory with the arguments (argv[1] onward) and input.
+  RunResult run(const std::vector<std::string>& args, const std::string& input,
+                const RunOptions& options = {}) const;
+
+ private:
+  std::string root_;
+  std::string dir_;
+};
+
+// One row of a table: a run and everything it must leave behind.
+struct Case {
+  std::string name = {};
+  std::vector<std::string> args = {};
+  std::string input = {};
+  std::vector<Entry> before = {};
+  std::string out = {};
+  int status = 0;
+  // Every regular file in the directory afterwards, path to bytes (see snapshot()).
+  std::map<std::string, std::string> after = {};
+};
+
+// Runs a case and reports every difference through GoogleTest.
+void check(const Case& c);
+
+// The bytes of a form, built field by field. Starts as a new form: zeros, the signature
+// 19 and the default colours, graph type 0.
+class Form {
+ public:
+  Form();
+  Form& type(int t);
+  Form& expr(int slot, const std::string& text);        // slot 1..6, text and one NUL
+  Form& title(int n, const std::string& text);          // 1 page, 2 footnote, 3 x, 4 y
+  Form& y_count(int n);
+  Form& explode_word(int n);
+  Form& byte(std::size_t offset, unsigned char value);
+  Form& bytes(std::size_t offset, const std::string& text);  // raw, no terminator added
+  Form& background(int c) { return byte(26, static_cast<unsigned char>(c)); }
+  Form& border_text(int c) { return byte(27, static_cast<unsigned char>(c)); }
+  Form& series_color(int k, int c) { return byte(5 + k, static_cast<unsigned char>(c)); }
+  const std::string& str() const { return b_; }
+  operator std::string() const { return b_; }
+
+ private:
+  std::string b_;
+};
+
+// The 705-byte layout of an old form built from a current record: its signature and
+// type, the two words at 6..9 and the texts from offset 15.
+std::string old_layout(const std::string& record, const std::string& header_filler = "");
+
+}  // namespace e2e

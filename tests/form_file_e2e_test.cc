@@ -1,0 +1,4 @@
+// Opening, creating and saving forms against the built binary.
+#include <gtest/gtest.h>
+
+#include "tests/e2e.h"
