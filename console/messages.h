@@ -10,7 +10,7 @@ constexpr int kMessageCount = 113;
 std::string_view message(int n);
 
 // Entries picked by a computed number.
-std::string_view type_name_entry(int type);     // type 1..6
-std::string_view color_name_entry(int color);   // colour 0..15
-std::string_view y_expr_label(int k);           // Y expression 1..5
-std::string_view slice_label(int k);            // slice 1..10
+std::string_view type_name_entry(int type);    // type 1..6
+std::string_view color_name_entry(int color);  // colour 0..15
+std::string_view y_expr_label(int k);          // Y expression 1..5
+std::string_view slice_label(int k);           // slice 1..10

@@ -38,8 +38,12 @@ TEST_F(Dialogue, ReadAnswerCleansBytes) {
       {std::string("a\0b\rc\n", 6), "abc"},
       {"\xd9\xe5s\n", "Yes"},  // bit 7 cleared
       {"tail", "tail"},        // end of stream ends the answer
-      {"ab\x1a" "cd\n", "ab"}, // Ctrl-Z is end of input
-      {"ab\x9a" "cd\n", "ab"}, // so is Ctrl-Z with bit 7 set
+      {"ab\x1a"
+       "cd\n",
+       "ab"},  // Ctrl-Z is end of input
+      {"ab\x9a"
+       "cd\n",
+       "ab"},  // so is Ctrl-Z with bit 7 set
       {"\n", ""},
       {"", ""},
   };
@@ -50,7 +54,9 @@ TEST_F(Dialogue, ReadAnswerCleansBytes) {
 }
 
 TEST_F(Dialogue, EndOfInputStaysEnded) {
-  given("a\x1a" "b\nc\n");
+  given(
+      "a\x1a"
+      "b\nc\n");
   EXPECT_EQ(read_answer(), "a");
   EXPECT_EQ(read_answer(), "");
   EXPECT_EQ(read_answer(), "");
@@ -74,9 +80,9 @@ TEST_F(Dialogue, YesIsAFirstYAfterBlanks) {
     const char* input;
     bool yes;
   } cases[] = {
-      {"y\n", true},   {"yes\n", true},   {"  Yup\n", true}, {"Y\r\n", true},
-      {"\xd9\n", true}, {"n\n", false},   {"\n", false},     {"\tY\n", false},
-      {"", false},     {"no y\n", false}, {"   \n", false},
+      {"y\n", true},    {"yes\n", true},   {"  Yup\n", true}, {"Y\r\n", true},
+      {"\xd9\n", true}, {"n\n", false},    {"\n", false},     {"\tY\n", false},
+      {"", false},      {"no y\n", false}, {"   \n", false},
   };
   for (const auto& c : cases) {
     given(c.input);
@@ -89,9 +95,8 @@ TEST(ParseNumber, ConvertsLikeADecimalReader) {
     const char* answer;
     long value;
   } cases[] = {
-      {"4", 4},     {" 4", 4},   {"\t+4", 4}, {"4x", 4},   {"-1", -1}, {"abc", 0},
-      {"", 0},      {"   ", 0},  {"+", 0},    {"- 3", 0},  {"007", 7}, {"32767", 32767},
-      {"-32768", -32768},
+      {"4", 4},   {" 4", 4}, {"\t+4", 4}, {"4x", 4},  {"-1", -1},       {"abc", 0},         {"", 0},
+      {"   ", 0}, {"+", 0},  {"- 3", 0},  {"007", 7}, {"32767", 32767}, {"-32768", -32768},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_number(c.answer), c.value) << c.answer;
   // Values beyond 16 bits never wrap round into a small number.

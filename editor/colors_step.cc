@@ -14,9 +14,9 @@ struct ColorValue {
   int pie_label;
 };
 constexpr ColorValue kColorValues[] = {
-    {66, 66}, {67, 67},                                           // background, border/text
-    {42, 68}, {43, 69}, {44, 70}, {45, 71}, {46, 72},             // series 1..5
-    {0, 73},  {0, 74},  {0, 75},  {0, 76},  {0, 77},              // slices 6..10
+    {66, 66}, {67, 67},                                // background, border/text
+    {42, 68}, {43, 69}, {44, 70}, {45, 71}, {46, 72},  // series 1..5
+    {0, 73},  {0, 74},  {0, 75},  {0, 76},  {0, 77},   // slices 6..10
 };
 
 int highest_value() { return is_pie_chart() ? 13 : 8; }

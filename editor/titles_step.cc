@@ -7,9 +7,9 @@ namespace {
 
 struct TitlePrompt {
   char (GraphForm::*field)[kTitleSize];
-  int current;   // entry shown before a non-empty title
+  int current;  // entry shown before a non-empty title
   int question;
-  int label;     // entry naming the title in the listing
+  int label;  // entry naming the title in the listing
 };
 
 constexpr TitlePrompt kTitles[4] = {

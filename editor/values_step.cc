@@ -9,13 +9,13 @@ constexpr int kCurrentYEntry = 20;  // "Current " followed by the Y expression's
 
 // How one slot is asked for and what an empty answer does to it.
 struct ExprPrompt {
-  int current;                      // entry shown before a non-empty slot
+  int current;  // entry shown before a non-empty slot
   std::string_view question_layout;
   int question;
-  int note;                         // a second question line, or 0
-  bool empty_keeps;                 // an empty answer leaves the slot as it was
-  bool empty_stops;                 // an empty answer ends a new form's questions
-  bool empty_clears_explode;        // an empty answer also zeroes explode_word
+  int note;                   // a second question line, or 0
+  bool empty_keeps;           // an empty answer leaves the slot as it was
+  bool empty_stops;           // an empty answer ends a new form's questions
+  bool empty_clears_explode;  // an empty answer also zeroes explode_word
 };
 
 constexpr ExprPrompt kPiePrompts[3] = {

@@ -44,8 +44,8 @@ std::string directory_part(const std::string& name) {
 // this user; root is not let past a read-only mode.
 Probe probe(const std::string& name, struct stat& st) {
   if (stat(name.c_str(), &st) == 0) {
-    bool writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-                    access(name.c_str(), W_OK) == 0;
+    bool writable =
+        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(name.c_str(), W_OK) == 0;
     return writable ? Probe::kExisting : Probe::kCreate;
   }
   if (errno == ENOTDIR) return Probe::kPathNotFound;
@@ -125,9 +125,10 @@ bool grow_to_record(int fd, const std::uint8_t* record) {
   if (size_at_open >= static_cast<off_t>(kFormSize)) return true;
   std::size_t old = static_cast<std::size_t>(size_at_open);
   if (write_at(fd, record + old, kFormSize - old, size_at_open)) return true;
-  if (ftruncate(fd, size_at_open) != 0) {
-    // Nothing more can be done; the old bytes before size_at_open were never touched.
-  }
+  // Back to the old size; the old bytes were never touched. Should even this fail, the
+  // save still reports the failure.
+  int restored = ftruncate(fd, size_at_open);
+  static_cast<void>(restored);
   return false;
 }
 
@@ -152,8 +153,8 @@ void open_form(std::string& name) {
 void save_form(const std::string& name) {
   say("\n%s %s", {message(32), name});
   const std::uint8_t* record = form_bytes(form);
-  bool saved = grow_to_record(form_handle, record) &&
-               write_at(form_handle, record, kFormSize, 0) && fsync(form_handle) == 0;
+  bool saved = grow_to_record(form_handle, record) && write_at(form_handle, record, kFormSize, 0) &&
+               fsync(form_handle) == 0;
   bool closed = close(form_handle) == 0;
   form_handle = -1;
   if (!saved || !closed) fail_with(kCantWrite, name);

@@ -19,7 +19,7 @@ TEST(NormaliseFormName, AddsExtensionAndUpperCasesTheLastComponent) {
       {"my.dir/sales", "my.dir/SALES"},
       {"/abs/path/x1", "/abs/path/X1.GRF"},
       {"dir/", "dir/.GRF"},
-      {"a\\b", "A\\B.GRF"},  // a backslash is an ordinary character
+      {"a\\b", "A\\B.GRF"},      // a backslash is an ordinary character
       {"q\xe9z", "Q\xe9Z.GRF"},  // only a-z change
       {"", ".GRF"},
   };

@@ -31,8 +31,8 @@ enum GraphType : std::uint8_t {
 struct GraphForm {
   std::uint8_t signature;
   std::uint8_t graph_type;
-  std::uint8_t explode_word[2];      // little-endian
-  std::uint8_t y_count[2];           // little-endian, signed
+  std::uint8_t explode_word[2];              // little-endian
+  std::uint8_t y_count[2];                   // little-endian, signed
   std::uint8_t series_colors[kSeriesCount];  // series or slice 1..10 at index 0..9
   std::uint8_t reserved1[10];
   std::uint8_t background_color;

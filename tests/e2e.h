@@ -15,10 +15,10 @@ namespace e2e {
 // Something in the run's directory, by path relative to it.
 struct Entry {
   std::string path;
-  std::string bytes;          // a regular file's contents
+  std::string bytes;  // a regular file's contents
   mode_t mode = 0644;
   enum Kind { kFile, kDirectory, kSymlink, kFifo } kind = kFile;
-  std::string target;         // a symlink's target
+  std::string target;  // a symlink's target
 };
 
 inline Entry file(std::string path, std::string bytes, mode_t mode = 0644) {
@@ -45,7 +45,7 @@ struct RunOptions {
 
 struct RunResult {
   std::string out;
-  int status = -1;      // exit status, or -1 when the run did not exit normally
+  int status = -1;  // exit status, or -1 when the run did not exit normally
   bool timed_out = false;
 };
 
@@ -92,8 +92,8 @@ class Form {
  public:
   Form();
   Form& type(int t);
-  Form& expr(int slot, const std::string& text);        // slot 1..6, text and one NUL
-  Form& title(int n, const std::string& text);          // 1 page, 2 footnote, 3 x, 4 y
+  Form& expr(int slot, const std::string& text);  // slot 1..6, text and one NUL
+  Form& title(int n, const std::string& text);    // 1 page, 2 footnote, 3 x, 4 y
   Form& y_count(int n);
   Form& explode_word(int n);
   Form& byte(std::size_t offset, unsigned char value);

@@ -1,0 +1,19 @@
+// Fuzz target: arbitrary file contents opened as an existing form.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/fuzz_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  make_scratch_directory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string fault = check_form_reader(data, size);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "form reader: %s\n", fault.c_str());
+    std::abort();
+  }
+  return 0;
+}

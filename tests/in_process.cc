@@ -1,0 +1,46 @@
+// The in-process editor run.
+#include "tests/in_process.h"
+
+#include <unistd.h>
+
+#include "console/byte_stream.h"
+#include "console/prompts.h"
+#include "editor/editor.h"
+#include "form/form_file.h"
+
+namespace {
+
+struct ProgramEnded {
+  int status;
+};
+[[noreturn]] void throw_end(int status) { throw ProgramEnded{status}; }
+
+}  // namespace
+
+InProcessResult run_editor_in_process(const std::vector<std::string>& args,
+                                      const std::string& input) {
+  StringSource source(input);
+  StringSink sink;
+  set_console(source, sink);
+  set_program_end_handler(throw_end);
+
+  std::vector<std::string> words = {"grfedit"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  InProcessResult result;
+  try {
+    run_editor(static_cast<int>(words.size()), argv.data());
+  } catch (const ProgramEnded& end) {
+    result.status = end.status;
+  }
+  // A failure ends the run with the form still open; the process would close it.
+  if (form_handle >= 0) {
+    close(form_handle);
+    form_handle = -1;
+  }
+  result.out = std::move(sink.text);
+  return result;
+}
