@@ -16,13 +16,6 @@ void list_line(std::size_t width, int number, std::string_view label, std::strin
   say("%s ... %s %s\n", {number_column(width, number), label, value});
 }
 
-int derive_y_count(const GraphForm& f) {
-  if (f.graph_type == kPieChart) return 1;
-  int count = 0;
-  while (count < kExprCount - 1 && !field_text(f.expr[count + 1]).empty()) ++count;
-  return count;
-}
-
 void editing_pass() {
   graph_type_step();
   while (values_step() == kAgain) {

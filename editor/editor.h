@@ -18,9 +18,6 @@ constexpr bool kDone = false;
 // One pass of the four steps, with y_count derived between expressions and titles.
 void editing_pass();
 
-// Number of Y expressions from the first up to the first empty one (1 for a pie chart).
-int derive_y_count(const GraphForm& f);
-
 void graph_type_step();
 bool values_step();
 bool edit_value(int n);

@@ -10,6 +10,7 @@
 #include "console/prompts.h"
 #include "form/form_name.h"
 #include "form/graph_form.h"
+#include "form/record_io.h"
 
 int form_handle = -1;
 
@@ -24,8 +25,9 @@ enum : int {
   kCantWrite = 61,
 };
 
-// The file's size when it was opened: what a failed save must leave it at.
-off_t size_at_open = 0;
+// The size of the layout read (0 for a new form's empty file): what the save must grow
+// the file from.
+std::size_t stored_size = 0;
 
 enum class Probe { kExisting, kCreate, kPathNotFound };
 
@@ -60,25 +62,9 @@ void create_form(const std::string& name) {
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) fail_with(kCantCreate, name);
   form_handle = fd;
-  size_at_open = 0;
+  stored_size = 0;
   init_new_form(form);
   create_mode = true;
-}
-
-// Reads up to n bytes; the count read, or -1 on a read error.
-long read_up_to(int fd, std::uint8_t* bytes, std::size_t n) {
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = read(fd, bytes + got, n - got);
-    if (r > 0) {
-      got += static_cast<std::size_t>(r);
-    } else if (r == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return -1;
-    }
-  }
-  return static_cast<long>(got);
 }
 
 void open_existing_form(const std::string& name, const struct stat& probed) {
@@ -91,45 +77,15 @@ void open_existing_form(const std::string& name, const struct stat& probed) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail_with(kCantOpen, name);
   form_handle = fd;
 
-  init_new_form(form);
-  long got = read_up_to(fd, form_bytes(form), kFormSize);
-  if (got == static_cast<long>(kOldFormSize)) {
-    convert_old_layout(form);
-    size_at_open = static_cast<off_t>(kOldFormSize);
-  } else if (got == static_cast<long>(kFormSize)) {
-    size_at_open = static_cast<off_t>(kFormSize);
-  } else {
-    fail_with(kCantRead, name);
+  switch (read_record(fd, form, stored_size)) {
+    case ReadOutcome::kWrongSize:
+      fail_with(kCantRead, name);
+    case ReadOutcome::kNotValid:
+      fail_with(kNotValid, "");
+    case ReadOutcome::kRead:
+      break;
   }
-  if (!is_valid_form(form)) fail_with(kNotValid, "");
   create_mode = false;
-}
-
-bool write_at(int fd, const std::uint8_t* bytes, std::size_t n, off_t offset) {
-  while (n > 0) {
-    ssize_t w = pwrite(fd, bytes, n, offset);
-    if (w > 0) {
-      bytes += w;
-      n -= static_cast<std::size_t>(w);
-      offset += w;
-    } else if (w == 0 || errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Extends a file shorter than the record before anything old is overwritten, so a full
-// disk or a size limit cannot leave part of the new layout over the old one.
-bool grow_to_record(int fd, const std::uint8_t* record) {
-  if (size_at_open >= static_cast<off_t>(kFormSize)) return true;
-  std::size_t old = static_cast<std::size_t>(size_at_open);
-  if (write_at(fd, record + old, kFormSize - old, size_at_open)) return true;
-  // Back to the old size; the old bytes were never touched. Should even this fail, the
-  // save still reports the failure.
-  int restored = ftruncate(fd, size_at_open);
-  static_cast<void>(restored);
-  return false;
 }
 
 }  // namespace
@@ -152,9 +108,7 @@ void open_form(std::string& name) {
 
 void save_form(const std::string& name) {
   say("\n%s %s", {message(32), name});
-  const std::uint8_t* record = form_bytes(form);
-  bool saved = grow_to_record(form_handle, record) && write_at(form_handle, record, kFormSize, 0) &&
-               fsync(form_handle) == 0;
+  bool saved = write_record(form_handle, form, stored_size);
   bool closed = close(form_handle) == 0;
   form_handle = -1;
   if (!saved || !closed) fail_with(kCantWrite, name);

@@ -48,6 +48,13 @@ void convert_old_layout(GraphForm& f) {
   set_default_colors(f);
 }
 
+int derive_y_count(const GraphForm& f) {
+  if (f.graph_type == kPieChart) return 1;
+  int count = 0;
+  while (count < kExprCount - 1 && !field_text(f.expr[count + 1]).empty()) ++count;
+  return count;
+}
+
 bool is_valid_form(const GraphForm& f) {
   return f.signature == kSignature && f.graph_type >= kBarGraph && f.graph_type <= kRegressLine;
 }
