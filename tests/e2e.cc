@@ -96,6 +96,15 @@ std::string visible(const std::string& bytes) {
   return s;
 }
 
+// A test process started with a standard descriptor closed would hand its next pipe or
+// file that number, and a run would then close or replace it; keep all three taken.
+const bool standard_descriptors_taken = [] {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
+  }
+  return true;
+}();
+
 }  // namespace
 
 Sandbox::Sandbox() {
@@ -146,6 +155,9 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
 
   pid_t pid = fork();
   if (pid == 0) {
+    // Whatever the tool ignores, it must ignore itself.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     if (chdir(dir_.c_str()) != 0) _exit(127);
     if (options.stdin_kind == Stdin::kFile) {
       int fd = open(in_path.c_str(), O_RDONLY);
