@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -143,78 +144,130 @@ std::map<std::string, std::string> Sandbox::snapshot() const {
   return out;
 }
 
+namespace {
+
+// A copy of `fd` above the standard slots, closed on exec; -1 if there is none.
+int above_standard(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10); }
+
+// In the child: standard input as the options say; -1 if it could not be had.
+int child_stdin(const RunOptions& options, const std::string& in_path, int pipe_end,
+                const std::string& dir) {
+  switch (options.stdin_kind) {
+    case Stdin::kClosed:
+      return -1;
+    case Stdin::kFile:
+      return above_standard(open(in_path.c_str(), O_RDONLY | O_CLOEXEC));
+    case Stdin::kPipe:
+      return above_standard(pipe_end);
+    case Stdin::kDevNull:
+      return above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    case Stdin::kDirectory:
+      return above_standard(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    case Stdin::kShared:
+      return above_standard(options.shared_stdin);
+  }
+  return -1;
+}
+
+}  // namespace
+
 RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& input,
                        const RunOptions& options) const {
+  signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not stop the test
   std::string in_path = root_ + "/stdin";
-  std::string out_path = root_ + "/stdout";
-  write_file(in_path, input, 0600);
-  write_file(out_path, "", 0600);
-
-  int pipe_fds[2] = {-1, -1};
-  if (options.stdin_kind == Stdin::kPipe && pipe(pipe_fds) != 0) abort();
+  if (options.stdin_kind == Stdin::kFile) write_file(in_path, input, 0600);
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  if (options.stdin_kind == Stdin::kPipe && pipe2(in_pipe, O_CLOEXEC) != 0) abort();
+  if (options.stdout_kind != Stdout::kClosed && pipe2(out_pipe, O_CLOEXEC) != 0) abort();
+  if (options.stdout_kind == Stdout::kBrokenPipe) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
 
   pid_t pid = fork();
   if (pid == 0) {
-    // Whatever the tool ignores, it must ignore itself.
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGXFSZ, SIG_DFL);
     if (chdir(dir_.c_str()) != 0) _exit(127);
-    if (options.stdin_kind == Stdin::kFile) {
-      int fd = open(in_path.c_str(), O_RDONLY);
-      dup2(fd, 0);
-      close(fd);
-    } else if (options.stdin_kind == Stdin::kPipe) {
-      dup2(pipe_fds[0], 0);
-      close(pipe_fds[0]);
-      close(pipe_fds[1]);
-    } else {
-      close(0);
+    int in_fd = child_stdin(options, in_path, in_pipe[0], dir_);
+    int out_fd = options.stdout_kind == Stdout::kClosed ? -1 : above_standard(out_pipe[1]);
+    if ((options.stdin_kind != Stdin::kClosed && in_fd < 0) ||
+        (options.stdout_kind != Stdout::kClosed && out_fd < 0)) {
+      _exit(127);
     }
-    if (options.stdout_kind == Stdout::kFile) {
-      int fd = open(out_path.c_str(), O_WRONLY);
-      dup2(fd, 1);
-      close(fd);
-    } else {
-      close(1);
+    for (auto [fd, target] : {std::pair{in_fd, 0}, std::pair{out_fd, 1}}) {
+      if (fd < 0) {
+        close(target);
+      } else {
+        dup2(fd, target);
+      }
     }
     if (options.file_size_limit) {
       rlimit lim{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &lim);
     }
-    std::vector<char*> argv;
+    // An ignored signal stays ignored across exec; the tool must ignore these itself.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     std::string program = GRFEDIT_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{program.data()};
+    for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
 
-  if (options.stdin_kind == Stdin::kPipe) {
-    close(pipe_fds[0]);
-    // The input is small enough for the pipe's buffer; a reader that stops early
-    // must not stop the test.
-    signal(SIGPIPE, SIG_IGN);
-    std::size_t done = 0;
-    while (done < input.size()) {
-      ssize_t n = write(pipe_fds[1], input.data() + done, input.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    close(pipe_fds[1]);
-  }
-
   RunResult result;
-  int wstatus = 0;
+  std::thread writer, reader;
+  if (options.stdin_kind == Stdin::kPipe) {
+    close(in_pipe[0]);
+    writer = std::thread([fd = in_pipe[1], &input] {
+      for (std::size_t done = 0; done < input.size();) {
+        ssize_t n = write(fd, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the run has ended and left the rest unread
+        done += static_cast<std::size_t>(n);
+      }
+      close(fd);
+    });
+  }
+  if (options.stdout_kind != Stdout::kClosed) close(out_pipe[1]);
+  if (options.stdout_kind == Stdout::kPipe) {
+    reader = std::thread([fd = out_pipe[0], &out = result.out] {
+      char buf[65536];
+      for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+      }
+      close(fd);
+    });
+  }
+  wait_bounded(pid, options.timeout_seconds, result);
+  if (writer.joinable()) writer.join();
+  if (reader.joinable()) reader.join();
+  return result;
+}
+
+double seconds_since(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start.tv_sec) +
+         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// Waits for the child, killing it once the time is up.
+void wait_bounded(pid_t pid, int timeout_seconds, RunResult& result) {
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
+  int wstatus = 0;
   for (;;) {
-    pid_t r = waitpid(pid, &wstatus, WNOHANG);
-    if (r == pid) break;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (now.tv_sec - start.tv_sec > options.timeout_seconds) {
+    if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
+    if (seconds_since(start) > timeout_seconds) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
       result.timed_out = true;
@@ -223,33 +276,41 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
     usleep(2000);
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = read_file(out_path);
-  return result;
 }
 
-void check(const Case& c) {
+std::string first_difference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  std::size_t from = at > 80 ? at - 80 : 0;
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+         ", first difference at byte " + std::to_string(at) + "\n--- got:\n" +
+         visible(got.substr(from, 240)) + "\n--- wanted:\n" + visible(want.substr(from, 240));
+}
+
+void expect_files(const Sandbox& box, const std::map<std::string, std::string>& want) {
+  std::map<std::string, std::string> got = box.snapshot();
+  for (const auto& [path, bytes] : want) {
+    auto it = got.find(path);
+    if (it == got.end()) {
+      ADD_FAILURE() << path << " is missing afterwards";
+    } else if (it->second != bytes) {
+      ADD_FAILURE() << path << " differs: " << first_difference(it->second, bytes);
+    }
+  }
+  for (const auto& [path, bytes] : got) {
+    if (!want.count(path)) ADD_FAILURE() << path << " is there afterwards, unexpected";
+  }
+}
+
+void check(const Case& c, const RunOptions& options) {
   SCOPED_TRACE(c.name);
   Sandbox box;
   for (const Entry& e : c.before) box.add(e);
-  RunResult r = box.run(c.args, c.input);
+  RunResult r = box.run(c.args, c.input, options);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out) << "--- got:\n" << visible(r.out) << "\n--- wanted:\n" << visible(c.out);
-  std::map<std::string, std::string> files = box.snapshot();
-  for (const auto& [path, bytes] : c.after) {
-    auto it = files.find(path);
-    if (it == files.end()) {
-      ADD_FAILURE() << path << " is missing afterwards";
-    } else if (it->second != bytes) {
-      std::size_t at = 0;
-      while (at < bytes.size() && at < it->second.size() && bytes[at] == it->second[at]) ++at;
-      ADD_FAILURE() << path << " differs from byte " << at << " (size " << it->second.size()
-                    << ", wanted " << bytes.size() << ")";
-    }
-  }
-  for (const auto& [path, bytes] : files) {
-    if (!c.after.count(path)) ADD_FAILURE() << path << " is there afterwards, unexpected";
-  }
+  expect_files(box, c.after);
 }
 
 Form::Form() : b_(768, '\0') {

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <map>
 #include <optional>
@@ -32,15 +33,20 @@ inline Entry symlink(std::string path, std::string target) {
 }
 inline Entry fifo(std::string path) { return Entry{std::move(path), {}, 0644, Entry::kFifo, {}}; }
 
-// How standard input and output are given to the run.
-enum class Stdin { kFile, kPipe, kClosed };
-enum class Stdout { kFile, kClosed };
+// How standard input is given to the run: the input string through a regular file or a
+// pipe (fed while the run goes on), or no input at all in one of several forms; kShared
+// hands the run RunOptions::shared_stdin, as a shell gives one input to runs in turn.
+enum class Stdin { kFile, kPipe, kClosed, kDevNull, kDirectory, kShared };
+// Standard output is captured through a pipe (so a file-size limit binds the form's file
+// alone), closed, or a pipe whose reader is gone before the run starts.
+enum class Stdout { kPipe, kClosed, kBrokenPipe };
 
 struct RunOptions {
   Stdin stdin_kind = Stdin::kFile;
-  Stdout stdout_kind = Stdout::kFile;
-  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE for the run
+  Stdout stdout_kind = Stdout::kPipe;
+  std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE for the run
   int timeout_seconds = 30;
+  int shared_stdin = -1;  // for Stdin::kShared
 };
 
 struct RunResult {
@@ -84,7 +90,17 @@ struct Case {
 };
 
 // Runs a case and reports every difference through GoogleTest.
-void check(const Case& c);
+void check(const Case& c, const RunOptions& options = {});
+
+// Reports through GoogleTest how the directory differs from `want` (see snapshot()).
+void expect_files(const Sandbox& box, const std::map<std::string, std::string>& want);
+
+// Waits for a child, killing it once the time is up; sets status and timed_out.
+void wait_bounded(pid_t pid, int timeout_seconds, RunResult& result);
+double seconds_since(const timespec& start);
+
+// Where two byte strings first differ, with a little of both sides around it.
+std::string first_difference(const std::string& got, const std::string& want);
 
 // The bytes of a form, built field by field. Starts as a new form: zeros, the signature
 // 19 and the default colours, graph type 0.

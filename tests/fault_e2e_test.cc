@@ -26,187 +26,10 @@ namespace {
 
 using e2e::Form;
 
-// ---------------------------------------------------------------------------------------
-// A runner for what the shared one cannot give: standard input from /dev/null, a
-// directory or a pipe fed while the run goes on; standard output captured through a pipe
-// (so a file-size limit applies to the form alone) or a pipe whose reader is gone.
-
-enum class In { kClosed, kFile, kPipe, kDevNull, kDirectory };
-enum class Out { kPipe, kClosed, kBrokenPipe };
-
-struct Launch {
-  In in = In::kPipe;
-  std::string input = {};
-  Out out = Out::kPipe;
-  std::optional<rlim_t> file_size_limit = {};
-  int timeout_seconds = 20;
-};
-
-struct Outcome {
-  std::string out;
-  int status = -1;  // exit status, or -1 when the run did not exit normally
-  bool timed_out = false;
-};
-
-double seconds_since(const timespec& start) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec - start.tv_sec) +
-         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-}
-
-// Waits for the child, killing it once the time is up.
-void wait_bounded(pid_t pid, int timeout_seconds, Outcome& result) {
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  int wstatus = 0;
-  for (;;) {
-    if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
-    if (seconds_since(start) > timeout_seconds) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      result.timed_out = true;
-      break;
-    }
-    usleep(2000);
-  }
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-}
-
-// A copy of `fd` above the standard slots, closed on exec; -1 if there is none. The
-// test itself may run with a standard descriptor closed, so a pipe or file it opens can
-// land on one of them.
-int above_standard(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10); }
-
-Outcome launch(const e2e::Sandbox& box, const std::vector<std::string>& args, const Launch& how) {
-  signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not stop the test
-  std::string in_path = box.dir() + "/../fault-stdin";
-  if (how.in == In::kFile) {
-    int fd = open(in_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    for (std::size_t done = 0; done < how.input.size();) {
-      ssize_t n = write(fd, how.input.data() + done, how.input.size() - done);
-      if (n <= 0) abort();
-      done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-  }
-  int in_pipe[2] = {-1, -1};
-  int out_pipe[2] = {-1, -1};
-  if (how.in == In::kPipe && pipe2(in_pipe, O_CLOEXEC) != 0) abort();
-  if (how.out != Out::kClosed && pipe2(out_pipe, O_CLOEXEC) != 0) abort();
-  if (how.out == Out::kBrokenPipe) {
-    close(out_pipe[0]);  // the reader is gone before the run starts
-    out_pipe[0] = -1;
-  }
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(box.dir().c_str()) != 0) _exit(127);
-    int out_fd = how.out == Out::kClosed ? -1 : above_standard(out_pipe[1]);
-    int in_fd = -1;
-    switch (how.in) {
-      case In::kClosed:
-        break;
-      case In::kFile:
-        in_fd = above_standard(open(in_path.c_str(), O_RDONLY | O_CLOEXEC));
-        break;
-      case In::kPipe:
-        in_fd = above_standard(in_pipe[0]);
-        break;
-      case In::kDevNull:
-        in_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
-        break;
-      case In::kDirectory:
-        in_fd = above_standard(open(box.dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        break;
-    }
-    if ((how.in != In::kClosed && in_fd < 0) || (how.out != Out::kClosed && out_fd < 0)) {
-      _exit(127);
-    }
-    for (auto [fd, target] : {std::pair{in_fd, 0}, std::pair{out_fd, 1}}) {
-      if (fd < 0) {
-        close(target);
-      } else {
-        dup2(fd, target);
-      }
-    }
-    if (how.file_size_limit) {
-      rlimit lim{*how.file_size_limit, *how.file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    // An ignored signal stays ignored across exec; the tool must ignore these itself.
-    signal(SIGPIPE, SIG_DFL);
-    signal(SIGXFSZ, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::string program = GRFEDIT_BINARY;
-    std::vector<std::string> words = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-
-  Outcome result;
-  std::thread writer, reader;
-  if (how.in == In::kPipe) {
-    close(in_pipe[0]);
-    writer = std::thread([fd = in_pipe[1], &input = how.input] {
-      for (std::size_t done = 0; done < input.size();) {
-        ssize_t n = write(fd, input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // the run has ended and left the rest unread
-        done += static_cast<std::size_t>(n);
-      }
-      close(fd);
-    });
-  }
-  if (how.out != Out::kClosed) close(out_pipe[1]);
-  if (how.out == Out::kPipe) {
-    reader = std::thread([fd = out_pipe[0], &out = result.out] {
-      char buf[65536];
-      for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-      }
-      close(fd);
-    });
-  }
-  wait_bounded(pid, how.timeout_seconds, result);
-  if (writer.joinable()) writer.join();
-  if (reader.joinable()) reader.join();
-  return result;
-}
-
-// Where the output first differs, with a little of both sides; whole outputs can be
-// megabytes long.
-std::string first_difference(const std::string& got, const std::string& want) {
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
-         ", first difference at byte " + std::to_string(at) + "\n--- got:\n" +
-         got.substr(at > 80 ? at - 80 : 0, 240) + "\n--- wanted:\n" +
-         want.substr(at > 80 ? at - 80 : 0, 240);
-}
-
-void expect_files(const e2e::Sandbox& box, const std::map<std::string, std::string>& want) {
-  std::map<std::string, std::string> got = box.snapshot();
-  for (const auto& [path, bytes] : want) {
-    auto it = got.find(path);
-    if (it == got.end()) {
-      ADD_FAILURE() << path << " is missing afterwards";
-    } else if (it->second != bytes) {
-      ADD_FAILURE() << path << " differs: " << first_difference(it->second, bytes);
-    }
-  }
-  for (const auto& [path, bytes] : got) {
-    if (!want.count(path)) ADD_FAILURE() << path << " is there afterwards, unexpected";
-  }
-}
+using e2e::expect_files;
+using e2e::first_difference;
+using e2e::Stdin;
+using e2e::Stdout;
 
 // ---------------------------------------------------------------------------------------
 // The screens of an existing form of a type other than the pie chart.
@@ -289,7 +112,7 @@ TEST(FaultSave, GrowingAnOldFormPastTheSizeLimitLeavesItAsItWas) {
                                         .y_count(1));
   ASSERT_EQ(old.size(), 705u);
   box.add(e2e::file("OLD.GRF", old));
-  Outcome r = launch(box, {"old"}, {.in = In::kFile, .file_size_limit = 705});
+  e2e::RunResult r = box.run({"old"}, "", {.stdin_kind = Stdin::kFile, .file_size_limit = 705});
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 1);
   std::string want = "Modifying graph form: OLD.GRF\n" + type_question("Line Graph") +
@@ -306,7 +129,7 @@ TEST(FaultSave, GrowingAnOldFormPastTheSizeLimitLeavesItAsItWas) {
 // neither touches anything.
 struct InputCase {
   std::string name;
-  In in;
+  Stdin in;
   std::string input;
   std::string out_existing;  // with the form name given, on the existing form
   Form saved;
@@ -350,14 +173,14 @@ std::vector<InputCase> input_cases() {
   const std::string million_empty(1'000'000, '\n');
 
   std::vector<InputCase> cases = {
-      {"closed", In::kClosed, "", unanswered, resaved, "", 0, asked},
-      {"empty file", In::kFile, "", unanswered, resaved, "", 0, asked},
-      {"empty pipe", In::kPipe, "", unanswered, resaved, "", 0, asked},
-      {"/dev/null", In::kDevNull, "", unanswered, resaved, "", 0, asked},
-      {"a directory", In::kDirectory, "", unanswered, resaved, "", 0, asked},
+      {"closed", Stdin::kClosed, "", unanswered, resaved, "", 0, asked},
+      {"empty file", Stdin::kFile, "", unanswered, resaved, "", 0, asked},
+      {"empty pipe", Stdin::kPipe, "", unanswered, resaved, "", 0, asked},
+      {"/dev/null", Stdin::kDevNull, "", unanswered, resaved, "", 0, asked},
+      {"a directory", Stdin::kDirectory, "", unanswered, resaved, "", 0, asked},
   };
-  for (In in : {In::kFile, In::kPipe}) {
-    std::string how = in == In::kFile ? " from a file" : " from a pipe";
+  for (Stdin in : {Stdin::kFile, Stdin::kPipe}) {
+    std::string how = in == Stdin::kFile ? " from a file" : " from a pipe";
     cases.push_back({"a megabyte line" + how, in, long_answers, long_out, long_saved,
                      long_line + "\n", 1, asked + "\nBad filename: " + long_name + "\n"});
     cases.push_back({"a million lines" + how, in, million, million_out,
@@ -371,7 +194,7 @@ TEST(FaultInput, ExistingFormRunsToTheSave) {
     SCOPED_TRACE(c.name);
     e2e::Sandbox box;
     box.add(e2e::file("SALES.GRF", existing()));
-    Outcome r = launch(box, {"sales"}, {.in = c.in, .input = c.input, .timeout_seconds = 60});
+    e2e::RunResult r = box.run({"sales"}, c.input, {.stdin_kind = c.in, .timeout_seconds = 60});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == c.out_existing) << first_difference(r.out, c.out_existing);
@@ -384,7 +207,7 @@ TEST(FaultInput, NameQuestionTouchesNothing) {
     SCOPED_TRACE(c.name);
     e2e::Sandbox box;
     box.add(e2e::file("SALES.GRF", existing()));
-    Outcome r = launch(box, {}, {.in = c.in, .input = c.name_input, .timeout_seconds = 60});
+    e2e::RunResult r = box.run({}, c.name_input, {.stdin_kind = c.in, .timeout_seconds = 60});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, c.name_status);
     EXPECT_TRUE(r.out == c.out_name) << first_difference(r.out, c.out_name);
@@ -397,13 +220,13 @@ TEST(FaultInput, NameQuestionTouchesNothing) {
 TEST(FaultOutput, LostStandardOutputStillSavesTheAnswers) {
   const std::string answers = "n\ny\n3\nCOST\nn\ny\n2\nAll regions\nn\nn\n";
   const Form saved = existing().expr(3, "COST").title(2, "All regions").y_count(2);
-  for (Out out : {Out::kBrokenPipe, Out::kClosed}) {
-    SCOPED_TRACE(out == Out::kBrokenPipe ? "reader gone" : "closed");
-    for (In in : {In::kFile, In::kPipe}) {
-      SCOPED_TRACE(in == In::kFile ? "answers from a file" : "answers from a pipe");
+  for (Stdout out : {Stdout::kBrokenPipe, Stdout::kClosed}) {
+    SCOPED_TRACE(out == Stdout::kBrokenPipe ? "reader gone" : "closed");
+    for (Stdin in : {Stdin::kFile, Stdin::kPipe}) {
+      SCOPED_TRACE(in == Stdin::kFile ? "answers from a file" : "answers from a pipe");
       e2e::Sandbox box;
       box.add(e2e::file("SALES.GRF", existing()));
-      Outcome r = launch(box, {"sales"}, {.in = in, .input = answers, .out = out});
+      e2e::RunResult r = box.run({"sales"}, answers, {.stdin_kind = in, .stdout_kind = out});
       EXPECT_FALSE(r.timed_out);
       EXPECT_EQ(r.status, 0);
       expect_files(box, {{"SALES.GRF", saved}});
@@ -457,7 +280,7 @@ TEST(FaultName, FifoIsNeitherWaitedOnNorReadNorWritten) {
       ASSERT_GE(fd, 0);
       ASSERT_EQ(write(fd, queued.data(), queued.size()), static_cast<ssize_t>(queued.size()));
     }
-    Outcome r = launch(box, {"sales"}, {.in = In::kFile, .timeout_seconds = 10});
+    e2e::RunResult r = box.run({"sales"}, "", {.stdin_kind = Stdin::kFile, .timeout_seconds = 10});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Modifying graph form: SALES.GRF\n\nCan't open file: SALES.GRF\n");
@@ -505,7 +328,7 @@ class Terminal {
         seen_ = at + text.size();
         return true;
       }
-      double left = timeout_seconds - seconds_since(start);
+      double left = timeout_seconds - e2e::seconds_since(start);
       if (left <= 0 || !read_some(static_cast<int>(left * 1000) + 1)) return false;
     }
   }
@@ -517,10 +340,11 @@ class Terminal {
   int finish(int timeout_seconds = 10) {
     timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    while (seconds_since(start) < timeout_seconds && read_some(100)) {
+    while (e2e::seconds_since(start) < timeout_seconds && read_some(100)) {
     }
-    Outcome result;
-    wait_bounded(pid_, static_cast<int>(timeout_seconds - seconds_since(start)) + 1, result);
+    e2e::RunResult result;
+    e2e::wait_bounded(pid_, static_cast<int>(timeout_seconds - e2e::seconds_since(start)) + 1,
+                      result);
     exited_ = true;
     return result.timed_out ? -1 : result.status;
   }

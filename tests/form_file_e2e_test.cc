@@ -103,31 +103,13 @@ std::string unchanged_run(const std::string& name, int type, const std::vector<s
 const std::vector<std::string> kNoExprs = {"", "", "", "", "", ""};
 const std::vector<std::string> kNoTitles = {"", "", "", ""};
 
-// Like e2e::check, with the run's standard input or output closed.
-void check_with(const Case& c, const e2e::RunOptions& options) {
-  SCOPED_TRACE(c.name);
-  e2e::Sandbox box;
-  for (const e2e::Entry& e : c.before) box.add(e);
-  e2e::RunResult r = box.run(c.args, c.input, options);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(box.snapshot(), c.after);
-}
-
-struct SharedRun {
-  std::string out;
-  int status = -1;
-};
-
-// Runs grfedit once per argument list in `dir`, one after the other, all reading the one
-// standard input (a regular file or a pipe), as `{ grfedit a; grfedit b; } < answers` does.
-// `rest` receives what is left unread on that input afterwards. Standard output is a pipe,
-// so that a file-size limit, when given, binds the form's file only.
-std::vector<SharedRun> run_in_turn(const std::string& dir,
-                                   const std::vector<std::vector<std::string>>& runs,
-                                   const std::string& input, bool from_pipe, std::string& rest,
-                                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+// Runs grfedit once per argument list, one after the other, all reading the one standard
+// input (a regular file or a pipe), as `{ grfedit a; grfedit b; } < answers` does.
+// `rest` receives what is left unread on that input afterwards.
+std::vector<e2e::RunResult> run_in_turn(const e2e::Sandbox& box,
+                                        const std::vector<std::vector<std::string>>& runs,
+                                        const std::string& input, bool from_pipe, std::string& rest,
+                                        std::optional<rlim_t> file_size_limit = std::nullopt) {
   int in = -1;
   if (from_pipe) {
     int fds[2];
@@ -145,55 +127,12 @@ std::vector<SharedRun> run_in_turn(const std::string& dir,
     lseek(in, 0, SEEK_SET);
   }
 
-  std::vector<SharedRun> results;
+  std::vector<e2e::RunResult> results;
   for (const std::vector<std::string>& args : runs) {
-    int out[2];
-    if (pipe(out) != 0) abort();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(out[1], 1);
-      close(in);
-      close(out[0]);
-      close(out[1]);
-      if (file_size_limit) {
-        rlimit lim{*file_size_limit, *file_size_limit};
-        setrlimit(RLIMIT_FSIZE, &lim);
-      }
-      std::string program = GRFEDIT_BINARY;
-      std::vector<std::string> copies = args;
-      std::vector<char*> argv = {program.data()};
-      for (std::string& a : copies) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    SharedRun r;
-    char buf[4096];
-    auto drain = [&] {
-      ssize_t n;
-      while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    };
-    int wstatus = 0;
-    timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    while (waitpid(pid, &wstatus, WNOHANG) != pid) {
-      drain();
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      if (now.tv_sec - start.tv_sec > 30) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &wstatus, 0);
-        break;
-      }
-      usleep(2000);
-    }
-    drain();
-    close(out[0]);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    results.push_back(r);
+    results.push_back(box.run(args, "",
+                              {.stdin_kind = e2e::Stdin::kShared,
+                               .file_size_limit = file_size_limit,
+                               .shared_stdin = in}));
   }
 
   rest.clear();
@@ -429,7 +368,7 @@ TEST(FormFileSave, AFailedWriteIsReportedAndNeverLeavesAHalfWrittenForm) {
     e2e::Sandbox box;
     for (const e2e::Entry& e : c.before) box.add(e);
     std::string rest;
-    std::vector<SharedRun> got = run_in_turn(box.dir(), {c.args}, "", false, rest, row.limit);
+    std::vector<e2e::RunResult> got = run_in_turn(box, {c.args}, "", false, rest, row.limit);
     EXPECT_EQ(got.at(0).status, 1);
     EXPECT_EQ(got.at(0).out, c.out);
     EXPECT_EQ(box.snapshot(), c.after);
@@ -679,7 +618,7 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
       "1\nA1\n\nTitle A\n\n\n\nn\nn\n"
       "b\n2\nREGION\nSIZE\n\nPie B\n\nn\nn\n"
       "left for later\n";
-  const std::vector<SharedRun> want = {
+  const std::vector<e2e::RunResult> want = {
       {kAsk + "\nBad filename: nodir/X.GRF\n", 1},
       {"Creating graph form: A.GRF\n" + kTypeList + "\nEnter graph type: \n" + kXQuestion + "\n" +
            kYQuestion + kTitleQuestions + kColoursQuestion + kModifyQuestion +
@@ -704,7 +643,7 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
     SCOPED_TRACE(from_pipe ? "from a pipe" : "from a regular file");
     e2e::Sandbox box;
     std::string rest;
-    std::vector<SharedRun> got = run_in_turn(box.dir(), {{}, {"a"}, {}}, input, from_pipe, rest);
+    std::vector<e2e::RunResult> got = run_in_turn(box, {{}, {"a"}, {}}, input, from_pipe, rest);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
       SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -724,7 +663,7 @@ TEST(FormFileStreams, AClosedStandardOutputLosesOnlyThePrompts) {
   e2e::RunOptions closed_stdout;
   closed_stdout.stdout_kind = e2e::Stdout::kClosed;
   // Were the form's descriptor 1, the prompts would be written into it.
-  check_with({.name = "existing form edited with standard output closed",
+  e2e::check({.name = "existing form edited with standard output closed",
               .args = {"t"},
               .input = "y\n3\ny\n1\nMONTH\nn\nn\nn\n",
               .before = {e2e::file("T.GRF", Form().type(1))},
@@ -739,7 +678,7 @@ TEST(FormFileStreams, AClosedStandardInputIsEndOfInput) {
   // Were the form's descriptor 0, its own bytes would be read as answers: its second
   // "line" (after the colour byte 10) starts with the Y of the next byte.
   const std::string form = Form().type(1).series_color(1, 10).series_color(2, 'Y');
-  check_with({.name = "existing form opened with standard input closed",
+  e2e::check({.name = "existing form opened with standard input closed",
               .args = {"t"},
               .before = {e2e::file("T.GRF", form)},
               .out = unchanged_run("T.GRF", 1, kNoExprs, kNoTitles),
