@@ -11,16 +11,22 @@ std::vector<std::uint8_t> bytes_of(GraphForm& f) {
   return std::vector<std::uint8_t>(form_bytes(f), form_bytes(f) + kFormSize);
 }
 
+// The default colours written out: series 1..10 at 6..15, background at 26, border and
+// text at 27.
+void put_default_colours(std::vector<std::uint8_t>& bytes) {
+  const std::uint8_t series[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
+  std::memcpy(&bytes[6], series, sizeof series);
+  bytes[26] = 1;
+  bytes[27] = 15;
+}
+
 TEST(GraphForm, NewFormHasSignatureDefaultColoursAndZerosElsewhere) {
   GraphForm f;
   std::memset(&f, 0xAA, sizeof f);
   init_new_form(f);
   std::vector<std::uint8_t> want(kFormSize, 0);
   want[0] = 19;
-  const std::uint8_t series[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
-  std::memcpy(&want[6], series, sizeof series);
-  want[26] = 1;
-  want[27] = 15;
+  put_default_colours(want);
   EXPECT_EQ(bytes_of(f), want);
 }
 
@@ -50,10 +56,7 @@ TEST(GraphForm, OldLayoutConversionMovesWordsAndTexts) {
   for (std::size_t i = 0; i < kFormSize; ++i) want[i] = i < kOldFormSize ? old_byte(i) : 0xEE;
   for (std::size_t i = 0; i < 4; ++i) want[2 + i] = old_byte(6 + i);
   for (std::size_t i = 0; i < 690; ++i) want[78 + i] = old_byte(15 + i);
-  const std::uint8_t series[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
-  std::memcpy(&want[6], series, sizeof series);
-  want[26] = 1;
-  want[27] = 15;
+  put_default_colours(want);
   EXPECT_EQ(bytes_of(f), want);
 }
 

@@ -9,17 +9,7 @@
 namespace {
 
 using e2e::Form;
-
-// The graph type list, from its heading to the line end after the sixth choice.
-std::string type_list() {
-  return "\nChoose a graph type from one of the following:\n"
-         "\n           1 ...... Bar Graph"
-         "\n           2 ...... Pie Chart"
-         "\n           3 ...... Line Graph"
-         "\n           4 ...... Scatter Plot"
-         "\n           5 ...... Step Graph"
-         "\n           6 ...... Regress Line\n";
-}
+using e2e::kTypeList;
 
 // The sixteen colours offered for a colour value, from the heading to the last choice.
 std::string color_choices() {
@@ -135,7 +125,7 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
           .out = "Modifying graph form: SALES.GRF\n"
                  "\nCurrent graph type: Line Graph\n"
                  "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 type_list() +
+                 kTypeList +
                  "\nEnter graph type: Bad input.  Please try again."
                  "\nEnter graph type: \n"
                  "\nCurrent graph value expressions: \n\n"
@@ -161,7 +151,7 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
           .out = "Modifying graph form: SALES.GRF\n"
                  "\nCurrent graph type: Pie Chart\n"
                  "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 type_list() +
+                 kTypeList +
                  "\nEnter graph type: "
                  "\nCurrent graph value expressions: \n\n"
                  "           1 ... Slices  : REGION\n"
@@ -180,7 +170,7 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
           .name = "new form given no type becomes a bar graph, silently",
           .args = {"sales"},
           .input = "\nMONTH\nSALES\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: "
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -210,7 +200,7 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
           .name = "new bar graph with an empty X expression: no Y question, y_count 0",
           .args = {"sales"},
           .input = "1\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -231,7 +221,7 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
           .name = "new pie chart: all three expressions and only two titles are asked",
           .args = {"sales"},
           .input = "2\nREGION\n\n\nSales by region\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character Expression to determine different pie slices : \n"
                  "\n"
@@ -260,7 +250,7 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
           .input = "3\n"
                    "IIF(REGION = \"NORTH\", NORTH_SALES, SOUTH_SALES) + ADJUSTMENT_OF_THE_YEAR\n"
                    "AMOUNT\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -622,7 +612,7 @@ TEST(DialogueTitles, AskingListingAndReplacing) {
                    "Figures are in thousands of dollars and exclude returns, discounts and the "
                    "closing stock of every store\n"
                    "Year\nDollars\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -768,7 +758,7 @@ TEST(DialogueColours, ListingAndChoosing) {
           .name = "new form answered no keeps the default colours",
           .args = {"sales"},
           .input = "6\nYEAR\nPRICE\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -809,7 +799,7 @@ TEST(DialogueColours, ListingAndChoosing) {
           .name = "new pie chart: slice 1 made White from the thirteen-line listing",
           .args = {"sales"},
           .input = "2\nREGION\nTOTAL\n\n\n\ny\n4\n16\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character Expression to determine different pie slices : \n"
                  "\n"
@@ -1068,7 +1058,7 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
                   "no second modify question",
           .args = {"sales"},
           .input = "3\nMONTH\nAMOUNT\nCOST\n\n\n\n\n\nn\ny\ny\n2\nn\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: \n"
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"
@@ -1090,7 +1080,7 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
                  "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
                  "\nCurrent graph type: Line Graph\n"
                  "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 type_list() +
+                 kTypeList +
                  "\nEnter graph type: \n"
                  "\nCurrent graph value expressions: \n\n"
                  "           1 ... Slices  : MONTH\n"
@@ -1121,7 +1111,7 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
           .out = "Modifying graph form: SALES.GRF\n"
                  "\nCurrent graph type: Pie Chart\n"
                  "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 type_list() +
+                 kTypeList +
                  "\nEnter graph type: \n"
                  "\nCurrent graph value expressions: \n\n"
                  "          1 ... X Expr  : REGION\n"
@@ -1151,7 +1141,7 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
           .name = "new form with no input at all: every question empty, a bar graph is saved",
           .args = {"sales"},
           .input = "",
-          .out = "Creating graph form: SALES.GRF\n" + type_list() +
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
                  "\nEnter graph type: "
                  "Enter a Character or Numeric expression to graph on the x-axis :\n"
                  "(Press Return if none desired)\n"

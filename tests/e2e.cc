@@ -313,6 +313,15 @@ void check(const Case& c, const RunOptions& options) {
   expect_files(box, c.after);
 }
 
+const std::string kTypeList =
+    "\nChoose a graph type from one of the following:\n"
+    "\n           1 ...... Bar Graph"
+    "\n           2 ...... Pie Chart"
+    "\n           3 ...... Line Graph"
+    "\n           4 ...... Scatter Plot"
+    "\n           5 ...... Step Graph"
+    "\n           6 ...... Regress Line\n";
+
 Form::Form() : b_(768, '\0') {
   b_[0] = 19;
   const unsigned char series[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};

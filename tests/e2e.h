@@ -102,6 +102,10 @@ double seconds_since(const timespec& start);
 // Where two byte strings first differ, with a little of both sides around it.
 std::string first_difference(const std::string& got, const std::string& want);
 
+// The graph type list, from its heading to the line end after the sixth choice, as
+// every choice of a type shows it.
+extern const std::string kTypeList;
+
 // The bytes of a form, built field by field. Starts as a new form: zeros, the signature
 // 19 and the default colours, graph type 0.
 class Form {

@@ -25,6 +25,7 @@
 namespace {
 
 using e2e::Form;
+using e2e::kTypeList;
 
 using e2e::expect_files;
 using e2e::first_difference;
@@ -34,14 +35,6 @@ using e2e::Stdout;
 // ---------------------------------------------------------------------------------------
 // The screens of an existing form of a type other than the pie chart.
 
-const std::string kTypeList =
-    "\nChoose a graph type from one of the following:\n"
-    "\n           1 ...... Bar Graph"
-    "\n           2 ...... Pie Chart"
-    "\n           3 ...... Line Graph"
-    "\n           4 ...... Scatter Plot"
-    "\n           5 ...... Step Graph"
-    "\n           6 ...... Regress Line\n";
 const std::string kTypeNumber = "\nEnter graph type: ";
 const std::string kBadInput = "Bad input.  Please try again.";
 const std::string kExprNumber = "\nEnter expr number to change: ";

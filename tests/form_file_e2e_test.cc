@@ -20,19 +20,11 @@ namespace {
 
 using e2e::Case;
 using e2e::Form;
+using e2e::kTypeList;
 using namespace std::string_literals;
 
 const char* const kTypeNames[] = {
     "", "Bar Graph", "Pie Chart", "Line Graph", "Scatter Plot", "Step Graph", "Regress Line"};
-
-const std::string kTypeList =
-    "\nChoose a graph type from one of the following:\n"
-    "\n           1 ...... Bar Graph"
-    "\n           2 ...... Pie Chart"
-    "\n           3 ...... Line Graph"
-    "\n           4 ...... Scatter Plot"
-    "\n           5 ...... Step Graph"
-    "\n           6 ...... Regress Line\n";
 
 const std::string kXQuestion =
     "Enter a Character or Numeric expression to graph on the x-axis :\n"
