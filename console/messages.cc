@@ -133,3 +133,8 @@ std::string_view type_name_entry(int type) { return entry_in(1, 6, type - 1); }
 std::string_view color_name_entry(int color) { return entry_in(79, 16, color); }
 std::string_view y_expr_label(int k) { return entry_in(42, 5, k - 1); }
 std::string_view slice_label(int k) { return entry_in(68, 10, k - 1); }
+
+std::string color_name(int color) {
+  std::string_view name = color_name_entry(color);
+  return name.empty() ? std::to_string(color) : std::string(name);
+}

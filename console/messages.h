@@ -2,6 +2,7 @@
 // some by a computed number, so the numbering is part of the interface.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 constexpr int kMessageCount = 113;
@@ -14,3 +15,6 @@ std::string_view type_name_entry(int type);    // type 1..6
 std::string_view color_name_entry(int color);  // colour 0..15
 std::string_view y_expr_label(int k);          // Y expression 1..5
 std::string_view slice_label(int k);           // slice 1..10
+
+// A colour's name, or for a byte outside the sixteen colours its decimal number.
+std::string color_name(int color);

@@ -27,12 +27,6 @@ std::uint8_t& color_of(int value) {
   return form.series_colors[value - kFirstSeriesValue];
 }
 
-// A colour's name; a number outside the sixteen colours is shown as it is.
-std::string color_name(std::uint8_t color) {
-  std::string_view name = color_name_entry(color);
-  return name.empty() ? std::to_string(color) : std::string(name);
-}
-
 }  // namespace
 
 void choose_color(int value) {

@@ -1,0 +1,220 @@
+// The subcommands: what each does to a form and what it says about it.
+#include "grf/commands.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/messages.h"
+#include "form/record_io.h"
+#include "grf/check.h"
+#include "grf/form_source.h"
+#include "grf/json_form.h"
+#include "grf/preview.h"
+#include "grf/show.h"
+
+namespace {
+
+// Runs the action on every form; one failing form does not stop the others.
+template <typename Action>
+int each_form(const std::vector<std::string>& forms, Action action) {
+  int status = 0;
+  for (const std::string& form : forms) {
+    if (!action(form)) status = 1;
+  }
+  return status;
+}
+
+// A form opened and read as the editor reads it; false after reporting why not.
+bool load(const std::string& path, bool for_writing, FormFile& file, GraphForm& record,
+          std::size_t& layout, Output& err) {
+  std::string problem;
+  if (file.open(path, for_writing, problem) && file.read(record, layout, problem)) return true;
+  err.report(path, problem);
+  return false;
+}
+
+bool read_all(int fd, std::string& text) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return true;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+}
+
+bool read_json_file(const std::string& json_path, std::string& text, Output& err) {
+  if (json_path == "-") {
+    if (read_all(STDIN_FILENO, text)) return true;
+    err.report(json_path, failure("cannot read", errno));
+    return false;
+  }
+  int fd = open(json_path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    err.report(json_path, failure("cannot open", errno));
+    return false;
+  }
+  bool read = read_all(fd, text);
+  int error = errno;
+  close(fd);
+  if (!read) err.report(json_path, failure("cannot read", error));
+  return read;
+}
+
+// Writes the record into a file that did not exist; the file goes again on any failure.
+bool create_form(const std::string& path, const GraphForm& record, Output& err) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err.report(path,
+               errno == EEXIST ? "already exists, not replaced" : failure("cannot create", errno));
+    return false;
+  }
+  bool written = write_record(fd, record, 0);
+  int error = errno;
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    unlink(path.c_str());
+    err.report(path, failure("cannot write", error));
+  }
+  return written;
+}
+
+bool same_file(const std::string& a, const struct stat& b) {
+  struct stat st;
+  return stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, Output& err) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err.report(path, failure("cannot create", errno));
+    return false;
+  }
+  Output file(fd);
+  file.put(bytes);
+  bool written = file.flush();
+  int error = file.error();
+  if (close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) err.report(path, failure("cannot write", error));
+  return written;
+}
+
+}  // namespace
+
+int run_show(const std::vector<std::string>& forms, Streams io) {
+  bool first = true;
+  return each_form(forms, [&](const std::string& path) {
+    FormFile file;
+    GraphForm record;
+    std::size_t layout;
+    if (!load(path, false, file, record, layout, io.err)) return false;
+    if (!first) io.out.put("\n");
+    first = false;
+    io.out.put(show_form(record, path, layout, file.status().st_size));
+    return true;
+  });
+}
+
+int run_json(const std::vector<std::string>& forms, bool pretty, Streams io) {
+  return each_form(forms, [&](const std::string& path) {
+    FormFile file;
+    GraphForm record;
+    std::size_t layout;
+    if (!load(path, false, file, record, layout, io.err)) return false;
+    Json j = form_to_json(record, path, layout, file.status().st_size);
+    io.out.put(j.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace));
+    io.out.put("\n");
+    return true;
+  });
+}
+
+int run_check(const std::vector<std::string>& forms, bool verbose, Streams io) {
+  return each_form(
+      forms, [&](const std::string& path) { return check_form(path, verbose, io.out, io.err); });
+}
+
+int run_upgrade(const std::vector<std::string>& forms, Streams io) {
+  return each_form(forms, [&](const std::string& path) {
+    FormFile file;
+    GraphForm record;
+    std::size_t layout;
+    if (!load(path, true, file, record, layout, io.err)) return false;
+    if (layout == kFormSize) {
+      io.out.report(path, "already in the 768-byte layout, left as it is");
+      return true;
+    }
+    if (!file.writable()) {
+      io.err.report(path, "read-only, left in the 705-byte layout");
+      return false;
+    }
+    // The editor's open-and-save: the conversion read_record made, the y_count its
+    // editing pass derives, the durable write that grows the file first.
+    set_y_count(record, derive_y_count(record));
+    bool written = write_record(file.fd(), record, layout);
+    int error = errno;
+    if (!file.close() && written) {
+      written = false;
+      error = errno;
+    }
+    if (!written) {
+      io.err.report(path, failure("cannot write", error));
+      return false;
+    }
+    io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
+    return true;
+  });
+}
+
+int run_new(const std::string& json_path, const std::string& form, Streams io) {
+  std::string text;
+  if (!read_json_file(json_path, text, io.err)) return 1;
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // what() starts with the library's "[json.exception.parse_error.N] " tag.
+    std::string_view what = e.what();
+    std::size_t tag_end = what.find("] ");
+    if (tag_end != std::string_view::npos) what.remove_prefix(tag_end + 2);
+    io.err.report(json_path, "not valid JSON: " + std::string(what));
+    return 1;
+  }
+  GraphForm record;
+  std::vector<std::string> problems = form_from_json(j, record);
+  for (const std::string& p : problems) io.err.report(json_path, p);
+  if (!problems.empty()) return 1;
+  if (!create_form(form, record, io.err)) return 1;
+  io.out.report(form, "created, " + std::string(type_name_entry(record.graph_type)));
+  return 0;
+}
+
+int run_preview(const std::string& form, const std::string& out_path, Streams io) {
+  FormFile file;
+  GraphForm record;
+  std::size_t layout;
+  if (!load(form, false, file, record, layout, io.err)) return 1;
+  Preview p = preview_svg(record);
+  for (const std::string& note : p.notes) io.err.report(form, note);
+  if (out_path == "-") {
+    io.out.put(p.svg);
+    return 0;
+  }
+  // The picture never replaces the form it shows.
+  if (same_file(out_path, file.status())) {
+    io.err.report(out_path, "is the form itself, not overwritten");
+    return 1;
+  }
+  return write_file(out_path, p.svg, io.err) ? 0 : 1;
+}

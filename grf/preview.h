@@ -1,0 +1,26 @@
+// The SVG picture of `grf preview`: the form drawn as a graph of its type, with made-up
+// sample values, in the form's colours.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form/graph_form.h"
+
+struct Preview {
+  std::string svg;
+  // One line for each colour outside 0..15 that had to be drawn in a stand-in colour;
+  // the picture carries the same notes.
+  std::vector<std::string> notes;
+};
+
+// The picture of a valid record (graph type 1..6). The background is the background
+// colour; the frame, titles, axes and legend text are the border-and-text colour; series
+// or slices take their series colours. A colour outside 0..15 is drawn as that field's
+// colour in a new form. Texts are written as XML text, each byte as the code point of its
+// value, control characters XML cannot carry as U+FFFD.
+Preview preview_svg(const GraphForm& record);
+
+// Text for an XML document: escaped, each byte as the code point of its value.
+std::string xml_text(std::string_view bytes);
