@@ -71,11 +71,13 @@ void open_existing_form(const std::string& name, const struct stat& probed) {
   say("%s %s\n", {message(31), name});
   // Only a regular file is a form; a FIFO or a device is neither read nor written.
   if (!S_ISREG(probed.st_mode)) fail_with(kCantOpen, name);
+  // Non-blocking, so that a FIFO put under the name since the probe cannot hold the open;
+  // the descriptor is then checked to be a regular file after all.
   int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail_with(kCantOpen, name);
+  form_handle = fd;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail_with(kCantOpen, name);
-  form_handle = fd;
 
   switch (read_record(fd, form, stored_size)) {
     case ReadOutcome::kWrongSize:
