@@ -1,23 +1,10 @@
 // Standard input and output as a byte source and sink.
 #include "console/byte_stream.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Waits until fd is ready when it was opened non-blocking; false if it never will be.
-bool wait_for(int fd, short events) {
-  pollfd p{fd, events, 0};
-  while (poll(&p, 1, -1) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "io/fd_io.h"
 
 bool FdSource::fill() {
   if (!probed_) {
@@ -25,19 +12,11 @@ bool FdSource::fill() {
     struct stat st;
     seekable_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && lseek(fd_, 0, SEEK_CUR) >= 0;
   }
-  std::size_t want = seekable_ ? sizeof block_ : 1;
-  for (;;) {
-    ssize_t n = read(fd_, block_, want);
-    if (n > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) return false;
-    if (errno == EINTR) continue;
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd_, POLLIN)) continue;
-    return false;
-  }
+  ssize_t n = read_some(fd_, block_, seekable_ ? sizeof block_ : 1);
+  if (n <= 0) return false;
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 int FdSource::read_byte() {
@@ -57,18 +36,6 @@ void FdSink::write(std::string_view bytes) {
 }
 
 void FdSink::flush() {
-  std::size_t done = 0;
-  while (!broken_ && done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_for(fd_, POLLOUT)) {
-      continue;
-    } else {
-      broken_ = true;
-    }
-  }
+  if (!broken_ && !write_all(fd_, buffer_.data(), buffer_.size())) broken_ = true;
   buffer_.clear();
 }

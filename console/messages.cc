@@ -119,20 +119,20 @@ constexpr std::string_view kMessages[kMessageCount] = {
     "16 ...",
 };
 
-std::string_view entry_in(int first, int count, int index) {
-  return index >= 0 && index < count ? kMessages[first + index] : std::string_view();
+std::string_view entry_in(Msg first, int count, int index) {
+  return index >= 0 && index < count ? kMessages[static_cast<int>(first) + index]
+                                     : std::string_view();
 }
 
 }  // namespace
 
-std::string_view message(int n) {
-  return n >= 0 && n < kMessageCount ? kMessages[n] : std::string_view();
-}
+std::string_view message(Msg entry) { return kMessages[static_cast<int>(entry)]; }
 
-std::string_view type_name_entry(int type) { return entry_in(1, 6, type - 1); }
-std::string_view color_name_entry(int color) { return entry_in(79, 16, color); }
-std::string_view y_expr_label(int k) { return entry_in(42, 5, k - 1); }
-std::string_view slice_label(int k) { return entry_in(68, 10, k - 1); }
+std::string_view type_name_entry(int type) { return entry_in(Msg::kFirstTypeName, 6, type - 1); }
+std::string_view color_name_entry(int color) { return entry_in(Msg::kFirstColorName, 16, color); }
+std::string_view y_expr_label(int k) { return entry_in(Msg::kFirstYLabel, 5, k - 1); }
+std::string_view slice_label(int k) { return entry_in(Msg::kFirstSliceLabel, 10, k - 1); }
+std::string_view choice_label(int i) { return entry_in(Msg::kFirstChoiceLabel, 16, i); }
 
 std::string color_name(int color) {
   std::string_view name = color_name_entry(color);

@@ -89,7 +89,7 @@ int ask_number(int low, int high, std::string_view prompt) {
       return static_cast<int>(n);
     }
     if (answer.empty()) return -1;
-    say(message(10));
+    say(message(Msg::kBadInput));
   }
 }
 
@@ -100,7 +100,7 @@ std::string clip_for_display(std::string_view text, std::size_t limit) {
   return clipped;
 }
 
-void fail_with(int entry, std::string_view argument) {
+void fail_with(Msg entry, std::string_view argument) {
   say("\n%s%s\n", {message(entry), argument});
   end_program(1);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/byte_stream.h"
+#include "console/messages.h"
 
 // Characters an answer keeps: name, yes/no and number answers; titles; expressions.
 constexpr std::size_t kAnswerCapacity = 79;
@@ -46,7 +47,7 @@ std::string clip_for_display(std::string_view text, std::size_t limit);
 
 // Prints the message entry and the argument on a line of their own and ends the program
 // with status 1.
-[[noreturn]] void fail_with(int entry, std::string_view argument);
+[[noreturn]] void fail_with(Msg entry, std::string_view argument);
 
 // Flushes output, gives back unread input and ends the program with the status.
 [[noreturn]] void end_program(int status);

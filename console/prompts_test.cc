@@ -141,7 +141,7 @@ TEST(ClipForDisplay, ShowsAtMostTheLimitThenDots) {
 TEST_F(Dialogue, FailWithPrintsEntryAndArgumentAndEndsWithStatusOne) {
   given("");
   try {
-    fail_with(59, "X.GRF");
+    fail_with(Msg::kCantRead, "X.GRF");
     FAIL() << "fail_with returned";
   } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.status, 1);

@@ -3,9 +3,23 @@
 
 #include "console/messages.h"
 #include "console/prompts.h"
-#include "form/form_file.h"
+#include "editor/steps.h"
 
-bool is_pie_chart() { return form.graph_type == kPieChart; }
+namespace {
+
+// One pass of the four steps, with y_count derived between expressions and titles.
+void editing_pass(EditorRun& run) {
+  graph_type_step(run);
+  while (values_step(run) == StepResult::kAgain) {
+  }
+  set_y_count(run.form, derive_y_count(run.form));
+  while (titles_step(run) == StepResult::kAgain) {
+  }
+  while (colors_step(run) == StepResult::kAgain) {
+  }
+}
+
+}  // namespace
 
 std::string number_column(std::size_t width, int number) {
   std::string digits = std::to_string(number);
@@ -16,35 +30,24 @@ void list_line(std::size_t width, int number, std::string_view label, std::strin
   say("%s ... %s %s\n", {number_column(width, number), label, value});
 }
 
-void editing_pass() {
-  graph_type_step();
-  while (values_step() == kAgain) {
-  }
-  set_y_count(form, derive_y_count(form));
-  while (titles_step() == kAgain) {
-  }
-  while (colors_step() == kAgain) {
-  }
-}
-
 void run_editor(int argc, char** argv) {
-  std::string form_name;
+  EditorRun run;
   if (argc > 1) {
-    form_name = argv[1];
+    run.name = argv[1];
   } else {
-    say("%s ", {message(8)});
-    form_name = read_answer(kWholeLine);
-    if (form_name.empty()) end_program(0);
+    say("%s ", {message(Msg::kEnterFormName)});
+    run.name = read_answer(kWholeLine);
+    if (run.name.empty()) end_program(0);
   }
-  open_form(form_name);
-  editing_pass();
-  if (create_mode) {
-    say("\n%s ", {message(62)});
+  open_form(run);
+  editing_pass(run);
+  if (run.create_mode) {
+    say("\n%s ", {message(Msg::kModifyNewForm)});
     if (ask_yes_no()) {
-      create_mode = false;
-      editing_pass();
+      run.create_mode = false;
+      editing_pass(run);
     }
   }
-  save_form(form_name);
+  save_form(run);
   end_program(0);
 }

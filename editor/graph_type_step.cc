@@ -1,20 +1,21 @@
 // Choosing the graph type.
 #include "console/messages.h"
 #include "console/prompts.h"
-#include "editor/editor.h"
+#include "editor/steps.h"
 
-void graph_type_step() {
-  if (!create_mode) {
-    say("\n%s %s\n", {message(33), type_name_entry(form.graph_type)});
-    say("%s ", {message(34)});
+void graph_type_step(EditorRun& run) {
+  GraphForm& form = run.form;
+  if (!run.create_mode) {
+    say("\n%s %s\n", {message(Msg::kTypeHeading), type_name_entry(form.graph_type)});
+    say("%s ", {message(Msg::kChangeSetting)});
     if (!ask_yes_no()) return;
   }
-  say("\n%s\n", {message(35)});
+  say("\n%s\n", {message(Msg::kChooseType)});
   for (int type = kBarGraph; type <= kRegressLine; ++type) {
     say("\n%s ...... %s", {number_column(12, type), type_name_entry(type)});
   }
   say("\n");
-  int choice = ask_number(kBarGraph, kRegressLine, message(36));
+  int choice = ask_number(kBarGraph, kRegressLine, message(Msg::kEnterType));
   if (choice != -1) {
     form.graph_type = static_cast<std::uint8_t>(choice);
   } else if (!is_valid_form(form)) {

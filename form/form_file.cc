@@ -1,35 +1,14 @@
-// The form's file: probing the name, creating or opening it, and the durable save.
+// The form's file: the probe, opening or creating it, reading the record and the durable
+// write.
 #include "form/form_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/messages.h"
-#include "console/prompts.h"
-#include "form/form_name.h"
-#include "form/graph_form.h"
-#include "form/record_io.h"
-
-int form_handle = -1;
+#include "io/fd_io.h"
 
 namespace {
-
-enum : int {
-  kBadFilename = 56,
-  kCantCreate = 57,
-  kCantOpen = 58,
-  kCantRead = 59,
-  kNotValid = 60,
-  kCantWrite = 61,
-};
-
-// The size of the layout read (0 for a new form's empty file): what the save must grow
-// the file from.
-std::size_t stored_size = 0;
-
-enum class Probe { kExisting, kCreate, kPathNotFound };
 
 bool is_directory(const std::string& path) {
   struct stat st;
@@ -42,76 +21,101 @@ std::string directory_part(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// An existing form is something under the name that may be written, by its mode and by
-// this user; root is not let past a read-only mode.
-Probe probe(const std::string& name, struct stat& st) {
-  if (stat(name.c_str(), &st) == 0) {
-    bool writable =
-        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(name.c_str(), W_OK) == 0;
-    return writable ? Probe::kExisting : Probe::kCreate;
-  }
-  if (errno == ENOTDIR) return Probe::kPathNotFound;
-  if (errno == ENOENT && !is_directory(directory_part(name))) return Probe::kPathNotFound;
-  return Probe::kCreate;
-}
+FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
 
-void create_form(const std::string& name) {
-  say("%s %s\n", {message(30), name});
-  // Exclusive: whatever stands under the name now (a read-only form, a dangling link,
-  // a file that appeared since the probe) is left as it is.
-  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) fail_with(kCantCreate, name);
-  form_handle = fd;
-  stored_size = 0;
-  init_new_form(form);
-  create_mode = true;
-}
-
-void open_existing_form(const std::string& name, const struct stat& probed) {
-  say("%s %s\n", {message(31), name});
-  // Only a regular file is a form; a FIFO or a device is neither read nor written.
-  if (!S_ISREG(probed.st_mode)) fail_with(kCantOpen, name);
-  // Non-blocking, so that a FIFO put under the name since the probe cannot hold the open;
-  // the descriptor is then checked to be a regular file after all.
-  int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) fail_with(kCantOpen, name);
-  form_handle = fd;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail_with(kCantOpen, name);
-
-  switch (read_record(fd, form, stored_size)) {
-    case ReadOutcome::kWrongSize:
-      fail_with(kCantRead, name);
-    case ReadOutcome::kNotValid:
-      fail_with(kNotValid, "");
-    case ReadOutcome::kRead:
-      break;
-  }
-  create_mode = false;
+// Extends a file shorter than the record before anything old is overwritten, so a full
+// disk or a size limit cannot leave part of the new layout over the old one.
+bool grow_to_record(int fd, const std::uint8_t* record, std::size_t stored_size) {
+  if (stored_size >= kFormSize) return true;
+  off_t old_end = static_cast<off_t>(stored_size);
+  if (write_all(fd, record + stored_size, kFormSize - stored_size, old_end)) return true;
+  // Back to the old size; the old bytes were never touched. Should even this fail, the
+  // first failure is still the one reported.
+  int error = errno;
+  int restored = ftruncate(fd, old_end);
+  static_cast<void>(restored);
+  errno = error;
+  return false;
 }
 
 }  // namespace
 
-void open_form(std::string& name) {
-  normalise_form_name(name);
-  if (name.size() > kMaxFormName) fail_with(kBadFilename, name);
-  struct stat st;
-  switch (probe(name, st)) {
-    case Probe::kPathNotFound:
-      fail_with(kBadFilename, name);
-    case Probe::kCreate:
-      create_form(name);
-      break;
-    case Probe::kExisting:
-      open_existing_form(name, st);
-      break;
+Probe probe_form(const std::string& path, struct stat& st) {
+  if (stat(path.c_str(), &st) == 0) {
+    return may_be_written(path, st) ? Probe::kExisting : Probe::kCreate;
   }
+  if (errno == ENOTDIR) return Probe::kPathNotFound;
+  if (errno == ENOENT && !is_directory(directory_part(path))) return Probe::kPathNotFound;
+  return Probe::kCreate;
 }
 
-void save_form(const std::string& name) {
-  say("\n%s %s", {message(32), name});
-  bool saved = write_record(form_handle, form, stored_size);
-  bool closed = close(form_handle) == 0;
-  form_handle = -1;
-  if (!saved || !closed) fail_with(kCantWrite, name);
+bool may_be_written(const std::string& path, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+FormFile::~FormFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FormOutcome FormFile::create(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return failed(FormStatus::kCreateFailed, errno);
+  fd_ = fd;
+  fstat(fd, &status_);
+  layout_ = 0;
+  writable_ = true;
+  return {};
+}
+
+FormOutcome FormFile::open(const std::string& path, Access access) {
+  struct stat probed;
+  if (stat(path.c_str(), &probed) != 0) return failed(FormStatus::kOpenFailed, errno);
+  return open(path, access, probed);
+}
+
+FormOutcome FormFile::open(const std::string& path, Access access, const struct stat& probed) {
+  if (!S_ISREG(probed.st_mode)) return failed(FormStatus::kNotRegular);
+  bool for_writing = access == Access::kReadWrite ||
+                     (access == Access::kReadWriteIfAllowed && may_be_written(path, probed));
+  // Non-blocking, so that a FIFO put under the name since the probe cannot hold the open;
+  // the descriptor is then checked to be a regular file after all.
+  int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return failed(FormStatus::kOpenFailed, errno);
+  fd_ = fd;
+  if (fstat(fd, &status_) != 0) return failed(FormStatus::kOpenFailed, errno);
+  if (!S_ISREG(status_.st_mode)) return failed(FormStatus::kNotRegular);
+  writable_ = for_writing;
+  return {};
+}
+
+FormOutcome FormFile::read(GraphForm& record) {
+  init_new_form(record);
+  ssize_t got = read_up_to(fd_, form_bytes(record), kFormSize);
+  if (got < 0) return failed(FormStatus::kReadFailed, errno);
+  size_read_ = static_cast<std::size_t>(got);
+  if (size_read_ == kOldFormSize) {
+    convert_old_layout(record);
+  } else if (size_read_ != kFormSize) {
+    return failed(FormStatus::kWrongSize);
+  }
+  layout_ = size_read_;
+  return is_valid_form(record) ? FormOutcome{} : failed(FormStatus::kNotValid);
+}
+
+FormOutcome FormFile::write(const GraphForm& record) {
+  const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+  if (!grow_to_record(fd_, bytes, layout_) || !write_all(fd_, bytes, kFormSize, 0) ||
+      fsync(fd_) != 0) {
+    return failed(FormStatus::kWriteFailed, errno);
+  }
+  layout_ = kFormSize;
+  return {};
+}
+
+FormOutcome FormFile::close() {
+  int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) return failed(FormStatus::kWriteFailed, errno);
+  return {};
 }

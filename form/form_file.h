@@ -1,17 +1,95 @@
-// Opening or creating the form's file when the run starts and writing the record back
-// when it ends. Both report every failure through fail_with and return only on success.
+// A form's file: the probe that tells an existing form from one to create, the open file
+// with the layout it was read in, and the durable write. Silent: every step returns what
+// happened, and the caller decides what the user sees.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <string>
 
-// The open file of the form, from open_form until save_form closes it.
-extern int form_handle;
+#include "form/graph_form.h"
 
-// Normalises the name in place, then opens the existing form it names (reading,
-// converting and validating the record) or creates a new one (an empty file on disk and
-// a new record). Sets create_mode.
-void open_form(std::string& name);
+enum class FormStatus {
+  kOk,
+  kNotRegular,    // something other than a regular file is under the name
+  kOpenFailed,    // the name could not be looked up or opened (error)
+  kCreateFailed,  // the exclusive create failed (error; EEXIST when something is there)
+  kReadFailed,    // reading failed (error)
+  kWrongSize,     // the file holds neither 705 nor at least 768 bytes (FormFile::size_read)
+  kNotValid,      // the signature or the graph type is wrong
+  kWriteFailed,   // writing, syncing or closing failed (error)
+};
 
-// Writes the record over the first 768 bytes of the file, durably, and closes it. A file
-// that must grow is grown first, and put back as it was if it cannot be.
-void save_form(const std::string& name);
+struct FormOutcome {
+  FormStatus status = FormStatus::kOk;
+  int error = 0;  // the errno of the failed call, or 0
+  bool ok() const { return status == FormStatus::kOk; }
+};
+
+// What stands under a form name.
+enum class Probe {
+  kExisting,      // something that may be written: a form to open
+  kCreate,        // nothing, or something read-only: a form to create
+  kPathNotFound,  // the directory part of the name does not exist
+};
+// Looks the name up; st receives what stat found when that is not kCreate for lack of a file.
+Probe probe_form(const std::string& path, struct stat& st);
+
+// Whether the file may be written, by its mode and by this user: a form without any write
+// bit is read-only for root too.
+bool may_be_written(const std::string& path, const struct stat& st);
+
+enum class Access {
+  kRead,               // read only
+  kReadWrite,          // read and write: the caller has found the file may be written
+  kReadWriteIfAllowed  // read and write when the file may be written, else read only
+};
+
+// The open file of one form; closed when the object goes.
+class FormFile {
+ public:
+  FormFile() = default;
+  ~FormFile();
+  FormFile(const FormFile&) = delete;
+  FormFile& operator=(const FormFile&) = delete;
+
+  // Creates a new, empty form file, exclusively: whatever already stands under the name
+  // (a read-only form, a dangling link) is left alone. Mode 0666 less the umask.
+  FormOutcome create(const std::string& path);
+
+  // Opens the regular file at the path, given what stat found there (probed), or looking
+  // it up itself. Only a regular file is a form: a FIFO or a device is never opened.
+  FormOutcome open(const std::string& path, Access access, const struct stat& probed);
+  FormOutcome open(const std::string& path, Access access);
+
+  // Reads the record as the editor opens a form: up to 768 bytes from the start, an old
+  // 705-byte layout converted, then the signature and type checked.
+  FormOutcome read(GraphForm& record);
+
+  // Writes the record over the first 768 bytes and syncs the file; bytes past 768 stay. A
+  // file shorter than the record (a new form, an old layout) is grown first, and put back
+  // to its old size if that fails, so the old bytes are never partly overwritten.
+  FormOutcome write(const GraphForm& record);
+
+  // Closes the file; kWriteFailed when the close reports a failure.
+  FormOutcome close();
+
+  int fd() const { return fd_; }
+  // What fstat found once the file was open.
+  const struct stat& status() const { return status_; }
+  // The layout the record was read in (705 or 768), or 0 for a file just created; 768
+  // once written.
+  std::size_t layout() const { return layout_; }
+  // How many bytes the read found (up to 768).
+  std::size_t size_read() const { return size_read_; }
+  // Open for writing.
+  bool writable() const { return writable_; }
+
+ private:
+  int fd_ = -1;
+  struct stat status_ = {};
+  std::size_t layout_ = 0;
+  std::size_t size_read_ = 0;
+  bool writable_ = false;
+};

@@ -3,9 +3,6 @@
 
 #include <cstring>
 
-GraphForm form;
-bool create_mode = false;
-
 namespace {
 
 constexpr std::uint8_t kDefaultSeriesColors[kSeriesCount] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
@@ -19,6 +16,18 @@ void set_word(std::uint8_t (&w)[2], int value) {
 }
 
 }  // namespace
+
+std::string_view stored_text(const char* field, std::size_t size) {
+  const void* end = std::memchr(field, '\0', size);
+  return std::string_view(
+      field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
+}
+
+void store_text(char* field, std::size_t size, std::string_view text) {
+  std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  text.copy(field, n);
+  field[n] = '\0';
+}
 
 std::uint8_t* form_bytes(GraphForm& f) { return reinterpret_cast<std::uint8_t*>(&f); }
 

@@ -1,6 +1,5 @@
 // The graph form record: the 768-byte layout that is both the in-memory record and the
-// stored file, the older 705-byte layout it is converted from, and the run state that
-// lives with the record for the whole run.
+// stored file, and the older 705-byte layout it is converted from.
 #pragma once
 
 #include <cstddef>
@@ -50,11 +49,6 @@ static_assert(offsetof(GraphForm, background_color) == 26);
 static_assert(offsetof(GraphForm, page_title) == 78);
 static_assert(offsetof(GraphForm, expr) == 402);
 
-// The one record of the run.
-extern GraphForm form;
-// True when this run created the form and no modifying pass has started yet.
-extern bool create_mode;
-
 std::uint8_t* form_bytes(GraphForm& f);
 
 int get_y_count(const GraphForm& f);
@@ -62,25 +56,24 @@ void set_y_count(GraphForm& f, int count);
 int get_explode_word(const GraphForm& f);
 void set_explode_word(GraphForm& f, int word);
 
-// A text field as stored: up to its terminator, or the whole field when it has none.
+// A text field of `size` bytes as stored: up to its terminator, or the whole field when it
+// has none.
+std::string_view stored_text(const char* field, std::size_t size);
 template <std::size_t N>
 std::string_view field_text(const char (&field)[N]) {
-  std::size_t n = 0;
-  while (n < N && field[n] != '\0') ++n;
-  return std::string_view(field, n);
+  return stored_text(field, N);
 }
 
-// Stores at most N - 1 characters of text and one terminator; the bytes after the
+// Stores at most size - 1 characters of text and one terminator; the bytes after the
 // terminator keep what they held.
+void store_text(char* field, std::size_t size, std::string_view text);
 template <std::size_t N>
 void set_field_text(char (&field)[N], std::string_view text) {
-  std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  text.copy(field, n);
-  field[n] = '\0';
+  store_text(field, N, text);
 }
 
 // Writes the default colours (12 bytes) and changes nothing else.
-void set_default_colors(GraphForm& f = form);
+void set_default_colors(GraphForm& f);
 
 // Fills f as a new form: zeros, the signature and the default colours.
 void init_new_form(GraphForm& f);

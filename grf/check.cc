@@ -2,26 +2,28 @@
 #include "grf/check.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "grf/form_fields.h"
-#include "grf/form_source.h"
+#include "form/form_fields.h"
+#include "grf/load.h"
+#include "io/fd_io.h"
 
 namespace {
 
-void check_text(std::vector<std::string>& problems, const std::string& name, std::string_view text,
-                std::size_t field_size) {
-  if (text.size() == field_size) {
-    problems.push_back(name + " has no terminator within its " + std::to_string(field_size) +
-                       " bytes");
+// The problem of one text or colour field, if it has one.
+void check_field(std::vector<std::string>& problems, const GraphForm& record, const FormField& f) {
+  std::string name(f.name);
+  if (f.kind == FieldKind::kTitle || f.kind == FieldKind::kExpr) {
+    if (field_text(record, f).size() == f.size) {
+      problems.push_back(name + " has no terminator within its " + std::to_string(f.size) +
+                         " bytes");
+    }
+  } else if (f.kind == FieldKind::kColor) {
+    int color = field_number(record, f);
+    if (color > 15) problems.push_back(name + " is " + std::to_string(color) + ", not 0..15");
   }
-}
-
-void check_color(std::vector<std::string>& problems, const std::string& name, std::uint8_t color) {
-  if (color > 15) problems.push_back(name + " is " + std::to_string(color) + ", not 0..15");
 }
 
 }  // namespace
@@ -47,17 +49,8 @@ std::vector<std::string> header_problems(const GraphForm& record) {
 
 std::vector<std::string> record_problems(const GraphForm& record) {
   std::vector<std::string> problems = header_problems(record);
-  for (const TitleField& title : kTitleFields) {
-    check_text(problems, std::string(title.name), field_text(record.*title.text), kTitleSize);
-  }
-  for (int slot = 0; slot < kExprCount; ++slot) {
-    check_text(problems, element_name(kExprField, slot), field_text(record.expr[slot]), kExprSize);
-  }
-  for (const ColorField& color : kColorFields) {
-    check_color(problems, std::string(color.name), record.*color.color);
-  }
-  for (int k = 0; k < kSeriesCount; ++k) {
-    check_color(problems, element_name(kSeriesField, k), record.series_colors[k]);
+  for (FieldKind kind : {FieldKind::kTitle, FieldKind::kExpr, FieldKind::kColor}) {
+    for_each_listed(kind, [&](const FormField& f) { check_field(problems, record, f); });
   }
   int stored = get_y_count(record);
   int derived = derive_y_count(record);
@@ -88,28 +81,21 @@ std::vector<std::string> form_problems(const std::uint8_t* bytes, std::size_t co
 
 bool check_form(const std::string& path, bool verbose, Output& out, Output& err) {
   FormFile file;
-  std::string problem;
-  if (!file.open(path, false, problem)) {
-    err.report(path, problem);
+  FormOutcome opened = file.open(path, Access::kRead);
+  if (!opened.ok()) {
+    err.report(path, load_problem(opened, file, GraphForm{}));
     return false;
   }
   // One read of what the layout needs; a short read means the file shrank meanwhile.
   std::uint8_t bytes[kFormSize];
   std::size_t want = static_cast<std::size_t>(
       std::min<long long>(file.status().st_size, static_cast<long long>(kFormSize)));
-  std::size_t got = 0;
-  while (got < want) {
-    ssize_t n = pread(file.fd(), bytes + got, want - got, static_cast<off_t>(got));
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      err.report(path, failure("cannot read", errno));
-      return false;
-    }
+  ssize_t got = read_up_to(file.fd(), bytes, want);
+  if (got < 0) {
+    err.report(path, failure("cannot read", errno));
+    return false;
   }
-  std::vector<std::string> problems = form_problems(bytes, got);
+  std::vector<std::string> problems = form_problems(bytes, static_cast<std::size_t>(got));
   for (const std::string& p : problems) err.report(path, p);
   if (problems.empty() && verbose) out.report(path, "ok");
   return problems.empty();

@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "console/messages.h"
-#include "form/record_io.h"
+#include "form/form_file.h"
 #include "grf/check.h"
-#include "grf/form_source.h"
 #include "grf/json_form.h"
+#include "grf/load.h"
 #include "grf/preview.h"
 #include "grf/show.h"
+#include "io/fd_io.h"
 
 namespace {
 
@@ -26,26 +27,16 @@ int each_form(const std::vector<std::string>& forms, Action action) {
   return status;
 }
 
-// A form opened and read as the editor reads it; false after reporting why not.
-bool load(const std::string& path, bool for_writing, FormFile& file, GraphForm& record,
-          std::size_t& layout, Output& err) {
-  std::string problem;
-  if (file.open(path, for_writing, problem) && file.read(record, layout, problem)) return true;
-  err.report(path, problem);
-  return false;
-}
-
+// Appends everything up to the end of the file to text.
 bool read_all(int fd, std::string& text) {
-  char buf[65536];
+  constexpr std::size_t kBlock = 65536;
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return true;
-    } else if (errno != EINTR) {
-      return false;
-    }
+    std::size_t had = text.size();
+    text.resize(had + kBlock);
+    ssize_t n = read_up_to(fd, text.data() + had, kBlock);
+    text.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < kBlock) return true;
   }
 }
 
@@ -67,25 +58,31 @@ bool read_json_file(const std::string& json_path, std::string& text, Output& err
   return read;
 }
 
+// Writes the record and closes the file; false after reporting why not.
+bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path,
+                     Output& err) {
+  FormOutcome written = file.write(record);
+  FormOutcome closed = file.close();
+  if (written.ok()) written = closed;
+  if (written.ok()) return true;
+  err.report(path, failure("cannot write", written.error));
+  return false;
+}
+
 // Writes the record into a file that did not exist; the file goes again on any failure.
 bool create_form(const std::string& path, const GraphForm& record, Output& err) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    err.report(path,
-               errno == EEXIST ? "already exists, not replaced" : failure("cannot create", errno));
+  FormFile file;
+  FormOutcome created = file.create(path);
+  if (!created.ok()) {
+    err.report(path, created.error == EEXIST ? "already exists, not replaced"
+                                             : failure("cannot create", created.error));
     return false;
   }
-  bool written = write_record(fd, record, 0);
-  int error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
+  if (!write_and_close(file, record, path, err)) {
     unlink(path.c_str());
-    err.report(path, failure("cannot write", error));
+    return false;
   }
-  return written;
+  return true;
 }
 
 bool same_file(const std::string& a, const struct stat& b) {
@@ -118,11 +115,10 @@ int run_show(const std::vector<std::string>& forms, Streams io) {
   return each_form(forms, [&](const std::string& path) {
     FormFile file;
     GraphForm record;
-    std::size_t layout;
-    if (!load(path, false, file, record, layout, io.err)) return false;
+    if (!load_form(path, Access::kRead, file, record, io.err)) return false;
     if (!first) io.out.put("\n");
     first = false;
-    io.out.put(show_form(record, path, layout, file.status().st_size));
+    io.out.put(show_form(record, path, file.layout(), file.status().st_size));
     return true;
   });
 }
@@ -131,9 +127,8 @@ int run_json(const std::vector<std::string>& forms, bool pretty, Streams io) {
   return each_form(forms, [&](const std::string& path) {
     FormFile file;
     GraphForm record;
-    std::size_t layout;
-    if (!load(path, false, file, record, layout, io.err)) return false;
-    Json j = form_to_json(record, path, layout, file.status().st_size);
+    if (!load_form(path, Access::kRead, file, record, io.err)) return false;
+    Json j = form_to_json(record, path, file.layout(), file.status().st_size);
     io.out.put(j.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace));
     io.out.put("\n");
     return true;
@@ -149,9 +144,8 @@ int run_upgrade(const std::vector<std::string>& forms, Streams io) {
   return each_form(forms, [&](const std::string& path) {
     FormFile file;
     GraphForm record;
-    std::size_t layout;
-    if (!load(path, true, file, record, layout, io.err)) return false;
-    if (layout == kFormSize) {
+    if (!load_form(path, Access::kReadWriteIfAllowed, file, record, io.err)) return false;
+    if (file.layout() == kFormSize) {
       io.out.report(path, "already in the 768-byte layout, left as it is");
       return true;
     }
@@ -162,16 +156,7 @@ int run_upgrade(const std::vector<std::string>& forms, Streams io) {
     // The editor's open-and-save: the conversion read_record made, the y_count its
     // editing pass derives, the durable write that grows the file first.
     set_y_count(record, derive_y_count(record));
-    bool written = write_record(file.fd(), record, layout);
-    int error = errno;
-    if (!file.close() && written) {
-      written = false;
-      error = errno;
-    }
-    if (!written) {
-      io.err.report(path, failure("cannot write", error));
-      return false;
-    }
+    if (!write_and_close(file, record, path, io.err)) return false;
     io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
     return true;
   });
@@ -203,8 +188,7 @@ int run_new(const std::string& json_path, const std::string& form, Streams io) {
 int run_preview(const std::string& form, const std::string& out_path, Streams io) {
   FormFile file;
   GraphForm record;
-  std::size_t layout;
-  if (!load(form, false, file, record, layout, io.err)) return 1;
+  if (!load_form(form, Access::kRead, file, record, io.err)) return 1;
   Preview p = preview_svg(record);
   for (const std::string& note : p.notes) io.err.report(form, note);
   if (out_path == "-") {

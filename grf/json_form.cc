@@ -2,11 +2,12 @@
 #include "grf/json_form.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "console/messages.h"
-#include "grf/form_fields.h"
+#include "form/form_fields.h"
 #include "grf/text_codec.h"
 
 namespace {
@@ -27,11 +28,6 @@ Json coded(const Coding& coding, int number) {
   value[std::string(coding.number_key)] = number;
   value["name"] = name.empty() ? Json(nullptr) : Json(std::string(name));
   return value;
-}
-
-template <std::size_t N>
-Json text(const char (&field)[N]) {
-  return latin1_to_utf8(field_text(field));
 }
 
 // What reading an object gathers besides the record.
@@ -123,8 +119,8 @@ std::optional<int> read_coded(const Json& value, const Coding& coding, const std
   return number ? number : named;
 }
 
-template <std::size_t N>
-void read_text(const Json& value, const std::string& field, char (&dest)[N], Reading& r) {
+void read_text(const Json& value, const std::string& field, const FormField& f, GraphForm& record,
+               Reading& r) {
   if (!value.is_string()) {
     r.refuse(field, "must be a string");
     return;
@@ -137,94 +133,72 @@ void read_text(const Json& value, const std::string& field, char (&dest)[N], Rea
                         " is not a single-byte character (U+0000..U+00FF)");
   } else if (t.bytes.find('\0') != std::string::npos) {
     r.refuse(field, "contains U+0000, which would end the text");
-  } else if (t.bytes.size() > N - 1) {
+  } else if (t.bytes.size() > f.size - 1) {
     r.refuse(field,
-             std::to_string(t.bytes.size()) + " characters, at most " + std::to_string(N - 1));
+             std::to_string(t.bytes.size()) + " characters, at most " + std::to_string(f.size - 1));
   } else {
-    set_field_text(dest, t.bytes);
+    set_field_text(record, f, t.bytes);
   }
 }
 
-// Each element of an array of at most `most` elements; later ones keep a new form's value.
-template <typename ReadElement>
-void read_array(const Json& value, std::string_view field, std::size_t most, Reading& r,
-                ReadElement read_element) {
-  if (!value.is_array() || value.size() > most) {
-    r.refuse(field, "must be an array of at most " + std::to_string(most) + " elements");
-    return;
-  }
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    read_element(value[i], element_name(field, static_cast<int>(i)), i);
+// One field's value.
+void read_field(const Json& v, const std::string& name, const FormField& f, GraphForm& record,
+                Reading& r) {
+  switch (f.kind) {
+    case FieldKind::kSignature:
+      if (v != kSignature) r.refuse(name, v.dump() + " is not 19");
+      return;
+    case FieldKind::kType:
+      r.type_given = true;
+      if (std::optional<int> t = read_coded(v, kTypeCoding, name, r)) {
+        set_field_number(record, f, *t);
+      }
+      return;
+    case FieldKind::kWord:
+      if (std::optional<long long> w = read_integer(v, name, 0, 0xFFFF, r)) {
+        set_field_number(record, f, static_cast<int>(*w));
+      }
+      return;
+    case FieldKind::kSignedWord:
+      // y_count is derived from the expressions; a value given must agree with it.
+      r.y_count = read_integer(v, name, std::numeric_limits<std::int16_t>::min(),
+                               std::numeric_limits<std::int16_t>::max(), r);
+      return;
+    case FieldKind::kColor:
+      if (std::optional<int> c = read_coded(v, kColorCoding, name, r)) {
+        set_field_number(record, f, *c);
+      }
+      return;
+    case FieldKind::kTitle:
+    case FieldKind::kExpr:
+      return read_text(v, name, f, record, r);
+    case FieldKind::kReserved:
+      return;
   }
 }
 
-void read_color(const Json& value, const std::string& field, std::uint8_t& dest, Reading& r) {
-  if (std::optional<int> c = read_coded(value, kColorCoding, field, r)) {
-    dest = static_cast<std::uint8_t>(*c);
-  }
-}
-
-using FieldReader = void (*)(const Json& value, GraphForm& record, Reading& r);
-struct Key {
-  std::string_view name;
-  FieldReader read;
-};
-
+// The keys that describe the file the object was dumped from, not the record.
 constexpr std::string_view kDescriptive[] = {"file", "layout", "file_size"};
-
-const Key kKeys[] = {
-    {"signature",
-     [](const Json& v, GraphForm&, Reading& r) {
-       if (v != kSignature) r.refuse("signature", v.dump() + " is not 19");
-     }},
-    {"graph_type",
-     [](const Json& v, GraphForm& record, Reading& r) {
-       r.type_given = true;
-       if (std::optional<int> t = read_coded(v, kTypeCoding, "graph_type", r)) {
-         record.graph_type = static_cast<std::uint8_t>(*t);
-       }
-     }},
-    {"explode_word",
-     [](const Json& v, GraphForm& record, Reading& r) {
-       if (std::optional<long long> w = read_integer(v, "explode_word", 0, 0xFFFF, r)) {
-         set_explode_word(record, static_cast<int>(*w));
-       }
-     }},
-    {"y_count",
-     [](const Json& v, GraphForm&, Reading& r) {
-       r.y_count = read_integer(v, "y_count", std::numeric_limits<std::int16_t>::min(),
-                                std::numeric_limits<std::int16_t>::max(), r);
-     }},
-    {kSeriesField,
-     [](const Json& v, GraphForm& record, Reading& r) {
-       read_array(v, kSeriesField, kSeriesCount, r,
-                  [&](const Json& e, const std::string& name, std::size_t i) {
-                    read_color(e, name, record.series_colors[i], r);
-                  });
-     }},
-    {kExprField,
-     [](const Json& v, GraphForm& record, Reading& r) {
-       read_array(v, kExprField, kExprCount, r,
-                  [&](const Json& e, const std::string& name, std::size_t i) {
-                    read_text(e, name, record.expr[i], r);
-                  });
-     }},
-};
 
 void read_key(const std::string& key, const Json& value, GraphForm& record, Reading& r) {
   for (std::string_view d : kDescriptive) {
     if (key == d) return;
   }
-  for (const TitleField& title : kTitleFields) {
-    if (key == title.name) return read_text(value, key, record.*title.text, r);
+  // The fields under the key: one, or the elements of an array in order.
+  std::vector<const FormField*> fields;
+  for (const FormField& f : kFormFields) {
+    if (f.key == key && f.kind != FieldKind::kReserved) fields.push_back(&f);
   }
-  for (const ColorField& color : kColorFields) {
-    if (key == color.name) return read_color(value, key, record.*color.color, r);
+  if (fields.empty()) return r.refuse(key, "not a field of a graph form");
+  if (fields.front()->index < 0) return read_field(value, key, *fields.front(), record, r);
+  if (!value.is_array() || value.size() > fields.size()) {
+    return r.refuse(key,
+                    "must be an array of at most " + std::to_string(fields.size()) + " elements");
   }
-  for (const Key& k : kKeys) {
-    if (key == k.name) return k.read(value, record, r);
+  // Elements left out keep a new form's value.
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    read_field(value[i], std::string(fields[i]->name), *fields[i], record, r);
   }
-  r.refuse(key, "not a field of a graph form");
 }
 
 }  // namespace
@@ -235,19 +209,33 @@ Json form_to_json(const GraphForm& record, std::string_view file, std::size_t la
   j["file"] = std::string(file);
   j["layout"] = layout;
   j["file_size"] = file_size;
-  j["signature"] = record.signature;
-  j["graph_type"] = coded(kTypeCoding, record.graph_type);
-  j["explode_word"] = get_explode_word(record);
-  j["y_count"] = get_y_count(record);
-  Json& series = j[std::string(kSeriesField)] = Json::array();
-  for (std::uint8_t c : record.series_colors) series.push_back(coded(kColorCoding, c));
-  for (const ColorField& color : kColorFields) {
-    j[std::string(color.name)] = coded(kColorCoding, record.*color.color);
+  for (const FormField& f : kFormFields) {
+    Json value;
+    switch (f.kind) {
+      case FieldKind::kReserved:
+        continue;
+      case FieldKind::kType:
+        value = coded(kTypeCoding, field_number(record, f));
+        break;
+      case FieldKind::kColor:
+        value = coded(kColorCoding, field_number(record, f));
+        break;
+      case FieldKind::kTitle:
+      case FieldKind::kExpr:
+        value = latin1_to_utf8(field_text(record, f));
+        break;
+      default:
+        value = field_number(record, f);
+        break;
+    }
+    std::string key(f.key);
+    if (f.index < 0) {
+      j[key] = std::move(value);
+    } else {
+      if (f.index == 0) j[key] = Json::array();
+      j[key].push_back(std::move(value));
+    }
   }
-  for (const TitleField& title : kTitleFields)
-    j[std::string(title.name)] = text(record.*title.text);
-  Json& exprs = j[std::string(kExprField)] = Json::array();
-  for (const auto& slot : record.expr) exprs.push_back(text(slot));
   return j;
 }
 

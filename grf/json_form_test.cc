@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "grf/form_fields.h"
+#include "form/form_fields.h"
 
 namespace {
 
@@ -158,18 +158,18 @@ TEST(FormJson, RoundTripsEveryField) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % below;
   };
-  auto fill = [&](auto& field) {
+  auto fill = [&](GraphForm& f, const FormField& field) {
     std::string text;
-    for (std::size_t n = next(sizeof field); n > 0; --n) text += static_cast<char>(1 + next(255));
-    set_field_text(field, text);
+    for (std::size_t n = next(field.size); n > 0; --n) text += static_cast<char>(1 + next(255));
+    set_field_text(f, field, text);
   };
   for (int round = 0; round < 50; ++round) {
     GraphForm f;
     init_new_form(f);
     f.graph_type = static_cast<std::uint8_t>(1 + next(6));
     set_explode_word(f, static_cast<int>(next(65536)));
-    for (const TitleField& t : kTitleFields) fill(f.*t.text);
-    for (auto& slot : f.expr) fill(slot);
+    for (int k = 0; k < 4; ++k) fill(f, title_field(k));
+    for (int k = 0; k < kExprCount; ++k) fill(f, expr_field(k));
     for (auto& c : f.series_colors) c = static_cast<std::uint8_t>(next(16));
     f.background_color = static_cast<std::uint8_t>(next(16));
     f.border_text_color = static_cast<std::uint8_t>(next(16));
@@ -181,8 +181,8 @@ TEST(FormJson, RoundTripsEveryField) {
     ASSERT_EQ(problems, Problems{}) << round;
     // Bytes after the terminators are not fields; a new form has zeros there.
     EXPECT_EQ(std::memcmp(&back, &f, offsetof(GraphForm, page_title)), 0) << round;
-    for (const TitleField& t : kTitleFields) {
-      EXPECT_EQ(field_text(back.*t.text), field_text(f.*t.text)) << round;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(field_text(back, title_field(k)), field_text(f, title_field(k))) << round;
     }
     for (int slot = 0; slot < kExprCount; ++slot) {
       EXPECT_EQ(field_text(back.expr[slot]), field_text(f.expr[slot])) << round;

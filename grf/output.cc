@@ -2,7 +2,8 @@
 #include "grf/output.h"
 
 #include <errno.h>
-#include <unistd.h>
+
+#include "io/fd_io.h"
 
 namespace {
 
@@ -23,17 +24,7 @@ void Output::report(std::string_view name, std::string_view what) {
 }
 
 bool Output::flush() {
-  std::size_t done = 0;
-  while (error_ == 0 && done < buffer_.size()) {
-    ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      error_ = n < 0 ? errno : ENOSPC;
-    }
-  }
+  if (error_ == 0 && !write_all(fd_, buffer_.data(), buffer_.size())) error_ = errno;
   buffer_.clear();
   return error_ == 0;
 }

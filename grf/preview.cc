@@ -6,7 +6,7 @@
 
 #include "console/messages.h"
 #include "console/prompts.h"
-#include "grf/form_fields.h"
+#include "form/form_fields.h"
 #include "grf/palette.h"
 #include "grf/text_codec.h"
 
@@ -109,15 +109,12 @@ Colors resolve_colors(const GraphForm& record, int series_drawn, std::vector<std
   GraphForm defaults;
   init_new_form(defaults);
   Colors c;
-  std::string* frame[] = {&c.background, &c.border_text};
-  for (std::size_t i = 0; i < std::size(kColorFields); ++i) {
-    const ColorField& f = kColorFields[i];
-    *frame[i] = resolve(record.*f.color, defaults.*f.color, std::string(f.name), notes);
-  }
-  for (int k = 0; k < series_drawn; ++k) {
-    c.series[k] = resolve(record.series_colors[k], defaults.series_colors[k],
-                          element_name(kSeriesField, k), notes);
-  }
+  auto drawn = [&](const FormField& f) {
+    return resolve(field_number(record, f), field_number(defaults, f), std::string(f.name), notes);
+  };
+  c.background = drawn(form_field(FieldId::kBackground));
+  c.border_text = drawn(form_field(FieldId::kBorderText));
+  for (int k = 0; k < series_drawn; ++k) c.series[k] = drawn(series_color_field(k));
   return c;
 }
 
@@ -228,7 +225,9 @@ void draw_series(Svg& svg, const GraphForm& record, const Colors& c, int count) 
   for (int s = 0; s < count; ++s) draw(svg, s, count, c.series[s], c.border_text);
 
   double y = kLegendTop;
-  svg.text(kLegendLeft, y, 11, c.border_text, legend_text(message(41), field_text(record.expr[0])));
+  svg.text(kLegendLeft, y, 11, c.border_text,
+           legend_text(message(field_label(expr_field(0), record.graph_type)),
+                       field_text(record.expr[0])));
   y += kLegendLine * 1.5;
   if (count == 0) {
     svg.text(kLegendLeft, y, 11, c.border_text, "(no Y expressions)");
@@ -264,7 +263,8 @@ void draw_pie(Svg& svg, const GraphForm& record, const Colors& c) {
   double y = kLegendTop;
   for (int slot = 0; slot < 3; ++slot, y += kLegendLine) {
     svg.text(kLegendLeft, y, 11, c.border_text,
-             legend_text(message(38 + slot), field_text(record.expr[slot])));
+             legend_text(message(field_label(expr_field(slot), kPieChart)),
+                         field_text(record.expr[slot])));
   }
   y += kLegendLine / 2;
   for (int k = 1; k <= kSeriesCount; ++k, y += kLegendLine) {

@@ -1,12 +1,9 @@
 // The in-process editor run.
 #include "tests/in_process.h"
 
-#include <unistd.h>
-
 #include "console/byte_stream.h"
 #include "console/prompts.h"
 #include "editor/editor.h"
-#include "form/form_file.h"
 
 namespace {
 
@@ -35,11 +32,6 @@ InProcessResult run_editor_in_process(const std::vector<std::string>& args,
     run_editor(static_cast<int>(words.size()), argv.data());
   } catch (const ProgramEnded& end) {
     result.status = end.status;
-  }
-  // A failure ends the run with the form still open; the process would close it.
-  if (form_handle >= 0) {
-    close(form_handle);
-    form_handle = -1;
   }
   result.out = std::move(sink.text);
   return result;

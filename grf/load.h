@@ -1,0 +1,19 @@
+// Opening and reading a form for a subcommand, with what went wrong as the line it shows.
+#pragma once
+
+#include <string>
+
+#include "form/form_file.h"
+#include "form/graph_form.h"
+#include "grf/output.h"
+
+// "cannot open: REASON" and the like: a failed call on a form, with the reason for errno.
+std::string failure(const char* what, int error);
+
+// The problem an outcome of opening or reading the file is shown as.
+std::string load_problem(const FormOutcome& outcome, const FormFile& file, const GraphForm& record);
+
+// Opens the form at the path as given and reads it as the editor does; false after
+// reporting on err as "PATH: problem".
+bool load_form(const std::string& path, Access access, FormFile& file, GraphForm& record,
+               Output& err);

@@ -1,0 +1,61 @@
+// The descriptor loops.
+#include "io/fd_io.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits until fd is ready for the events; false if it never will be.
+bool wait_for(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (poll(&p, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+}  // namespace
+
+ssize_t read_some(int fd, void* buffer, std::size_t n) {
+  for (;;) {
+    ssize_t got = read(fd, buffer, n);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (would_block() && wait_for(fd, POLLIN)) continue;
+    return -1;
+  }
+}
+
+ssize_t read_up_to(int fd, void* buffer, std::size_t n) {
+  char* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = read_some(fd, bytes + done, n - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool write_all(int fd, const void* bytes, std::size_t n, off_t offset) {
+  const char* next = static_cast<const char*>(bytes);
+  while (n > 0) {
+    ssize_t put = offset < 0 ? write(fd, next, n) : pwrite(fd, next, n, offset);
+    if (put > 0) {
+      next += put;
+      n -= static_cast<std::size_t>(put);
+      if (offset >= 0) offset += put;
+    } else if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    } else if (errno != EINTR && !(would_block() && wait_for(fd, POLLOUT))) {
+      return false;
+    }
+  }
+  return true;
+}
