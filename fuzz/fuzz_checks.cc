@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "editor/editor.h"
+#include "form/form_fields.h"
 #include "form/graph_form.h"
 #include "tests/in_process.h"
 
@@ -48,11 +48,6 @@ GraphForm record_of(const std::string& bytes) {
   GraphForm f;
   std::memcpy(&f, bytes.data(), kFormSize);
   return f;
-}
-
-template <std::size_t N>
-bool terminated(const char (&field)[N]) {
-  return std::memchr(field, 0, N) != nullptr;
 }
 
 // A line graph with something in every field, bytes after its terminators, reserved
@@ -187,17 +182,14 @@ std::string check_dialogue(const std::uint8_t* data, std::size_t size) {
   int explode = get_explode_word(saved);
   if (explode != 0 && explode != get_explode_word(start)) return "explode_word got a new value";
   if (get_y_count(saved) != derive_y_count(saved)) return "y_count does not match the expressions";
-  if (!terminated(saved.page_title) || !terminated(saved.footnote) || !terminated(saved.x_title) ||
-      !terminated(saved.y_title)) {
-    return "a title lost its terminator";
-  }
-  for (const auto& slot : saved.expr) {
-    if (!terminated(slot)) return "an expression lost its terminator";
-  }
-  const std::uint8_t* now = form_bytes(saved);
-  const std::uint8_t* was = form_bytes(start);
-  for (std::size_t at : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 26, 27}) {
-    if (now[at] > 15 && now[at] != was[at]) return "a colour outside the sixteen was stored";
+  for (const FormField& f : kFormFields) {
+    bool text = f.kind == FieldKind::kTitle || f.kind == FieldKind::kExpr;
+    if (text && field_text(saved, f).size() == f.size)
+      return std::string(f.name) + " lost its terminator";
+    int now = field_number(saved, f);
+    if (f.kind == FieldKind::kColor && now > 15 && now != field_number(start, f)) {
+      return "a colour outside the sixteen was stored";
+    }
   }
   return "";
 }
