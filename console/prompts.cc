@@ -10,6 +10,7 @@ namespace {
 struct Console {
   ByteSource* source = nullptr;
   ByteSink* sink = nullptr;
+  ByteSink* errors = nullptr;
   bool at_end = false;
 };
 Console console;
@@ -32,9 +33,10 @@ int next_byte() {
 
 }  // namespace
 
-void set_console(ByteSource& source, ByteSink& sink) {
+void set_console(ByteSource& source, ByteSink& sink, ByteSink* errors) {
   console.source = &source;
   console.sink = &sink;
+  console.errors = errors;
   console.at_end = false;
 }
 
@@ -48,6 +50,14 @@ void say(std::string_view layout, std::initializer_list<std::string_view> args) 
     layout.remove_prefix(mark + 2);
   }
   console.sink->write(layout);
+}
+
+void say_error(std::string_view line) {
+  console.sink->flush();
+  if (!console.errors) return;
+  console.errors->write(line);
+  console.errors->write("\n");
+  console.errors->flush();
 }
 
 std::string read_answer(std::size_t capacity) {

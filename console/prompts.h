@@ -16,12 +16,17 @@ constexpr std::size_t kTitleAnswerCapacity = 80;
 constexpr std::size_t kExprAnswerCapacity = 255;
 constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
-// Puts the console on a source and sink (the program's are standard input and output)
-// and forgets any end of input met before.
-void set_console(ByteSource& source, ByteSink& sink);
+// Puts the console on a source and sinks (the program's are standard input, output and
+// error; without an error sink, error lines are dropped) and forgets any end of input met
+// before.
+void set_console(ByteSource& source, ByteSink& sink, ByteSink* errors = nullptr);
 
 // Prints a layout string, each "%s" replaced by the next argument in turn.
 void say(std::string_view layout, std::initializer_list<std::string_view> args = {});
+
+// Writes one line, and its line end, to the error sink; the output is flushed first, so
+// the two streams interleave in the order things happened.
+void say_error(std::string_view line);
 
 // Reads one answer line, without its line end. Output is flushed first. Bit 7 is
 // cleared, NUL and CR are dropped, Ctrl-Z or the end of the stream is end of input, after

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   prepare_process();
   static FdSource input(STDIN_FILENO);
   static FdSink output(STDOUT_FILENO);
-  set_console(input, output);
+  static FdSink errors(STDERR_FILENO);
+  set_console(input, output, &errors);
   run_editor(argc, argv);
 }

@@ -1,43 +1,94 @@
 // Opening and saving the run's form: what the file layer reports, turned into the
 // dialogue's messages and the program's end.
+#include <string>
+
 #include "console/messages.h"
 #include "console/prompts.h"
 #include "editor/steps.h"
 #include "form/form_name.h"
 
-void open_form(EditorRun& run) {
-  std::string& name = run.name;
-  normalise_form_name(name);
-  if (name.size() > kMaxFormName) fail_with(Msg::kBadFilename, name);
-  struct stat st;
-  switch (probe_form(name, st)) {
-    case Probe::kPathNotFound:
-      fail_with(Msg::kBadFilename, name);
-    case Probe::kCreate:
-      say("%s %s\n", {message(Msg::kCreating), name});
-      if (!run.file.create(name).ok()) fail_with(Msg::kCantCreate, name);
-      init_new_form(run.form);
-      run.create_mode = true;
-      return;
-    case Probe::kExisting:
-      break;
+namespace {
+
+// Ends the run through fail_with, removing first the empty file of a new form this run
+// created and has not saved.
+[[noreturn]] void fail(EditorRun& run, Msg entry, std::string_view argument) {
+  run.new_form.remove_unsaved();
+  fail_with(entry, argument);
+}
+
+// Locks the open form; a form another run holds is refused with entry 58.
+void lock_form(EditorRun& run) {
+  if (run.file.lock().status != FormStatus::kLocked) return;
+  say_error("grfedit: " + run.name + " is being edited by another run");
+  fail(run, Msg::kCantOpen, run.name);
+}
+
+void create_form(EditorRun& run) {
+  say("%s %s\n", {message(Msg::kCreating), run.name});
+  {
+    // No signal between the create and the guard that removes the file again.
+    HandledSignalsBlocked blocked;
+    if (!run.file.create(run.name).ok()) fail(run, Msg::kCantCreate, run.name);
+    run.new_form.arm(run.name, run.file.status());
   }
-  say("%s %s\n", {message(Msg::kModifying), name});
-  if (!run.file.open(name, Access::kReadWrite, st).ok()) fail_with(Msg::kCantOpen, name);
+  lock_form(run);
+  init_new_form(run.form);
+  run.create_mode = true;
+}
+
+void open_existing_form(EditorRun& run, const struct stat& probed) {
+  say("%s %s\n", {message(Msg::kModifying), run.name});
+  if (!run.file.open(run.name, Access::kReadWrite, probed).ok()) {
+    fail(run, Msg::kCantOpen, run.name);
+  }
+  lock_form(run);
   switch (run.file.read(run.form).status) {
     case FormStatus::kOk:
       break;
     case FormStatus::kNotValid:
-      fail_with(Msg::kNotValid, "");
+      fail(run, Msg::kNotValid, "");
     default:
-      fail_with(Msg::kCantRead, name);
+      fail(run, Msg::kCantRead, run.name);
   }
   run.create_mode = false;
 }
 
+}  // namespace
+
+void open_form(EditorRun& run) {
+  std::string& name = run.name;
+  normalise_form_name(name);
+  if (name.size() > kMaxFormName) fail(run, Msg::kBadFilename, name);
+  // The system these forms come from does not tell cases apart: a file whose name differs
+  // only in case is the form.
+  if (find_form_name(name) == Lookup::kAmbiguous) fail(run, Msg::kBadFilename, name);
+  struct stat st;
+  switch (probe_form(name, st)) {
+    case Probe::kPathNotFound:
+      fail(run, Msg::kBadFilename, name);
+    case Probe::kCreate:
+      return create_form(run);
+    case Probe::kExisting:
+      return open_existing_form(run, st);
+  }
+}
+
 void save_form(EditorRun& run) {
   say("\n%s %s", {message(Msg::kSaving), run.name});
+  // The write, its rollback and the syncs run to their end before any signal is taken.
+  HandledSignalsBlocked blocked;
+  if (!run.file.still_named_by(run.name)) {
+    say_error("grfedit: " + run.name + " was replaced during the edit; nothing was written");
+    fail(run, Msg::kCantWrite, run.name);
+  }
+  bool created = run.file.layout() == 0;
   bool saved = run.file.write(run.form).ok();
   bool closed = run.file.close().ok();
-  if (!saved || !closed) fail_with(Msg::kCantWrite, run.name);
+  if (!saved || !closed) fail(run, Msg::kCantWrite, run.name);
+  // The new form's directory entry is made durable too.
+  if (created && !sync_directory_of(run.name).ok()) {
+    run.new_form.disarm();
+    fail(run, Msg::kCantWrite, run.name);
+  }
+  run.new_form.disarm();
 }

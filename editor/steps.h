@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/new_form_guard.h"
 #include "form/form_file.h"
 #include "form/graph_form.h"
 
@@ -16,6 +17,9 @@ struct EditorRun {
   // True when this run created the form and no modifying pass has started yet.
   bool create_mode = false;
   FormFile file;
+  // Declared after the file, so that it goes first: an unsaved new form is removed by the
+  // run's own end, not by this object.
+  NewFormGuard new_form;
 
   bool is_pie_chart() const { return form.graph_type == kPieChart; }
 };

@@ -2,9 +2,13 @@
 // write.
 #include "form/form_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "io/fd_io.h"
 
@@ -23,22 +27,49 @@ std::string directory_part(const std::string& name) {
 
 FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
 
-// Extends a file shorter than the record before anything old is overwritten, so a full
-// disk or a size limit cannot leave part of the new layout over the old one.
-bool grow_to_record(int fd, const std::uint8_t* record, std::size_t stored_size) {
-  if (stored_size >= kFormSize) return true;
-  off_t old_end = static_cast<off_t>(stored_size);
-  if (write_all(fd, record + stored_size, kFormSize - stored_size, old_end)) return true;
-  // Back to the old size; the old bytes were never touched. Should even this fail, the
-  // first failure is still the one reported.
-  int error = errno;
-  int restored = ftruncate(fd, old_end);
-  static_cast<void>(restored);
-  errno = error;
-  return false;
+char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
+
+Lookup find_form_name(std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) return Lookup::kExact;
+  std::size_t slash = path.rfind('/');
+  std::string_view entry_name = slash == std::string::npos
+                                    ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+  DIR* dir = opendir(directory_part(path).c_str());
+  if (!dir) return Lookup::kNone;
+  std::string found;
+  int matches = 0;
+  while (dirent* e = readdir(dir)) {
+    if (same_without_case(e->d_name, entry_name)) {
+      if (++matches == 1) found = e->d_name;
+    }
+  }
+  closedir(dir);
+  if (matches == 0) return Lookup::kNone;
+  if (matches > 1) return Lookup::kAmbiguous;
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
+  return Lookup::kFound;
+}
+
+FormOutcome sync_directory_of(const std::string& path) {
+  int fd = ::open(directory_part(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed(FormStatus::kWriteFailed, errno);
+  bool synced = fsync(fd) == 0;
+  int error = errno;
+  ::close(fd);
+  return synced ? FormOutcome{} : failed(FormStatus::kWriteFailed, error);
+}
 
 Probe probe_form(const std::string& path, struct stat& st) {
   if (stat(path.c_str(), &st) == 0) {
@@ -94,23 +125,57 @@ FormOutcome FormFile::read(GraphForm& record) {
   ssize_t got = read_up_to(fd_, form_bytes(record), kFormSize);
   if (got < 0) return failed(FormStatus::kReadFailed, errno);
   size_read_ = static_cast<std::size_t>(got);
-  if (size_read_ == kOldFormSize) {
-    convert_old_layout(record);
-  } else if (size_read_ != kFormSize) {
-    return failed(FormStatus::kWrongSize);
-  }
+  if (size_read_ != kOldFormSize && size_read_ != kFormSize) return failed(FormStatus::kWrongSize);
+  // Kept so that a failed write can put the file back as it was.
+  std::memcpy(as_read_, form_bytes(record), size_read_);
+  if (size_read_ == kOldFormSize) convert_old_layout(record);
   layout_ = size_read_;
   return is_valid_form(record) ? FormOutcome{} : failed(FormStatus::kNotValid);
 }
 
+FormOutcome FormFile::lock() {
+  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return failed(FormStatus::kLocked);
+    if (errno == ENOLCK || errno == EOPNOTSUPP) break;  // no locks here: go on without
+    return failed(FormStatus::kOpenFailed, errno);
+  }
+  return {};
+}
+
+bool FormFile::still_named_by(const std::string& path) const {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && st.st_dev == status_.st_dev && st.st_ino == status_.st_ino;
+}
+
 FormOutcome FormFile::write(const GraphForm& record) {
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-  if (!grow_to_record(fd_, bytes, layout_) || !write_all(fd_, bytes, kFormSize, 0) ||
-      fsync(fd_) != 0) {
-    return failed(FormStatus::kWriteFailed, errno);
+  // A file shorter than the record is grown first, so that a full disk or a size limit
+  // stops the write before any old byte is overwritten; a new form's empty file is then
+  // written whole.
+  std::size_t written = 0;  // over the old bytes, from offset 0
+  bool ok = layout_ >= kFormSize ||
+            write_all(fd_, bytes + layout_, kFormSize - layout_, static_cast<off_t>(layout_));
+  if (ok && layout_ > 0) ok = write_all(fd_, bytes, kFormSize, 0, &written);
+  if (ok) ok = fsync(fd_) == 0;
+  if (!ok) {
+    int error = errno;
+    roll_back(written);
+    return failed(FormStatus::kWriteFailed, error);
   }
   layout_ = kFormSize;
   return {};
+}
+
+void FormFile::roll_back(std::size_t written) {
+  // Best effort: should putting back fail too, the write's own failure is still the one
+  // reported.
+  std::size_t old_size = layout_;
+  if (written > old_size) written = old_size;
+  bool restored = write_all(fd_, as_read_, written, 0);
+  if (old_size < kFormSize)
+    restored = ftruncate(fd_, static_cast<off_t>(old_size)) == 0 && restored;
+  if (restored) fsync(fd_);
 }
 
 FormOutcome FormFile::close() {

@@ -19,6 +19,8 @@ enum class FormStatus {
   kWrongSize,     // the file holds neither 705 nor at least 768 bytes (FormFile::size_read)
   kNotValid,      // the signature or the graph type is wrong
   kWriteFailed,   // writing, syncing or closing failed (error)
+  kLocked,        // another run holds the form's lock
+  kReplaced,      // the name no longer refers to the open file
 };
 
 struct FormOutcome {
@@ -26,6 +28,18 @@ struct FormOutcome {
   int error = 0;  // the errno of the failed call, or 0
   bool ok() const { return status == FormStatus::kOk; }
 };
+
+// How a form name was found on disk.
+enum class Lookup {
+  kExact,      // something stands under the name itself
+  kFound,      // one entry of its directory matches when case is not told apart
+  kAmbiguous,  // several entries match that way, none exactly
+  kNone,       // nothing matches
+};
+// Looks the name up; on kFound, path becomes the name as found on disk (its directory as
+// given, the entry's own name). Only the last component is matched without regard to the
+// case of a-z and A-Z.
+Lookup find_form_name(std::string& path);
 
 // What stands under a form name.
 enum class Probe {
@@ -35,6 +49,9 @@ enum class Probe {
 };
 // Looks the name up; st receives what stat found when that is not kCreate for lack of a file.
 Probe probe_form(const std::string& path, struct stat& st);
+
+// Makes the directory entry of a new file durable: syncs the directory that holds path.
+FormOutcome sync_directory_of(const std::string& path);
 
 // Whether the file may be written, by its mode and by this user: a form without any write
 // bit is read-only for root too.
@@ -67,9 +84,18 @@ class FormFile {
   // 705-byte layout converted, then the signature and type checked.
   FormOutcome read(GraphForm& record);
 
+  // Takes the advisory exclusive lock that keeps a second run off the form, without
+  // waiting: kLocked when another run holds it. Where the file system has no locks the
+  // form is used without one.
+  FormOutcome lock();
+
+  // Whether the path still refers to the open file (same device and inode).
+  bool still_named_by(const std::string& path) const;
+
   // Writes the record over the first 768 bytes and syncs the file; bytes past 768 stay. A
-  // file shorter than the record (a new form, an old layout) is grown first, and put back
-  // to its old size if that fails, so the old bytes are never partly overwritten.
+  // file shorter than the record (a new form, an old layout) is grown first. If any write
+  // or the sync fails, the bytes as read and the old size are put back, so a failed write
+  // leaves the file as it was.
   FormOutcome write(const GraphForm& record);
 
   // Closes the file; kWriteFailed when the close reports a failure.
@@ -87,8 +113,12 @@ class FormFile {
   bool writable() const { return writable_; }
 
  private:
+  // Puts back what was read, over the first `written` bytes, and the old size.
+  void roll_back(std::size_t written);
+
   int fd_ = -1;
   struct stat status_ = {};
+  std::uint8_t as_read_[kFormSize] = {};
   std::size_t layout_ = 0;
   std::size_t size_read_ = 0;
   bool writable_ = false;

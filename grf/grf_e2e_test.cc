@@ -547,7 +547,7 @@ TEST(GrfCommandLine, HelpVersionAndUsageErrors) {
   e2e::Sandbox box;
   GrfRun version = run_grf(box, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "grf 1.0.0\n");
+  EXPECT_EQ(version.out, "grf 1.1.0\n");
   for (const char* sub : {"show", "json", "check", "upgrade", "new", "preview"}) {
     GrfRun help = run_grf(box, {sub, "--help"});
     EXPECT_EQ(help.status, 0) << sub;

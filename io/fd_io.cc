@@ -42,20 +42,22 @@ ssize_t read_up_to(int fd, void* buffer, std::size_t n) {
   return static_cast<ssize_t>(done);
 }
 
-bool write_all(int fd, const void* bytes, std::size_t n, off_t offset) {
-  const char* next = static_cast<const char*>(bytes);
-  while (n > 0) {
-    ssize_t put = offset < 0 ? write(fd, next, n) : pwrite(fd, next, n, offset);
+bool write_all(int fd, const void* bytes, std::size_t n, off_t offset, std::size_t* written) {
+  const char* all = static_cast<const char*>(bytes);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < n) {
+    ssize_t put = offset < 0 ? write(fd, all + done, n - done)
+                             : pwrite(fd, all + done, n - done, offset + static_cast<off_t>(done));
     if (put > 0) {
-      next += put;
-      n -= static_cast<std::size_t>(put);
-      if (offset >= 0) offset += put;
+      done += static_cast<std::size_t>(put);
     } else if (put == 0) {
       errno = ENOSPC;
-      return false;
+      ok = false;
     } else if (errno != EINTR && !(would_block() && wait_for(fd, POLLOUT))) {
-      return false;
+      ok = false;
     }
   }
-  return true;
+  if (written) *written = done;
+  return ok;
 }

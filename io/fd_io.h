@@ -17,5 +17,7 @@ ssize_t read_up_to(int fd, void* buffer, std::size_t n);
 
 // Writes all n bytes, at the current position or, when offset is not negative, at that
 // offset (the position then stays where it was). False with errno set when that cannot be
-// done; a write that takes nothing counts as a failure (ENOSPC).
-bool write_all(int fd, const void* bytes, std::size_t n, off_t offset = -1);
+// done; a write that takes nothing counts as a failure (ENOSPC). When written is given, it
+// receives how many bytes went out, whether or not all did.
+bool write_all(int fd, const void* bytes, std::size_t n, off_t offset = -1,
+               std::size_t* written = nullptr);
