@@ -55,8 +55,7 @@ void remove_tree(const std::string& path) {
   }
 }
 
-void list_tree(const std::string& base, const std::string& rel,
-               std::map<std::string, std::string>& out) {
+void list_tree(const std::string& base, const std::string& rel, Files& out) {
   std::string path = rel.empty() ? base : base + "/" + rel;
   DIR* d = opendir(path.c_str());
   if (!d) return;
@@ -138,8 +137,8 @@ void Sandbox::add(const Entry& entry) const {
   }
 }
 
-std::map<std::string, std::string> Sandbox::snapshot() const {
-  std::map<std::string, std::string> out;
+Files Sandbox::snapshot() const {
+  Files out;
   list_tree(dir_, "", out);
   return out;
 }

@@ -66,6 +66,9 @@ inline const std::string kEditor = GRFEDIT_BINARY;
 inline const std::string kGrf = GRF_BINARY;
 #endif
 
+// Entries of a directory, path to bytes (see Sandbox::snapshot()).
+using Files = std::map<std::string, std::string>;
+
 // A fresh temporary directory, removed with everything in it at the end.
 class Sandbox {
  public:
@@ -78,7 +81,7 @@ class Sandbox {
   void add(const Entry& entry) const;
   // Every regular file under the directory (recursively), path to bytes; symlinks and
   // other entries are listed with the bytes "<symlink>", "<dir>", "<fifo>".
-  std::map<std::string, std::string> snapshot() const;
+  Files snapshot() const;
   // Runs `binary` in the directory, with umask 022, the arguments (argv[1] onward) and
   // input; standard error is captured through a pipe. A run that outlasts its time is
   // killed and reported through GoogleTest.
@@ -89,8 +92,6 @@ class Sandbox {
   std::string root_;
   std::string dir_;
 };
-
-using Files = std::map<std::string, std::string>;
 
 // What a case leaves in the directory: `{{path, bytes}, ...}` lists every entry afterwards
 // (see snapshot(); `Files{}` for none); left out, the directory must be as it was before.

@@ -19,6 +19,7 @@
 
 namespace {
 
+using e2e::Case;
 using e2e::expect_files;
 using e2e::Form;
 using e2e::kEditor;
@@ -173,31 +174,27 @@ TEST(FaultName, LinksAndSpecialFilesAreRefused) {
   const Form read_only = Form().type(3).expr(1, "MONTH").title(1, "Kept");
   const std::string creating = "Creating graph form: SALES.GRF\n\nCan't create file: SALES.GRF\n";
   const std::string opening = "Modifying graph form: SALES.GRF\n\nCan't open file: SALES.GRF\n";
-  e2e::check(kEditor, {
-                          .name = "dangling symlink",
-                          .args = {"sales"},
-                          .before = {e2e::symlink("SALES.GRF", "nowhere.grf")},
-                          .out = creating,
-                          .status = 1,
-                          .after = {{"SALES.GRF", "<symlink>"}},
-                      });
-  e2e::check(kEditor, {
-                          .name = "symlink to a read-only form",
-                          .args = {"sales"},
-                          .before = {e2e::file("RO.GRF", read_only, 0444),
-                                     e2e::symlink("SALES.GRF", "RO.GRF")},
-                          .out = creating,
-                          .status = 1,
-                          .after = {{"RO.GRF", read_only}, {"SALES.GRF", "<symlink>"}},
-                      });
-  e2e::check(kEditor, {
-                          .name = "symlink to a character device",
-                          .args = {"sales"},
-                          .before = {e2e::symlink("SALES.GRF", "/dev/null")},
-                          .out = opening,
-                          .status = 1,
-                          .after = {{"SALES.GRF", "<symlink>"}},
-                      });
+  const Case cases[] = {
+      {.name = "dangling symlink",
+       .args = {"sales"},
+       .before = {e2e::symlink("SALES.GRF", "nowhere.grf")},
+       .out = creating,
+       .status = 1,
+       .after = {{"SALES.GRF", "<symlink>"}}},
+      {.name = "symlink to a read-only form",
+       .args = {"sales"},
+       .before = {e2e::file("RO.GRF", read_only, 0444), e2e::symlink("SALES.GRF", "RO.GRF")},
+       .out = creating,
+       .status = 1,
+       .after = {{"RO.GRF", read_only}, {"SALES.GRF", "<symlink>"}}},
+      {.name = "symlink to a character device",
+       .args = {"sales"},
+       .before = {e2e::symlink("SALES.GRF", "/dev/null")},
+       .out = opening,
+       .status = 1,
+       .after = {{"SALES.GRF", "<symlink>"}}},
+  };
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 // A FIFO under the form's name: opening it for reading would wait for a writer, reading

@@ -533,18 +533,7 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
               "\nSaving file: A.GRF",
        .status = 0},
       {.out = kAskName + "Creating graph form: B.GRF\n" + kTypeList + "\nEnter graph type: \n" +
-              "Enter a Character Expression to determine different pie slices : \n"
-              "\n"
-              "Enter a Numeric Expression to determine the size of pie slices :\n"
-              "\n"
-              "Enter a Logical Expression to determine if a slice should be exploded :\n"
-              "(Press Return if none desired)\n"
-              "\n"
-              "Enter a page title (Press Return if none desired) :\n"
-              "\n"
-              "Enter a footnote (Press Return if none desired) :\n"
-              "\n" +
-              kColoursQuestion + kModifyQuestion + "\nSaving file: B.GRF",
+              kPieQuestions + kColoursQuestion + kModifyQuestion + "\nSaving file: B.GRF",
        .status = 0},
   };
   for (bool from_pipe : {false, true}) {

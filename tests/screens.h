@@ -42,6 +42,20 @@ inline const std::string kTitleQuestions =
     "\n"
     "Enter a Y title (Press Return if none desired) :\n"
     "\n";
+// The three expression questions and two title questions of a new pie chart, as the
+// run shows them whatever the answers.
+inline const std::string kPieQuestions =
+    "Enter a Character Expression to determine different pie slices : \n"
+    "\n"
+    "Enter a Numeric Expression to determine the size of pie slices :\n"
+    "\n"
+    "Enter a Logical Expression to determine if a slice should be exploded :\n"
+    "(Press Return if none desired)\n"
+    "\n"
+    "Enter a page title (Press Return if none desired) :\n"
+    "\n"
+    "Enter a footnote (Press Return if none desired) :\n"
+    "\n";
 inline const std::string kColoursQuestion = "\nDo you wish to select colors (Y/N) ? (Return for N)";
 inline const std::string kModifyQuestion =
     "\nDo you wish to modify the form just created (Y/N) ? (Return for N) ";
