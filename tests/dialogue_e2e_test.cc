@@ -5,76 +5,60 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/screens.h"
 
 namespace {
 
 using e2e::Form;
-using e2e::kTypeList;
-
-// The sixteen colours offered for a colour value, from the heading to the last choice.
-std::string color_choices() {
-  return "\nColor Choices:\n\n"
-         "           1 ... Black\n"
-         "           2 ... Blue\n"
-         "           3 ... Green\n"
-         "           4 ... Cyan\n"
-         "           5 ... Red\n"
-         "           6 ... Magenta\n"
-         "           7 ... Brown\n"
-         "           8 ... Grey\n"
-         "           9 ... Dark Grey\n"
-         "          10 ... Lt Blue\n"
-         "          11 ... Lt Green\n"
-         "          12 ... Lt Cyan\n"
-         "          13 ... Lt Red\n"
-         "          14 ... Lt Magenta\n"
-         "          15 ... Yellow\n"
-         "          16 ... White\n";
-}
+using e2e::kEditor;
+using screens::kColorChoices;
+using screens::kTypeList;
 
 void check_all(const std::vector<e2e::Case>& cases) {
-  for (const e2e::Case& c : cases) e2e::check(c);
+  for (const e2e::Case& c : cases) e2e::check(kEditor, c);
 }
 
 TEST(Dialogue, TypicalNewLineGraph) {
-  e2e::check({
-      .name = "new line graph started with the word sales",
-      .args = {"sales"},
-      .input = "3\nMONTH\nAMOUNT\n\nMonthly sales\n\n\n\nn\nn\n",
-      .out = "Creating graph form: SALES.GRF\n"
-             "\nChoose a graph type from one of the following:\n"
-             "\n           1 ...... Bar Graph"
-             "\n           2 ...... Pie Chart"
-             "\n           3 ...... Line Graph"
-             "\n           4 ...... Scatter Plot"
-             "\n           5 ...... Step Graph"
-             "\n           6 ...... Regress Line\n"
-             "\nEnter graph type: \n"
-             "Enter a Character or Numeric expression to graph on the x-axis :\n"
-             "(Press Return if none desired)\n"
-             "\n"
-             "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-             "\n"
-             "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-             "Enter a page title (Press Return if none desired) :\n"
-             "\n"
-             "Enter a footnote (Press Return if none desired) :\n"
-             "\n"
-             "Enter a X title (Press Return if none desired) :\n"
-             "\n"
-             "Enter a Y title (Press Return if none desired) :\n"
-             "\n"
-             "\nDo you wish to select colors (Y/N) ? (Return for N)"
-             "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-             "\nSaving file: SALES.GRF",
-      .status = 0,
-      .after = {{"SALES.GRF", Form()
-                                  .type(3)
-                                  .expr(1, "MONTH")
-                                  .expr(2, "AMOUNT")
-                                  .title(1, "Monthly sales")
-                                  .y_count(1)}},
-  });
+  e2e::check(
+      kEditor,
+      {
+          .name = "new line graph started with the word sales",
+          .args = {"sales"},
+          .input = "3\nMONTH\nAMOUNT\n\nMonthly sales\n\n\n\nn\nn\n",
+          .out = "Creating graph form: SALES.GRF\n"
+                 "\nChoose a graph type from one of the following:\n"
+                 "\n           1 ...... Bar Graph"
+                 "\n           2 ...... Pie Chart"
+                 "\n           3 ...... Line Graph"
+                 "\n           4 ...... Scatter Plot"
+                 "\n           5 ...... Step Graph"
+                 "\n           6 ...... Regress Line\n"
+                 "\nEnter graph type: \n"
+                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
+                 "(Press Return if none desired)\n"
+                 "\n"
+                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
+                 "\n"
+                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
+                 "Enter a page title (Press Return if none desired) :\n"
+                 "\n"
+                 "Enter a footnote (Press Return if none desired) :\n"
+                 "\n"
+                 "Enter a X title (Press Return if none desired) :\n"
+                 "\n"
+                 "Enter a Y title (Press Return if none desired) :\n"
+                 "\n"
+                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
+                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
+                 "\nSaving file: SALES.GRF",
+          .status = 0,
+          .after = {{"SALES.GRF", Form()
+                                      .type(3)
+                                      .expr(1, "MONTH")
+                                      .expr(2, "AMOUNT")
+                                      .title(1, "Monthly sales")
+                                      .y_count(1)}},
+      });
 }
 
 TEST(DialogueGraphType, ChoosingAndChangingTheType) {
@@ -828,7 +812,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "         12 ... Slice  9 : Lt Magenta\n"
                  "         13 ... Slice 10 : Yellow\n"
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: \n"
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
@@ -881,7 +865,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "          8 ... Y Expr5 : Lt Blue\n"
                  "\nEnter value number to change: Bad input.  Please try again."
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: \n"
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nCurrent graph colors:  \n\n"
@@ -894,7 +878,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "          7 ... Y Expr4 : Magenta\n"
                  "          8 ... Y Expr5 : Lt Blue\n"
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: "
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nSaving file: SALES.GRF",
@@ -950,7 +934,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "         12 ... Slice  9 : Lt Magenta\n"
                  "         13 ... Slice 10 : Yellow\n"
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: \n"
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nCurrent graph colors:  \n\n"
@@ -1029,7 +1013,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "          7 ... Y Expr4 : Lt Red\n"
                  "          8 ... Y Expr5 : Lt Cyan\n"
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: "
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nCurrent graph colors:  \n\n"
@@ -1042,7 +1026,7 @@ TEST(DialogueColours, ListingAndChoosing) {
                  "          7 ... Y Expr4 : Lt Red\n"
                  "          8 ... Y Expr5 : Lt Cyan\n"
                  "\nEnter value number to change: \n" +
-                 color_choices() +
+                 kColorChoices +
                  "\nEnter new color number: \n"
                  "\nDo you wish to select colors (Y/N) ? (Return for N)"
                  "\nSaving file: SALES.GRF",

@@ -1,4 +1,4 @@
-// The end-to-end runner: sandbox directories, running the binary, the case checker.
+// The end-to-end runner: sandbox directories, running a binary, the case checker.
 #include "tests/e2e.h"
 
 #include <dirent.h>
@@ -55,8 +55,7 @@ void remove_tree(const std::string& path) {
   }
 }
 
-void list_tree(const std::string& base, const std::string& rel,
-               std::map<std::string, std::string>& out) {
+void list_tree(const std::string& base, const std::string& rel, Files& out) {
   std::string path = rel.empty() ? base : base + "/" + rel;
   DIR* d = opendir(path.c_str());
   if (!d) return;
@@ -138,8 +137,8 @@ void Sandbox::add(const Entry& entry) const {
   }
 }
 
-std::map<std::string, std::string> Sandbox::snapshot() const {
-  std::map<std::string, std::string> out;
+Files Sandbox::snapshot() const {
+  Files out;
   list_tree(dir_, "", out);
   return out;
 }
@@ -171,15 +170,36 @@ int child_stdin(const RunOptions& options, const std::string& in_path, int pipe_
 
 }  // namespace
 
-RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& input,
-                       const RunOptions& options) const {
+namespace {
+
+// Reads a pipe to its end on a thread of its own, so that a run filling one pipe while
+// the test reads the other never stalls.
+std::thread drain(int fd, std::string& into) {
+  return std::thread([fd, &into] {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      into.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+  });
+}
+
+}  // namespace
+
+RunResult Sandbox::run(const std::string& binary, const std::vector<std::string>& args,
+                       const std::string& input, const RunOptions& options) const {
   signal(SIGPIPE, SIG_IGN);  // a run that stops reading must not stop the test
   std::string in_path = root_ + "/stdin";
   if (options.stdin_kind == Stdin::kFile) write_file(in_path, input, 0600);
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
   if (options.stdin_kind == Stdin::kPipe && pipe2(in_pipe, O_CLOEXEC) != 0) abort();
   if (options.stdout_kind != Stdout::kClosed && pipe2(out_pipe, O_CLOEXEC) != 0) abort();
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) abort();
   if (options.stdout_kind == Stdout::kBrokenPipe) {
     close(out_pipe[0]);
     out_pipe[0] = -1;
@@ -188,13 +208,15 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(127);
+    umask(022);
     int in_fd = child_stdin(options, in_path, in_pipe[0], dir_);
     int out_fd = options.stdout_kind == Stdout::kClosed ? -1 : above_standard(out_pipe[1]);
+    int err_fd = above_standard(err_pipe[1]);
     if ((options.stdin_kind != Stdin::kClosed && in_fd < 0) ||
-        (options.stdout_kind != Stdout::kClosed && out_fd < 0)) {
+        (options.stdout_kind != Stdout::kClosed && out_fd < 0) || err_fd < 0) {
       _exit(127);
     }
-    for (auto [fd, target] : {std::pair{in_fd, 0}, std::pair{out_fd, 1}}) {
+    for (auto [fd, target] : {std::pair{in_fd, 0}, std::pair{out_fd, 1}, std::pair{err_fd, 2}}) {
       if (fd < 0) {
         close(target);
       } else {
@@ -211,8 +233,8 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::string program = GRFEDIT_BINARY;
     std::vector<std::string> words = args;
+    std::string program = binary;
     std::vector<char*> argv{program.data()};
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -221,7 +243,7 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
   }
 
   RunResult result;
-  std::thread writer, reader;
+  std::thread writer, out_reader, err_reader;
   if (options.stdin_kind == Stdin::kPipe) {
     close(in_pipe[0]);
     writer = std::thread([fd = in_pipe[1], &input] {
@@ -235,21 +257,14 @@ RunResult Sandbox::run(const std::vector<std::string>& args, const std::string& 
     });
   }
   if (options.stdout_kind != Stdout::kClosed) close(out_pipe[1]);
-  if (options.stdout_kind == Stdout::kPipe) {
-    reader = std::thread([fd = out_pipe[0], &out = result.out] {
-      char buf[65536];
-      for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-      }
-      close(fd);
-    });
-  }
+  if (options.stdout_kind == Stdout::kPipe) out_reader = drain(out_pipe[0], result.out);
+  close(err_pipe[1]);
+  err_reader = drain(err_pipe[0], result.err);
   wait_bounded(pid, options.timeout_seconds, result);
   if (writer.joinable()) writer.join();
-  if (reader.joinable()) reader.join();
+  if (out_reader.joinable()) out_reader.join();
+  if (err_reader.joinable()) err_reader.join();
+  EXPECT_FALSE(result.timed_out) << binary << " ran past " << options.timeout_seconds << "s";
   return result;
 }
 
@@ -287,8 +302,8 @@ std::string first_difference(const std::string& got, const std::string& want) {
          visible(got.substr(from, 240)) + "\n--- wanted:\n" + visible(want.substr(from, 240));
 }
 
-void expect_files(const Sandbox& box, const std::map<std::string, std::string>& want) {
-  std::map<std::string, std::string> got = box.snapshot();
+void expect_files(const Sandbox& box, const Files& want) {
+  Files got = box.snapshot();
   for (const auto& [path, bytes] : want) {
     auto it = got.find(path);
     if (it == got.end()) {
@@ -302,25 +317,34 @@ void expect_files(const Sandbox& box, const std::map<std::string, std::string>& 
   }
 }
 
-void check(const Case& c, const RunOptions& options) {
+namespace {
+
+// Reports how an output differs from the one wanted: both whole when they are short,
+// else around the first difference.
+void expect_same(const char* what, const std::string& got, const std::string& want) {
+  if (got == want) return;
+  if (got.size() + want.size() < 16384) {
+    ADD_FAILURE() << what << " differs\n--- got:\n"
+                  << visible(got) << "\n--- wanted:\n"
+                  << visible(want);
+  } else {
+    ADD_FAILURE() << what << " differs: " << first_difference(got, want);
+  }
+}
+
+}  // namespace
+
+void check(const std::string& binary, const Case& c) {
   SCOPED_TRACE(c.name);
   Sandbox box;
   for (const Entry& e : c.before) box.add(e);
-  RunResult r = box.run(c.args, c.input, options);
-  EXPECT_FALSE(r.timed_out);
+  Files before = box.snapshot();
+  RunResult r = box.run(binary, c.args, c.input, c.options);
   EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(r.out, c.out) << "--- got:\n" << visible(r.out) << "\n--- wanted:\n" << visible(c.out);
-  expect_files(box, c.after);
+  expect_same("standard output", r.out, c.out);
+  expect_same("standard error", r.err, c.err);
+  expect_files(box, c.after.given ? c.after.files : before);
 }
-
-const std::string kTypeList =
-    "\nChoose a graph type from one of the following:\n"
-    "\n           1 ...... Bar Graph"
-    "\n           2 ...... Pie Chart"
-    "\n           3 ...... Line Graph"
-    "\n           4 ...... Scatter Plot"
-    "\n           5 ...... Step Graph"
-    "\n           6 ...... Regress Line\n";
 
 Form::Form() : b_(768, '\0') {
   b_[0] = 19;

@@ -1,11 +1,13 @@
-// Running the built grfedit in a fresh directory and comparing what a user sees: the
-// bytes on standard output, the exit status and the bytes of every file afterwards.
+// Running a built binary (the editor or grf) in a fresh directory and comparing what a
+// user sees: the bytes on standard output and standard error, the exit status and the
+// bytes of every file afterwards.
 #pragma once
 
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <time.h>
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,10 +52,22 @@ struct RunOptions {
 };
 
 struct RunResult {
-  std::string out;
+  std::string out = {};
+  std::string err = {};
   int status = -1;  // exit status, or -1 when the run did not exit normally
   bool timed_out = false;
 };
+
+// The binaries under test, by the paths the build gives them.
+#ifdef GRFEDIT_BINARY
+inline const std::string kEditor = GRFEDIT_BINARY;
+#endif
+#ifdef GRF_BINARY
+inline const std::string kGrf = GRF_BINARY;
+#endif
+
+// Entries of a directory, path to bytes (see Sandbox::snapshot()).
+using Files = std::map<std::string, std::string>;
 
 // A fresh temporary directory, removed with everything in it at the end.
 class Sandbox {
@@ -67,14 +81,26 @@ class Sandbox {
   void add(const Entry& entry) const;
   // Every regular file under the directory (recursively), path to bytes; symlinks and
   // other entries are listed with the bytes "<symlink>", "<dir>", "<fifo>".
-  std::map<std::string, std::string> snapshot() const;
-  // Runs grfedit in the directory with the arguments (argv[1] onward) and input.
-  RunResult run(const std::vector<std::string>& args, const std::string& input,
-                const RunOptions& options = {}) const;
+  Files snapshot() const;
+  // Runs `binary` in the directory, with umask 022, the arguments (argv[1] onward) and
+  // input; standard error is captured through a pipe. A run that outlasts its time is
+  // killed and reported through GoogleTest.
+  RunResult run(const std::string& binary, const std::vector<std::string>& args,
+                const std::string& input, const RunOptions& options = {}) const;
 
  private:
   std::string root_;
   std::string dir_;
+};
+
+// What a case leaves in the directory: `{{path, bytes}, ...}` lists every entry afterwards
+// (see snapshot(); `Files{}` for none); left out, the directory must be as it was before.
+struct After {
+  After() = default;
+  After(std::initializer_list<Files::value_type> files) : given(true), files(files) {}
+  After(Files files) : given(true), files(std::move(files)) {}
+  bool given = false;
+  Files files;
 };
 
 // One row of a table: a run and everything it must leave behind.
@@ -84,16 +110,17 @@ struct Case {
   std::string input = {};
   std::vector<Entry> before = {};
   std::string out = {};
+  std::string err = {};
   int status = 0;
-  // Every regular file in the directory afterwards, path to bytes (see snapshot()).
-  std::map<std::string, std::string> after = {};
+  After after = {};
+  RunOptions options = {};
 };
 
-// Runs a case and reports every difference through GoogleTest.
-void check(const Case& c, const RunOptions& options = {});
+// Runs a case of `binary` and reports every difference through GoogleTest.
+void check(const std::string& binary, const Case& c);
 
 // Reports through GoogleTest how the directory differs from `want` (see snapshot()).
-void expect_files(const Sandbox& box, const std::map<std::string, std::string>& want);
+void expect_files(const Sandbox& box, const Files& want);
 
 // Waits for a child, killing it once the time is up; sets status and timed_out.
 void wait_bounded(pid_t pid, int timeout_seconds, RunResult& result);
@@ -101,10 +128,6 @@ double seconds_since(const timespec& start);
 
 // Where two byte strings first differ, with a little of both sides around it.
 std::string first_difference(const std::string& got, const std::string& want);
-
-// The graph type list, from its heading to the line end after the sixth choice, as
-// every choice of a type shows it.
-extern const std::string kTypeList;
 
 // The bytes of a form, built field by field. Starts as a new form: zeros, the signature
 // 19 and the default colours, graph type 0.

@@ -7,71 +7,25 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <map>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/screens.h"
 
 namespace {
 
-using e2e::Form;
-using e2e::kTypeList;
-
+using e2e::Case;
 using e2e::expect_files;
-using e2e::first_difference;
+using e2e::Form;
+using e2e::kEditor;
 using e2e::Stdin;
 using e2e::Stdout;
-
-// ---------------------------------------------------------------------------------------
-// The screens of an existing form of a type other than the pie chart.
-
-const std::string kTypeNumber = "\nEnter graph type: ";
-const std::string kBadInput = "Bad input.  Please try again.";
-const std::string kExprNumber = "\nEnter expr number to change: ";
-const std::string kYQuestion =
-    "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n";
-const std::string kColoursQuestion = "\nDo you wish to select colors (Y/N) ? (Return for N)";
-
-std::string type_question(const std::string& type_name) {
-  return "\nCurrent graph type: " + type_name +
-         "\nDo you wish to change this setting (Y/N) ? (Return for N) ";
-}
-
-std::string clip(const std::string& text, std::size_t limit) {
-  return text.size() <= limit ? text : text.substr(0, limit) + "...";
-}
-
-std::string values_listing(const std::vector<std::string>& slots) {
-  static const char* const kLabels[] = {
-      "X Expr  :", "Y Expr1 :", "Y Expr2 :", "Y Expr3 :", "Y Expr4 :", "Y Expr5 :"};
-  std::string s = "\nCurrent graph value expressions: \n\n";
-  for (int i = 0; i < 6; ++i) {
-    s += "          " + std::to_string(i + 1) + " ... " + kLabels[i] + " " + clip(slots[i], 40) +
-         "\n";
-  }
-  return s + "\nDo you wish to change any values (Y/N) ? (Return for N) ";
-}
-
-std::string titles_listing(const std::vector<std::string>& titles) {
-  static const char* const kLabels[] = {
-      "Page Title :", "Footnote   :", "x-axis title :", "y-axis title :"};
-  std::string s = "\nCurrent graph titles: \n\n";
-  for (int i = 0; i < 4; ++i) {
-    s += "           " + std::to_string(i + 1) + " ... " + kLabels[i] + " " + clip(titles[i], 45) +
-         "\n";
-  }
-  return s + "\nDo you wish to change any titles (Y/N) ? (Return for N) ";
-}
+using namespace screens;
 
 // The existing form most runs edit: a bar graph whose stored y_count is stale, so that a
 // run which saves always changes the file (the save stores the derived count, 1).
@@ -81,21 +35,11 @@ Form existing() {
   return Form().type(1).expr(1, "MONTH").expr(2, "AMOUNT").title(1, "Monthly sales").y_count(0);
 }
 
-// Everything an existing bar graph shows from its opening to the save when every
-// question after the type question receives the empty answer.
-std::string unanswered_after_type(const std::string& name) {
-  return values_listing(kSlots) + titles_listing(kTitles) + kColoursQuestion +
-         "\nSaving file: " + name;
-}
-
-const std::string kOpened = "Modifying graph form: SALES.GRF\n";
-
 // ---------------------------------------------------------------------------------------
 
 // A save that must grow the file, with the file-size limit at the old size: a plain
 // overwrite would put part of the new layout over the old one before the limit stops it.
 TEST(FaultSave, GrowingAnOldFormPastTheSizeLimitLeavesItAsItWas) {
-  e2e::Sandbox box;
   std::string old = e2e::old_layout(Form()
                                         .type(3)
                                         .expr(1, "MONTH")
@@ -104,16 +48,15 @@ TEST(FaultSave, GrowingAnOldFormPastTheSizeLimitLeavesItAsItWas) {
                                         .title(2, "All regions")
                                         .y_count(1));
   ASSERT_EQ(old.size(), 705u);
-  box.add(e2e::file("OLD.GRF", old));
-  e2e::RunResult r = box.run({"old"}, "", {.stdin_kind = Stdin::kFile, .file_size_limit = 705});
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 1);
-  std::string want = "Modifying graph form: OLD.GRF\n" + type_question("Line Graph") +
-                     values_listing(kSlots) +
-                     titles_listing({"Monthly sales", "All regions", "", ""}) + kColoursQuestion +
-                     "\nSaving file: OLD.GRF" + "\nCan't write file: OLD.GRF\n";
-  EXPECT_EQ(r.out, want) << first_difference(r.out, want);
-  expect_files(box, {{"OLD.GRF", old}});
+  e2e::check(kEditor,
+             {.name = "old form at its size limit",
+              .args = {"old"},
+              .before = {e2e::file("OLD.GRF", old)},
+              .out = unchanged_run("OLD.GRF", 3, kSlots, {"Monthly sales", "All regions", "", ""}) +
+                     "\nCan't write file: OLD.GRF\n",
+              .status = 1,
+              .after = {{"OLD.GRF", old}},
+              .options = {.stdin_kind = Stdin::kFile, .file_size_limit = 705}});
 }
 
 // Standard input that ends at once, or in a way no dialogue expects. Once the form is
@@ -132,21 +75,21 @@ struct InputCase {
 };
 
 std::vector<InputCase> input_cases() {
-  const std::string unanswered =
-      kOpened + type_question("Bar Graph") + unanswered_after_type("SALES.GRF");
-  const std::string asked = "Enter name of graph form: ";
+  const std::string unanswered = unchanged_run("SALES.GRF", 1, kSlots, kTitles);
+  const std::string asked = kAskName;
   const Form resaved = existing().y_count(1);
 
   // A megabyte line as an expression: the slot keeps its first 60 characters and the
   // rest of the line is dropped, so the answers after it still land where they belong.
   const std::string long_line(1 << 20, 'c');
   const std::string c60(60, 'c');
+  const std::string c60_shown = std::string(40, 'c') + "...";
   const std::string long_answers = "n\ny\n3\n" + long_line + "\ny\n4\nTAX\nn\n";
   const std::string long_out =
-      kOpened + type_question("Bar Graph") + values_listing(kSlots) + kExprNumber + "\n" +
-      kYQuestion + values_listing({"MONTH", "AMOUNT", c60, "", "", ""}) + kExprNumber + "\n" +
-      kYQuestion + values_listing({"MONTH", "AMOUNT", c60, "TAX", "", ""}) +
-      titles_listing(kTitles) + kColoursQuestion + "\nSaving file: SALES.GRF";
+      modifying("SALES.GRF") + type_screen(1) + values_screen(1, kSlots) + kExprNumber + "\n" +
+      kYQuestion + values_screen(1, {"MONTH", "AMOUNT", c60_shown, "", "", ""}) + kExprNumber +
+      "\n" + kYQuestion +
+      listings_to_save("SALES.GRF", 1, {"MONTH", "AMOUNT", c60_shown, "TAX", "", ""}, kTitles);
   const Form long_saved = existing().expr(3, c60).expr(4, "TAX").y_count(3);
   // At the name question the same line is a name too long to be one, refused whole.
   std::string long_name(long_line.size(), 'C');
@@ -154,7 +97,7 @@ std::vector<InputCase> input_cases() {
 
   // A million bad answers to the type number, then a good one.
   std::string million = "y\n";
-  std::string million_out = kOpened + type_question("Bar Graph") + kTypeList;
+  std::string million_out = modifying("SALES.GRF") + type_screen(1) + kTypeList;
   million.reserve(2'000'010);
   million_out.reserve(48'001'000);
   for (int i = 0; i < 1'000'000; ++i) {
@@ -162,7 +105,7 @@ std::vector<InputCase> input_cases() {
     million_out += kTypeNumber + kBadInput;
   }
   million += "3\n";
-  million_out += kTypeNumber + "\n" + unanswered_after_type("SALES.GRF");
+  million_out += kTypeNumber + "\n" + listings_to_save("SALES.GRF", 3, kSlots, kTitles);
   const std::string million_empty(1'000'000, '\n');
 
   std::vector<InputCase> cases = {
@@ -184,27 +127,25 @@ std::vector<InputCase> input_cases() {
 
 TEST(FaultInput, ExistingFormRunsToTheSave) {
   for (const InputCase& c : input_cases()) {
-    SCOPED_TRACE(c.name);
-    e2e::Sandbox box;
-    box.add(e2e::file("SALES.GRF", existing()));
-    e2e::RunResult r = box.run({"sales"}, c.input, {.stdin_kind = c.in, .timeout_seconds = 60});
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out == c.out_existing) << first_difference(r.out, c.out_existing);
-    expect_files(box, {{"SALES.GRF", c.saved}});
+    e2e::check(kEditor, {.name = c.name,
+                         .args = {"sales"},
+                         .input = c.input,
+                         .before = {e2e::file("SALES.GRF", existing())},
+                         .out = c.out_existing,
+                         .after = {{"SALES.GRF", c.saved}},
+                         .options = {.stdin_kind = c.in, .timeout_seconds = 60}});
   }
 }
 
 TEST(FaultInput, NameQuestionTouchesNothing) {
   for (const InputCase& c : input_cases()) {
-    SCOPED_TRACE(c.name);
-    e2e::Sandbox box;
-    box.add(e2e::file("SALES.GRF", existing()));
-    e2e::RunResult r = box.run({}, c.name_input, {.stdin_kind = c.in, .timeout_seconds = 60});
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, c.name_status);
-    EXPECT_TRUE(r.out == c.out_name) << first_difference(r.out, c.out_name);
-    expect_files(box, {{"SALES.GRF", existing()}});
+    e2e::check(kEditor, {.name = c.name,
+                         .input = c.name_input,
+                         .before = {e2e::file("SALES.GRF", existing())},
+                         .out = c.out_name,
+                         .status = c.name_status,
+                         .after = {{"SALES.GRF", existing()}},
+                         .options = {.stdin_kind = c.in, .timeout_seconds = 60}});
   }
 }
 
@@ -214,15 +155,15 @@ TEST(FaultOutput, LostStandardOutputStillSavesTheAnswers) {
   const std::string answers = "n\ny\n3\nCOST\nn\ny\n2\nAll regions\nn\nn\n";
   const Form saved = existing().expr(3, "COST").title(2, "All regions").y_count(2);
   for (Stdout out : {Stdout::kBrokenPipe, Stdout::kClosed}) {
-    SCOPED_TRACE(out == Stdout::kBrokenPipe ? "reader gone" : "closed");
     for (Stdin in : {Stdin::kFile, Stdin::kPipe}) {
-      SCOPED_TRACE(in == Stdin::kFile ? "answers from a file" : "answers from a pipe");
-      e2e::Sandbox box;
-      box.add(e2e::file("SALES.GRF", existing()));
-      e2e::RunResult r = box.run({"sales"}, answers, {.stdin_kind = in, .stdout_kind = out});
-      EXPECT_FALSE(r.timed_out);
-      EXPECT_EQ(r.status, 0);
-      expect_files(box, {{"SALES.GRF", saved}});
+      e2e::check(kEditor,
+                 {.name = std::string(out == Stdout::kBrokenPipe ? "reader gone" : "closed") +
+                          (in == Stdin::kFile ? ", answers from a file" : ", answers from a pipe"),
+                  .args = {"sales"},
+                  .input = answers,
+                  .before = {e2e::file("SALES.GRF", existing())},
+                  .after = {{"SALES.GRF", saved}},
+                  .options = {.stdin_kind = in, .stdout_kind = out}});
     }
   }
 }
@@ -233,30 +174,27 @@ TEST(FaultName, LinksAndSpecialFilesAreRefused) {
   const Form read_only = Form().type(3).expr(1, "MONTH").title(1, "Kept");
   const std::string creating = "Creating graph form: SALES.GRF\n\nCan't create file: SALES.GRF\n";
   const std::string opening = "Modifying graph form: SALES.GRF\n\nCan't open file: SALES.GRF\n";
-  e2e::check({
-      .name = "dangling symlink",
-      .args = {"sales"},
-      .before = {e2e::symlink("SALES.GRF", "nowhere.grf")},
-      .out = creating,
-      .status = 1,
-      .after = {{"SALES.GRF", "<symlink>"}},
-  });
-  e2e::check({
-      .name = "symlink to a read-only form",
-      .args = {"sales"},
-      .before = {e2e::file("RO.GRF", read_only, 0444), e2e::symlink("SALES.GRF", "RO.GRF")},
-      .out = creating,
-      .status = 1,
-      .after = {{"RO.GRF", read_only}, {"SALES.GRF", "<symlink>"}},
-  });
-  e2e::check({
-      .name = "symlink to a character device",
-      .args = {"sales"},
-      .before = {e2e::symlink("SALES.GRF", "/dev/null")},
-      .out = opening,
-      .status = 1,
-      .after = {{"SALES.GRF", "<symlink>"}},
-  });
+  const Case cases[] = {
+      {.name = "dangling symlink",
+       .args = {"sales"},
+       .before = {e2e::symlink("SALES.GRF", "nowhere.grf")},
+       .out = creating,
+       .status = 1,
+       .after = {{"SALES.GRF", "<symlink>"}}},
+      {.name = "symlink to a read-only form",
+       .args = {"sales"},
+       .before = {e2e::file("RO.GRF", read_only, 0444), e2e::symlink("SALES.GRF", "RO.GRF")},
+       .out = creating,
+       .status = 1,
+       .after = {{"RO.GRF", read_only}, {"SALES.GRF", "<symlink>"}}},
+      {.name = "symlink to a character device",
+       .args = {"sales"},
+       .before = {e2e::symlink("SALES.GRF", "/dev/null")},
+       .out = opening,
+       .status = 1,
+       .after = {{"SALES.GRF", "<symlink>"}}},
+  };
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 // A FIFO under the form's name: opening it for reading would wait for a writer, reading
@@ -273,10 +211,11 @@ TEST(FaultName, FifoIsNeitherWaitedOnNorReadNorWritten) {
       ASSERT_GE(fd, 0);
       ASSERT_EQ(write(fd, queued.data(), queued.size()), static_cast<ssize_t>(queued.size()));
     }
-    e2e::RunResult r = box.run({"sales"}, "", {.stdin_kind = Stdin::kFile, .timeout_seconds = 10});
-    EXPECT_FALSE(r.timed_out);
+    e2e::RunResult r =
+        box.run(kEditor, {"sales"}, "", {.stdin_kind = Stdin::kFile, .timeout_seconds = 10});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Modifying graph form: SALES.GRF\n\nCan't open file: SALES.GRF\n");
+    EXPECT_EQ(r.err, "");
     expect_files(box, {{"SALES.GRF", "<fifo>"}});
     if (held_open) {
       char buf[256];
@@ -297,7 +236,7 @@ class Terminal {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       if (chdir(box.dir().c_str()) != 0) _exit(127);
-      execl(GRFEDIT_BINARY, GRFEDIT_BINARY, static_cast<char*>(nullptr));
+      execl(kEditor.c_str(), kEditor.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }

@@ -1,107 +1,34 @@
 // Opening, creating and saving forms against the built binary.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/screens.h"
 
 namespace {
 
 using e2e::Case;
 using e2e::Form;
-using e2e::kTypeList;
+using e2e::kEditor;
+using namespace screens;
 using namespace std::string_literals;
-
-const char* const kTypeNames[] = {
-    "", "Bar Graph", "Pie Chart", "Line Graph", "Scatter Plot", "Step Graph", "Regress Line"};
-
-const std::string kXQuestion =
-    "Enter a Character or Numeric expression to graph on the x-axis :\n"
-    "(Press Return if none desired)\n";
-const std::string kYQuestion =
-    "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n";
-const std::string kTitleQuestions =
-    "Enter a page title (Press Return if none desired) :\n"
-    "\n"
-    "Enter a footnote (Press Return if none desired) :\n"
-    "\n"
-    "Enter a X title (Press Return if none desired) :\n"
-    "\n"
-    "Enter a Y title (Press Return if none desired) :\n"
-    "\n";
-const std::string kColoursQuestion = "\nDo you wish to select colors (Y/N) ? (Return for N)";
-const std::string kModifyQuestion =
-    "\nDo you wish to modify the form just created (Y/N) ? (Return for N) ";
-
-// What a new form shows when every answer after the name is empty: the type list, the X
-// question (whose empty answer ends the expressions), the four titles, colours, the modify
-// question and the save.
-std::string new_form_no_answers(const std::string& name) {
-  return "Creating graph form: " + name + "\n" + kTypeList + "\nEnter graph type: " + kXQuestion +
-         kTitleQuestions + kColoursQuestion + kModifyQuestion + "\nSaving file: " + name;
-}
 
 // The bar graph that a new form becomes when no answer is given.
 const std::string kUnansweredNewForm = Form().type(1);
-
-// The modifying screens of an existing form, each up to and including its first question.
-std::string type_screen(int type) {
-  return "\nCurrent graph type: "s + kTypeNames[type] +
-         "\nDo you wish to change this setting (Y/N) ? (Return for N) ";
-}
-
-// `shown` is what each slot's listing shows (already clipped): 3 for a pie chart, else 6.
-std::string values_screen(int type, const std::vector<std::string>& shown) {
-  static const char* const kPie[] = {"Slices  :", "Size    :", "Explode :"};
-  static const char* const kOther[] = {
-      "X Expr  :", "Y Expr1 :", "Y Expr2 :", "Y Expr3 :", "Y Expr4 :", "Y Expr5 :"};
-  std::string s = "\nCurrent graph value expressions: \n\n";
-  for (int i = 0; i < (type == 2 ? 3 : 6); ++i) {
-    s += type == 2 ? "           " : "          ";
-    s += std::to_string(i + 1) + " ... " + (type == 2 ? kPie[i] : kOther[i]) + " " + shown.at(i) +
-         "\n";
-  }
-  return s + "\nDo you wish to change any values (Y/N) ? (Return for N) ";
-}
-
-std::string titles_screen(int type, const std::vector<std::string>& shown) {
-  static const char* const kLabels[] = {
-      "Page Title :", "Footnote   :", "x-axis title :", "y-axis title :"};
-  std::string s = "\nCurrent graph titles: \n\n";
-  for (int i = 0; i < (type == 2 ? 2 : 4); ++i) {
-    s += "           " + std::to_string(i + 1) + " ... " + kLabels[i] + " " + shown.at(i) + "\n";
-  }
-  return s + "\nDo you wish to change any titles (Y/N) ? (Return for N) ";
-}
-
-// An existing form run with no to every question.
-std::string unchanged_run(const std::string& name, int type, const std::vector<std::string>& exprs,
-                          const std::vector<std::string>& titles) {
-  return "Modifying graph form: " + name + "\n" + type_screen(type) + values_screen(type, exprs) +
-         titles_screen(type, titles) + kColoursQuestion + "\nSaving file: " + name;
-}
-
-const std::vector<std::string> kNoExprs = {"", "", "", "", "", ""};
-const std::vector<std::string> kNoTitles = {"", "", "", ""};
 
 // Runs grfedit once per argument list, one after the other, all reading the one standard
 // input (a regular file or a pipe), as `{ grfedit a; grfedit b; } < answers` does.
 // `rest` receives what is left unread on that input afterwards.
 std::vector<e2e::RunResult> run_in_turn(const e2e::Sandbox& box,
                                         const std::vector<std::vector<std::string>>& runs,
-                                        const std::string& input, bool from_pipe, std::string& rest,
-                                        std::optional<rlim_t> file_size_limit = std::nullopt) {
+                                        const std::string& input, bool from_pipe,
+                                        std::string& rest) {
   int in = -1;
   if (from_pipe) {
     int fds[2];
@@ -121,10 +48,8 @@ std::vector<e2e::RunResult> run_in_turn(const e2e::Sandbox& box,
 
   std::vector<e2e::RunResult> results;
   for (const std::vector<std::string>& args : runs) {
-    results.push_back(box.run(args, "",
-                              {.stdin_kind = e2e::Stdin::kShared,
-                               .file_size_limit = file_size_limit,
-                               .shared_stdin = in}));
+    results.push_back(
+        box.run(kEditor, args, "", {.stdin_kind = e2e::Stdin::kShared, .shared_stdin = in}));
   }
 
   rest.clear();
@@ -216,7 +141,7 @@ TEST(FormFileOpen, EveryFailureEndsWithStatus1AndLeavesTheFilesAsTheyWere) {
   for (Case& c : cases) {
     c.input = answers;
     c.status = 1;
-    e2e::check(c);
+    e2e::check(kEditor, c);
   }
 }
 
@@ -232,10 +157,10 @@ TEST(FormFileCreate, EndOfInputAfterTheNameSavesADefaultBarGraph) {
   for (int k = 0; k < 10; ++k) want[6 + k] = series[k];
   want[26] = 1;
   want[27] = 15;
-  e2e::check({.name = "new form, empty input",
-              .args = {"sales"},
-              .out = new_form_no_answers("SALES.GRF"),
-              .after = {{"SALES.GRF", want}}});
+  e2e::check(kEditor, {.name = "new form, empty input",
+                       .args = {"sales"},
+                       .out = new_form_no_answers("SALES.GRF"),
+                       .after = {{"SALES.GRF", want}}});
 }
 
 TEST(FormFileOpen, OldLayoutIsConvertedAndSavedAs768Bytes) {
@@ -270,18 +195,18 @@ TEST(FormFileOpen, OldLayoutIsConvertedAndSavedAs768Bytes) {
                                 .bytes(28, title.substr(13, 50));
   const std::string screens = unchanged_run("OLD.GRF", 3, {"MONTH", "AMOUNT", "", "", "", "LAST"},
                                             {title.substr(0, 45) + "...", "", "", "Units"});
-  e2e::check({.name = "705-byte form",
-              .args = {"old"},
-              .before = {e2e::file("OLD.GRF", old)},
-              .out = screens,
-              .after = {{"OLD.GRF", saved}}});
+  e2e::check(kEditor, {.name = "705-byte form",
+                       .args = {"old"},
+                       .before = {e2e::file("OLD.GRF", old)},
+                       .out = screens,
+                       .after = {{"OLD.GRF", saved}}});
 
   // The saved form opens again as a current one, with the same screens.
-  e2e::check({.name = "converted form opened again",
-              .args = {"old"},
-              .before = {e2e::file("OLD.GRF", saved)},
-              .out = screens,
-              .after = {{"OLD.GRF", saved}}});
+  e2e::check(kEditor, {.name = "converted form opened again",
+                       .args = {"old"},
+                       .before = {e2e::file("OLD.GRF", saved)},
+                       .out = screens,
+                       .after = {{"OLD.GRF", saved}}});
 }
 
 TEST(FormFileSave, BytesPast768StayAsTheyWere) {
@@ -289,6 +214,7 @@ TEST(FormFileSave, BytesPast768StayAsTheyWere) {
   for (int i = 0; i < 232; ++i) tail += static_cast<char>(i * 7 + 1);
   // The stale y_count shows that the record really was written back.
   e2e::check(
+      kEditor,
       {.name = "1000-byte form",
        .args = {"big"},
        .input = "n\nn\nn\nn\n",
@@ -307,64 +233,55 @@ TEST(FormFileSave, AShorterTextKeepsTheOldBytesAfterItsTerminator) {
                                 .expr(1, "MON")
                                 .title(1, "Quarterly sales")
                                 .title(1, "Q1");
-  e2e::check({
-      .name = "expression and title replaced by shorter ones",
-      .args = {"q1"},
-      .input = "n\ny\n1\nMON\nn\ny\n1\nQ1\nn\nn\n",
-      .before = {e2e::file("Q1.GRF", before)},
-      .out = "Modifying graph form: Q1.GRF\n" + type_screen(1) +
-             values_screen(1, {"MONTH_OF_YEAR", "", "", "", "", ""}) +
-             "\nEnter expr number to change: \n"
-             "Current X Expression: MONTH_OF_YEAR\n" +
-             kXQuestion + values_screen(1, {"MON", "", "", "", "", ""}) +
-             titles_screen(1, {"Quarterly sales", "", "", ""}) +
-             "\nEnter title number to change: \n"
-             "Current Page Title: Quarterly sales\n"
-             "Enter a page title (Press Return if none desired) :\n" +
-             titles_screen(1, {"Q1", "", "", ""}) + kColoursQuestion + "\nSaving file: Q1.GRF",
-      .after = {{"Q1.GRF", after}},
-  });
+  e2e::check(kEditor, {
+                          .name = "expression and title replaced by shorter ones",
+                          .args = {"q1"},
+                          .input = "n\ny\n1\nMON\nn\ny\n1\nQ1\nn\nn\n",
+                          .before = {e2e::file("Q1.GRF", before)},
+                          .out = "Modifying graph form: Q1.GRF\n" + type_screen(1) +
+                                 values_screen(1, {"MONTH_OF_YEAR", "", "", "", "", ""}) +
+                                 "\nEnter expr number to change: \n"
+                                 "Current X Expression: MONTH_OF_YEAR\n" +
+                                 kXQuestion + values_screen(1, {"MON", "", "", "", "", ""}) +
+                                 titles_screen(1, {"Quarterly sales", "", "", ""}) +
+                                 "\nEnter title number to change: \n"
+                                 "Current Page Title: Quarterly sales\n"
+                                 "Enter a page title (Press Return if none desired) :\n" +
+                                 titles_screen(1, {"Q1", "", "", ""}) + kColoursQuestion +
+                                 "\nSaving file: Q1.GRF",
+                          .after = {{"Q1.GRF", after}},
+                      });
 }
 
 TEST(FormFileSave, AFailedWriteIsReportedAndNeverLeavesAHalfWrittenForm) {
   const std::string old = e2e::old_layout(Form().type(1).expr(1, "X").title(1, "Old"));
   const std::string stale = Form().type(1).y_count(3);
-  const struct {
-    Case c;
-    rlim_t limit;
-  } cases[] = {
+  const Case cases[] = {
       // The new form's file was created empty and stays so.
-      {{.name = "new form, no byte may be written",
-        .args = {"sales"},
-        .out = new_form_no_answers("SALES.GRF") + "\nCan't write file: SALES.GRF\n",
-        .after = {{"SALES.GRF", ""}}},
-       0},
+      {.name = "new form, no byte may be written",
+       .args = {"sales"},
+       .out = new_form_no_answers("SALES.GRF") + "\nCan't write file: SALES.GRF\n",
+       .status = 1,
+       .after = {{"SALES.GRF", ""}},
+       .options = {.file_size_limit = 0}},
       // Growing the old form to 768 bytes stops after 15 bytes: it is put back to its 705.
-      {{.name = "old form cannot grow",
-        .args = {"old"},
-        .before = {e2e::file("OLD.GRF", old)},
-        .out = unchanged_run("OLD.GRF", 1, {"X", "", "", "", "", ""}, {"Old", "", "", ""}) +
-               "\nCan't write file: OLD.GRF\n",
-        .after = {{"OLD.GRF", old}}},
-       720},
-      {{.name = "current form, no byte may be written",
-        .args = {"x"},
-        .before = {e2e::file("X.GRF", stale)},
-        .out = unchanged_run("X.GRF", 1, kNoExprs, kNoTitles) + "\nCan't write file: X.GRF\n",
-        .after = {{"X.GRF", stale}}},
-       0},
+      {.name = "old form cannot grow",
+       .args = {"old"},
+       .before = {e2e::file("OLD.GRF", old)},
+       .out = unchanged_run("OLD.GRF", 1, {"X", "", "", "", "", ""}, {"Old", "", "", ""}) +
+              "\nCan't write file: OLD.GRF\n",
+       .status = 1,
+       .after = {{"OLD.GRF", old}},
+       .options = {.file_size_limit = 720}},
+      {.name = "current form, no byte may be written",
+       .args = {"x"},
+       .before = {e2e::file("X.GRF", stale)},
+       .out = unchanged_run("X.GRF", 1, kNoExprs, kNoTitles) + "\nCan't write file: X.GRF\n",
+       .status = 1,
+       .after = {{"X.GRF", stale}},
+       .options = {.file_size_limit = 0}},
   };
-  for (const auto& row : cases) {
-    const Case& c = row.c;
-    SCOPED_TRACE(c.name);
-    e2e::Sandbox box;
-    for (const e2e::Entry& e : c.before) box.add(e);
-    std::string rest;
-    std::vector<e2e::RunResult> got = run_in_turn(box, {c.args}, "", false, rest, row.limit);
-    EXPECT_EQ(got.at(0).status, 1);
-    EXPECT_EQ(got.at(0).out, c.out);
-    EXPECT_EQ(box.snapshot(), c.after);
-  }
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,38 +327,36 @@ TEST(FormFileNames, TheFirstWordIsNormalisedIntoTheFileName) {
        .out = unchanged_run("SALES.GRF", 5, {"T", "", "", "", "", ""}, kNoTitles),
        .after = {{"SALES.GRF", existing}, {"sales", "other file"}}},
   };
-  for (const Case& c : cases) e2e::check(c);
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 TEST(FormFileNames, TheNameIsAskedWhenNotGiven) {
-  const std::string kAsk = "Enter name of graph form: ";
   const Case cases[] = {
       {.name = "typed name",
        .input = "sales\n",
-       .out = kAsk + new_form_no_answers("SALES.GRF"),
+       .out = kAskName + new_form_no_answers("SALES.GRF"),
        .after = {{"SALES.GRF", kUnansweredNewForm}}},
       {.name = "typed name with CR LF",
        .input = "Sales.frm\r\n",
-       .out = kAsk + new_form_no_answers("SALES.FRM"),
+       .out = kAskName + new_form_no_answers("SALES.FRM"),
        .after = {{"SALES.FRM", kUnansweredNewForm}}},
       {.name = "typed name ended by end of input",
        .input = "sales",
-       .out = kAsk + new_form_no_answers("SALES.GRF"),
+       .out = kAskName + new_form_no_answers("SALES.GRF"),
        .after = {{"SALES.GRF", kUnansweredNewForm}}},
       // An empty name ends the run at once, successfully, touching nothing.
-      {.name = "empty line", .input = "\nsales\n", .out = kAsk},
-      {.name = "no input at all", .input = "", .out = kAsk},
-      {.name = "CR LF only", .input = "\r\nsales\n", .out = kAsk},
+      {.name = "empty line", .input = "\nsales\n", .out = kAskName},
+      {.name = "no input at all", .input = "", .out = kAskName},
+      {.name = "CR LF only", .input = "\r\nsales\n", .out = kAskName},
       {.name = "Ctrl-Z",
        .input = "\x1a"
                 "sales\n",
-       .out = kAsk},
+       .out = kAskName},
   };
-  for (const Case& c : cases) e2e::check(c);
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 TEST(FormFileNames, ANormalisedNameMustFitIn79Characters) {
-  const std::string kAsk = "Enter name of graph form: ";
   auto a = [](std::size_t n) { return std::string(n, 'a'); };
   auto A = [](std::size_t n) { return std::string(n, 'A'); };
   const Case cases[] = {
@@ -463,23 +378,23 @@ TEST(FormFileNames, ANormalisedNameMustFitIn79Characters) {
        .status = 1},
       {.name = "typed, 79 characters",
        .input = a(75) + "\n",
-       .out = kAsk + new_form_no_answers(A(75) + ".GRF"),
+       .out = kAskName + new_form_no_answers(A(75) + ".GRF"),
        .after = {{A(75) + ".GRF", kUnansweredNewForm}}},
       {.name = "typed, 80 characters once the extension is added",
        .input = a(76) + "\n",
-       .out = kAsk + "\nBad filename: " + A(76) + ".GRF\n",
+       .out = kAskName + "\nBad filename: " + A(76) + ".GRF\n",
        .status = 1},
       // A typed line is never cut to fit: the refusal shows all of it.
       {.name = "typed line of 100 characters",
        .input = a(100) + "\n1\n",
-       .out = kAsk + "\nBad filename: " + A(100) + ".GRF\n",
+       .out = kAskName + "\nBad filename: " + A(100) + ".GRF\n",
        .status = 1},
       {.name = "typed line of 100 characters ending in an extension",
        .input = a(96) + ".frm\n",
-       .out = kAsk + "\nBad filename: " + A(96) + ".FRM\n",
+       .out = kAskName + "\nBad filename: " + A(96) + ".FRM\n",
        .status = 1},
   };
-  for (const Case& c : cases) e2e::check(c);
+  for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -487,18 +402,20 @@ TEST(FormFileNames, ANormalisedNameMustFitIn79Characters) {
 
 TEST(FormFileDriver, YesToTheModifyQuestionRunsOneModifyingPass) {
   // The trailing y would start a third pass if the question were asked again.
-  e2e::check({
-      .name = "new line graph turned into a pie chart in the second pass",
-      .args = {"sales"},
-      .input = "3\nMONTH\nAMOUNT\n\n\n\n\n\nn\ny\ny\n2\nn\nn\nn\ny\n",
-      .out = "Creating graph form: SALES.GRF\n" + kTypeList + "\nEnter graph type: \n" +
-             kXQuestion + "\n" + kYQuestion + "\n" + kYQuestion + kTitleQuestions +
-             kColoursQuestion + kModifyQuestion + type_screen(3) + kTypeList +
-             "\nEnter graph type: \n" + values_screen(2, {"MONTH", "AMOUNT", ""}) +
-             titles_screen(2, {"", ""}) + kColoursQuestion + "\nSaving file: SALES.GRF",
-      // y_count was 1 after the first pass and is derived again for the pie chart.
-      .after = {{"SALES.GRF", Form().type(2).expr(1, "MONTH").expr(2, "AMOUNT").y_count(1)}},
-  });
+  e2e::check(
+      kEditor,
+      {
+          .name = "new line graph turned into a pie chart in the second pass",
+          .args = {"sales"},
+          .input = "3\nMONTH\nAMOUNT\n\n\n\n\n\nn\ny\ny\n2\nn\nn\nn\ny\n",
+          .out = "Creating graph form: SALES.GRF\n" + kTypeList + "\nEnter graph type: \n" +
+                 kXQuestion + "\n" + kYQuestion + "\n" + kYQuestion + kTitleQuestions +
+                 kColoursQuestion + kModifyQuestion + type_screen(3) + kTypeList +
+                 "\nEnter graph type: \n" + values_screen(2, {"MONTH", "AMOUNT", ""}) +
+                 titles_screen(2, {"", ""}) + kColoursQuestion + "\nSaving file: SALES.GRF",
+          // y_count was 1 after the first pass and is derived again for the pie chart.
+          .after = {{"SALES.GRF", Form().type(2).expr(1, "MONTH").expr(2, "AMOUNT").y_count(1)}},
+      });
 }
 
 TEST(FormFileDriver, YCountIsDerivedFromTheExpressionsOnEveryPass) {
@@ -522,11 +439,11 @@ TEST(FormFileDriver, YCountIsDerivedFromTheExpressionsOnEveryPass) {
     for (std::size_t i = 0; i < row.exprs.size(); ++i) stored.expr(i + 1, row.exprs[i]);
     Form derived = stored;
     derived.y_count(row.derived);
-    e2e::check({.name = row.name,
-                .args = {"y"},
-                .before = {e2e::file("Y.GRF", stored)},
-                .out = unchanged_run("Y.GRF", row.type, row.exprs, kNoTitles),
-                .after = {{"Y.GRF", derived}}});
+    e2e::check(kEditor, {.name = row.name,
+                         .args = {"y"},
+                         .before = {e2e::file("Y.GRF", stored)},
+                         .out = unchanged_run("Y.GRF", row.type, row.exprs, kNoTitles),
+                         .after = {{"Y.GRF", derived}}});
   }
 }
 
@@ -560,11 +477,11 @@ TEST(FormFileAnswers, ByteLevelVariantsOfTheSameAnswers) {
        "3\nMONTH\nAMOUNT\n\nMonthly sales\n\n\n\nn" + std::string(300, 'y') + "\nn\n"},
   };
   for (const auto& row : cases) {
-    e2e::check({.name = row.name,
-                .args = {"sales"},
-                .input = row.input,
-                .out = out,
-                .after = {{"SALES.GRF", saved}}});
+    e2e::check(kEditor, {.name = row.name,
+                         .args = {"sales"},
+                         .input = row.input,
+                         .out = out,
+                         .after = {{"SALES.GRF", saved}}});
   }
 }
 
@@ -573,12 +490,12 @@ TEST(FormFileAnswers, YesInOtherByteForms) {
                           "\nEnter graph type: \n" + values_screen(2, {"", "", ""}) +
                           titles_screen(2, {"", ""}) + kColoursQuestion + "\nSaving file: T.GRF";
   for (const std::string& yes : {"\xd9\n"s, "\xf9\r\n"s, "\0Y\0\n"s, "  yes\n"s}) {
-    e2e::check({.name = "yes as " + yes,
-                .args = {"t"},
-                .input = yes + "2\n",
-                .before = {e2e::file("T.GRF", Form().type(1))},
-                .out = out,
-                .after = {{"T.GRF", Form().type(2).y_count(1)}}});
+    e2e::check(kEditor, {.name = "yes as " + yes,
+                         .args = {"t"},
+                         .input = yes + "2\n",
+                         .before = {e2e::file("T.GRF", Form().type(1))},
+                         .out = out,
+                         .after = {{"T.GRF", Form().type(2).y_count(1)}}});
   }
 }
 
@@ -590,12 +507,12 @@ TEST(FormFileAnswers, NumbersOutside16BitsAreBadInputNotWrapped) {
                           kColoursQuestion + "\nSaving file: T.GRF";
   // Wrapped in 16 bits these would be 3, 1, 3 and 2; each is refused, then 4 is taken.
   for (const char* number : {"65539", "-65535", "4294967299", "131074"}) {
-    e2e::check({.name = number,
-                .args = {"t"},
-                .input = "y\n"s + number + "\n4\n",
-                .before = {e2e::file("T.GRF", Form().type(1))},
-                .out = out,
-                .after = {{"T.GRF", Form().type(4)}}});
+    e2e::check(kEditor, {.name = number,
+                         .args = {"t"},
+                         .input = "y\n"s + number + "\n4\n",
+                         .before = {e2e::file("T.GRF", Form().type(1))},
+                         .out = out,
+                         .after = {{"T.GRF", Form().type(4)}}});
   }
 }
 
@@ -603,7 +520,6 @@ TEST(FormFileAnswers, NumbersOutside16BitsAreBadInputNotWrapped) {
 // Standard input and output as a script gives them.
 
 TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
-  const std::string kAsk = "Enter name of graph form: ";
   const std::string input =
       // 1: a typed name refused; 2: a bar graph; 3: a typed name and a pie chart.
       "nodir/x\n"
@@ -611,25 +527,14 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
       "b\n2\nREGION\nSIZE\n\nPie B\n\nn\nn\n"
       "left for later\n";
   const std::vector<e2e::RunResult> want = {
-      {kAsk + "\nBad filename: nodir/X.GRF\n", 1},
-      {"Creating graph form: A.GRF\n" + kTypeList + "\nEnter graph type: \n" + kXQuestion + "\n" +
-           kYQuestion + kTitleQuestions + kColoursQuestion + kModifyQuestion +
-           "\nSaving file: A.GRF",
-       0},
-      {kAsk + "Creating graph form: B.GRF\n" + kTypeList + "\nEnter graph type: \n" +
-           "Enter a Character Expression to determine different pie slices : \n"
-           "\n"
-           "Enter a Numeric Expression to determine the size of pie slices :\n"
-           "\n"
-           "Enter a Logical Expression to determine if a slice should be exploded :\n"
-           "(Press Return if none desired)\n"
-           "\n"
-           "Enter a page title (Press Return if none desired) :\n"
-           "\n"
-           "Enter a footnote (Press Return if none desired) :\n"
-           "\n" +
-           kColoursQuestion + kModifyQuestion + "\nSaving file: B.GRF",
-       0},
+      {.out = kAskName + "\nBad filename: nodir/X.GRF\n", .status = 1},
+      {.out = "Creating graph form: A.GRF\n" + kTypeList + "\nEnter graph type: \n" + kXQuestion +
+              "\n" + kYQuestion + kTitleQuestions + kColoursQuestion + kModifyQuestion +
+              "\nSaving file: A.GRF",
+       .status = 0},
+      {.out = kAskName + "Creating graph form: B.GRF\n" + kTypeList + "\nEnter graph type: \n" +
+              kPieQuestions + kColoursQuestion + kModifyQuestion + "\nSaving file: B.GRF",
+       .status = 0},
   };
   for (bool from_pipe : {false, true}) {
     SCOPED_TRACE(from_pipe ? "from a pipe" : "from a regular file");
@@ -641,6 +546,7 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
       SCOPED_TRACE("run " + std::to_string(i + 1));
       EXPECT_EQ(got[i].status, want[i].status);
       EXPECT_EQ(got[i].out, want[i].out);
+      EXPECT_EQ(got[i].err, "");
     }
     EXPECT_EQ(rest, "left for later\n");
     const std::map<std::string, std::string> files = {
@@ -652,30 +558,26 @@ TEST(FormFileSharedInput, EachRunReadsExactlyItsOwnLines) {
 }
 
 TEST(FormFileStreams, AClosedStandardOutputLosesOnlyThePrompts) {
-  e2e::RunOptions closed_stdout;
-  closed_stdout.stdout_kind = e2e::Stdout::kClosed;
   // Were the form's descriptor 1, the prompts would be written into it.
-  e2e::check({.name = "existing form edited with standard output closed",
-              .args = {"t"},
-              .input = "y\n3\ny\n1\nMONTH\nn\nn\nn\n",
-              .before = {e2e::file("T.GRF", Form().type(1))},
-              .out = "",
-              .after = {{"T.GRF", Form().type(3).expr(1, "MONTH")}}},
-             closed_stdout);
+  e2e::check(kEditor, {.name = "existing form edited with standard output closed",
+                       .args = {"t"},
+                       .input = "y\n3\ny\n1\nMONTH\nn\nn\nn\n",
+                       .before = {e2e::file("T.GRF", Form().type(1))},
+                       .out = "",
+                       .after = {{"T.GRF", Form().type(3).expr(1, "MONTH")}},
+                       .options = {.stdout_kind = e2e::Stdout::kClosed}});
 }
 
 TEST(FormFileStreams, AClosedStandardInputIsEndOfInput) {
-  e2e::RunOptions closed_stdin;
-  closed_stdin.stdin_kind = e2e::Stdin::kClosed;
   // Were the form's descriptor 0, its own bytes would be read as answers: its second
   // "line" (after the colour byte 10) starts with the Y of the next byte.
   const std::string form = Form().type(1).series_color(1, 10).series_color(2, 'Y');
-  e2e::check({.name = "existing form opened with standard input closed",
-              .args = {"t"},
-              .before = {e2e::file("T.GRF", form)},
-              .out = unchanged_run("T.GRF", 1, kNoExprs, kNoTitles),
-              .after = {{"T.GRF", form}}},
-             closed_stdin);
+  e2e::check(kEditor, {.name = "existing form opened with standard input closed",
+                       .args = {"t"},
+                       .before = {e2e::file("T.GRF", form)},
+                       .out = unchanged_run("T.GRF", 1, kNoExprs, kNoTitles),
+                       .after = {{"T.GRF", form}},
+                       .options = {.stdin_kind = e2e::Stdin::kClosed}});
 }
 
 }  // namespace
