@@ -20,7 +20,6 @@ enum class FormStatus {
   kNotValid,      // the signature or the graph type is wrong
   kWriteFailed,   // writing, syncing or closing failed (error)
   kLocked,        // another run holds the form's lock
-  kReplaced,      // the name no longer refers to the open file
 };
 
 struct FormOutcome {

@@ -78,6 +78,12 @@ bool create_form(const std::string& path, const GraphForm& record, Output& err) 
                                              : failure("cannot create", created.error));
     return false;
   }
+  FormOutcome locked = file.lock();
+  if (!locked.ok()) {
+    err.report(path, load_problem(locked, file, record));
+    unlink(path.c_str());
+    return false;
+  }
   if (!write_and_close(file, record, path, err)) {
     unlink(path.c_str());
     return false;

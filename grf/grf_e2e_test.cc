@@ -1,8 +1,11 @@
 // The built grf run on real form files in fresh directories: exact standard output and
 // error, exit status and the bytes of every file afterwards; the editor is run beside it
 // where grf must give the same bytes as the editor's open-and-save.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -307,6 +310,21 @@ TEST(GrfUpgrade, LeavesCurrentReadOnlyAndBadFormsAsTheyAre) {
          .err = "OLD.GRF: cannot write: File too large\n",
          .status = 1,
          .options = {.file_size_limit = 705}});
+}
+
+TEST(GrfUpgrade, AFormAnotherRunHoldsIsLeftAndTheOthersGoOn) {
+  e2e::Sandbox box;
+  box.add(e2e::file("HELD.GRF", kOldPie));
+  box.add(e2e::file("FREE.GRF", kOldPie));
+  // This process holds HELD.GRF's lock, as an editor at a question does.
+  int held = open((box.dir() + "/HELD.GRF").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  e2e::RunResult r = grf(box, {"upgrade", "HELD.GRF", "FREE.GRF"});
+  close(held);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "FREE.GRF: upgraded from the 705-byte to the 768-byte layout\n");
+  EXPECT_EQ(r.err, "HELD.GRF: being edited by another run\n");
+  EXPECT_EQ(box.snapshot().at("HELD.GRF"), kOldPie);
 }
 
 TEST(GrfNew, AnEmptyObjectIsANewBarGraphThatTheEditorOpens) {

@@ -32,6 +32,8 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file,
     }
     case FormStatus::kWriteFailed:
       return failure("cannot write", outcome.error);
+    case FormStatus::kLocked:
+      return "being edited by another run";
   }
   return "";
 }
@@ -39,6 +41,8 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file,
 bool load_form(const std::string& path, Access access, FormFile& file, GraphForm& record,
                Output& err) {
   FormOutcome outcome = file.open(path, access);
+  // A form that will be written is locked first, as the editor locks it.
+  if (outcome.ok() && file.writable()) outcome = file.lock();
   if (outcome.ok()) outcome = file.read(record);
   if (outcome.ok()) return true;
   err.report(path, load_problem(outcome, file, record));

@@ -13,7 +13,8 @@ std::string failure(const char* what, int error);
 // The problem an outcome of opening or reading the file is shown as.
 std::string load_problem(const FormOutcome& outcome, const FormFile& file, const GraphForm& record);
 
-// Opens the form at the path as given and reads it as the editor does; false after
-// reporting on err as "PATH: problem".
+// Opens the form at the path as given and reads it as the editor does; a form opened for
+// writing is locked as the editor locks it, and one that another run holds is refused.
+// False after reporting on err as "PATH: problem".
 bool load_form(const std::string& path, Access access, FormFile& file, GraphForm& record,
                Output& err);

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "form/form_fields.h"
+
 namespace e2e {
 
 namespace {
@@ -242,6 +244,7 @@ RunResult Sandbox::run(const std::string& binary, const std::vector<std::string>
     _exit(127);
   }
 
+  if (options.on_start) options.on_start(pid);
   RunResult result;
   std::thread writer, out_reader, err_reader;
   if (options.stdin_kind == Stdin::kPipe) {
@@ -291,6 +294,7 @@ void wait_bounded(pid_t pid, int timeout_seconds, RunResult& result) {
     usleep(2000);
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
 }
 
 std::string first_difference(const std::string& got, const std::string& want) {
@@ -346,34 +350,43 @@ void check(const std::string& binary, const Case& c) {
   expect_files(box, c.after.given ? c.after.files : before);
 }
 
-Form::Form() : b_(768, '\0') {
-  b_[0] = 19;
+// Offsets come from the form's field table; the values are the ones a new form must have.
+Form::Form() : b_(kFormSize, '\0') {
+  byte(form_field(FieldId::kSignature).offset, 19);
   const unsigned char series[] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
-  for (int k = 0; k < 10; ++k) b_[6 + k] = static_cast<char>(series[k]);
-  b_[26] = 1;
-  b_[27] = 15;
+  for (int k = 0; k < 10; ++k) series_color(k + 1, series[k]);
+  background(1);
+  border_text(15);
 }
 
-Form& Form::type(int t) { return byte(1, static_cast<unsigned char>(t)); }
-
-Form& Form::expr(int slot, const std::string& text) {
-  bytes(402 + 61 * (slot - 1), text);
-  return byte(402 + 61 * (slot - 1) + text.size(), 0);
+Form& Form::type(int t) {
+  return byte(form_field(FieldId::kGraphType).offset, static_cast<unsigned char>(t));
 }
 
-Form& Form::title(int n, const std::string& text) {
-  bytes(78 + 81 * (n - 1), text);
-  return byte(78 + 81 * (n - 1) + text.size(), 0);
+Form& Form::text(std::size_t offset, const std::string& text) {
+  bytes(offset, text);
+  return byte(offset + text.size(), 0);
 }
 
-Form& Form::y_count(int n) {
-  byte(4, static_cast<unsigned char>(n & 0xff));
-  return byte(5, static_cast<unsigned char>((n >> 8) & 0xff));
+Form& Form::expr(int slot, const std::string& t) { return text(expr_field(slot - 1).offset, t); }
+Form& Form::title(int n, const std::string& t) { return text(title_field(n - 1).offset, t); }
+
+Form& Form::word(std::size_t offset, int n) {
+  byte(offset, static_cast<unsigned char>(n & 0xff));
+  return byte(offset + 1, static_cast<unsigned char>((n >> 8) & 0xff));
 }
 
-Form& Form::explode_word(int n) {
-  byte(2, static_cast<unsigned char>(n & 0xff));
-  return byte(3, static_cast<unsigned char>((n >> 8) & 0xff));
+Form& Form::y_count(int n) { return word(form_field(FieldId::kYCount).offset, n); }
+Form& Form::explode_word(int n) { return word(form_field(FieldId::kExplodeWord).offset, n); }
+
+Form& Form::background(int c) {
+  return byte(form_field(FieldId::kBackground).offset, static_cast<unsigned char>(c));
+}
+Form& Form::border_text(int c) {
+  return byte(form_field(FieldId::kBorderText).offset, static_cast<unsigned char>(c));
+}
+Form& Form::series_color(int k, int c) {
+  return byte(series_color_field(k - 1).offset, static_cast<unsigned char>(c));
 }
 
 Form& Form::byte(std::size_t offset, unsigned char value) {

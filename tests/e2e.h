@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -49,12 +50,15 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE for the run
   int timeout_seconds = 30;
   int shared_stdin = -1;  // for Stdin::kShared
+  // Called with the run's process id once it has started, while it runs.
+  std::function<void(pid_t)> on_start = {};
 };
 
 struct RunResult {
   std::string out = {};
   std::string err = {};
   int status = -1;  // exit status, or -1 when the run did not exit normally
+  int signal = 0;   // the signal that ended the run, or 0
   bool timed_out = false;
 };
 
@@ -141,13 +145,15 @@ class Form {
   Form& explode_word(int n);
   Form& byte(std::size_t offset, unsigned char value);
   Form& bytes(std::size_t offset, const std::string& text);  // raw, no terminator added
-  Form& background(int c) { return byte(26, static_cast<unsigned char>(c)); }
-  Form& border_text(int c) { return byte(27, static_cast<unsigned char>(c)); }
-  Form& series_color(int k, int c) { return byte(5 + k, static_cast<unsigned char>(c)); }
+  Form& background(int c);
+  Form& border_text(int c);
+  Form& series_color(int k, int c);  // series or slice k, 1..10
   const std::string& str() const { return b_; }
   operator std::string() const { return b_; }
 
  private:
+  Form& text(std::size_t offset, const std::string& text);
+  Form& word(std::size_t offset, int n);
   std::string b_;
 };
 

@@ -257,12 +257,12 @@ TEST(FormFileSave, AFailedWriteIsReportedAndNeverLeavesAHalfWrittenForm) {
   const std::string old = e2e::old_layout(Form().type(1).expr(1, "X").title(1, "Old"));
   const std::string stale = Form().type(1).y_count(3);
   const Case cases[] = {
-      // The new form's file was created empty and stays so.
+      // The new form's file was created empty, and goes again when the save fails.
       {.name = "new form, no byte may be written",
        .args = {"sales"},
        .out = new_form_no_answers("SALES.GRF") + "\nCan't write file: SALES.GRF\n",
        .status = 1,
-       .after = {{"SALES.GRF", ""}},
+       .after = e2e::Files{},
        .options = {.file_size_limit = 0}},
       // Growing the old form to 768 bytes stops after 15 bytes: it is put back to its 705.
       {.name = "old form cannot grow",
@@ -273,6 +273,21 @@ TEST(FormFileSave, AFailedWriteIsReportedAndNeverLeavesAHalfWrittenForm) {
        .status = 1,
        .after = {{"OLD.GRF", old}},
        .options = {.file_size_limit = 720}},
+      // The write stops part-way; what it wrote over the old record is put back.
+      {.name = "current form, only 512 bytes may be written",
+       .args = {"x"},
+       .before = {e2e::file("X.GRF", stale)},
+       .out = unchanged_run("X.GRF", 1, kNoExprs, kNoTitles) + "\nCan't write file: X.GRF\n",
+       .status = 1,
+       .after = {{"X.GRF", stale}},
+       .options = {.file_size_limit = 512}},
+      {.name = "current form, only 700 bytes may be written",
+       .args = {"x"},
+       .before = {e2e::file("X.GRF", stale)},
+       .out = unchanged_run("X.GRF", 1, kNoExprs, kNoTitles) + "\nCan't write file: X.GRF\n",
+       .status = 1,
+       .after = {{"X.GRF", stale}},
+       .options = {.file_size_limit = 700}},
       {.name = "current form, no byte may be written",
        .args = {"x"},
        .before = {e2e::file("X.GRF", stale)},
