@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -123,8 +124,9 @@ class WaitingRun {
                           .on_start = [this](pid_t pid) { pid_ = pid; }});
       close(read_end);
     });
-    // The form is open and locked once this process cannot take the lock itself.
-    for (int tries = 0; tries < 5000 && !locked(); ++tries) usleep(1000);
+    // The form is open and locked once this process cannot take the lock itself; the run
+    // then goes on to its first question, where it sleeps in a read of its input.
+    for (int tries = 0; tries < 5000 && !(locked() && asleep()); ++tries) usleep(1000);
   }
   ~WaitingRun() { finish(); }
 
@@ -134,6 +136,15 @@ class WaitingRun {
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
     close(fd);
     return held;
+  }
+  // Whether the run's process is asleep (state S in /proc), as it is in a read.
+  bool asleep() const {
+    if (pid_ == 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    std::size_t end = fields.rfind(')');
+    return end != std::string::npos && end + 2 < fields.size() && fields[end + 2] == 'S';
   }
   void send(int sig) {
     while (pid_ == 0) usleep(1000);
