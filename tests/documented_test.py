@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Every subcommand and option that grf's own --help lists is in its man page and is
-offered by its bash completion.
+offered by its bash completion, and every option of the editor's --help is in its page.
 
-    python3 tests/grf_documented_test.py GRF MAN-PAGE COMPLETION-FILE
+    python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE
 """
 import re
 import subprocess
@@ -24,8 +24,8 @@ def options_in(help_text):
     """Each option spelling of the Options section, as -v and --verbose."""
     found = []
     for line in section(help_text, "Options"):
-        names = line.split()[0]
-        found += [name for name in names.split(",") if name.startswith("-")]
+        names = re.split(r"[,\s]+", line.strip().split("  ")[0])
+        found += [name for name in names if name.startswith("-")]
     return found
 
 
@@ -37,11 +37,27 @@ def completions(completion_file, words):
                           check=True).stdout.split()
 
 
+def page_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read().replace("\\-", "-")
+
+
+def documents(man, option):
+    return re.search(rf"^\.B[RI]? .*{re.escape(option)}(?![\w-])", man, re.M) is not None
+
+
 def main():
-    grf, man_page, completion_file = sys.argv[1:4]
-    with open(man_page, encoding="utf-8") as f:
-        man = f.read().replace("\\-", "-")
+    grf, man_page, completion_file, grfedit, editor_page = sys.argv[1:6]
+    man = page_text(man_page)
     failures = []
+
+    editor_man = page_text(editor_page)
+    editor_options = options_in(help_of(grfedit))
+    if not editor_options:
+        failures.append("grfedit --help lists no options")
+    for option in editor_options:
+        if not documents(editor_man, option):
+            failures.append(f"grfedit.1 does not document {option}")
 
     top = help_of(grf)
     subcommands = [line.split()[0] for line in section(top, "Subcommands")]
@@ -49,7 +65,7 @@ def main():
         failures.append("grf --help lists no subcommands")
     offered = completions(completion_file, ["grf", ""])
     for option in options_in(top):
-        if not re.search(rf"^\.B[RI]? .*{re.escape(option)}\b", man, re.M):
+        if not documents(man, option):
             failures.append(f"grf.1 does not document {option}")
     for option in ["--help", "--version"]:
         if option not in offered:
@@ -66,7 +82,7 @@ def main():
         for option in options_in(help_of(grf, sub)):
             if option == "-h":
                 continue
-            if not re.search(rf"^\.B[RI]? .*{re.escape(option)}\b", man, re.M):
+            if not documents(man, option):
                 failures.append(f"grf.1 does not document {sub} {option}")
             if option not in sub_offers:
                 failures.append(f"the completion does not offer {sub} {option}")
@@ -75,7 +91,8 @@ def main():
         print(failure)
     if failures:
         return 1
-    print(f"grf.1 and the completion cover {len(subcommands)} subcommands and their options")
+    print(f"grf.1 and the completion cover {len(subcommands)} subcommands and their options; "
+          f"grfedit.1 covers {len(editor_options)} options")
     return 0
 
 
