@@ -1,19 +1,26 @@
 /* The floor for a scripted run of the editor: the system calls such a run cannot do
  * without, and nothing else. It checks the standard descriptors and ignores SIGPIPE and
- * SIGXFSZ as the editor does; opens the form (a new one with an exclusive create, an
- * existing one after a stat and a write-permission check, reading its 768 bytes); reads
- * ANSWERS lines of standard input the way the editor must (a regular file in 4096-byte
- * blocks, seeking back over what it did not use; anything else a byte at a time, so as
- * never to consume past the last line end); writes TRANSCRIPT, split into one piece
- * before each answer and one after the last, flushing what is pending only before a read
- * that may block and at the end; then writes the record, syncs and closes the form.
+ * SIGXFSZ as the editor does. A new form: looks the name up (lstat) and scans the folder
+ * for it in another case, creates it exclusively with the signals blocked, sets a handler
+ * for each signal that would leave the empty file behind, and locks it. An existing form:
+ * lstat and stat, the write-permission check, open, fstat, lock, and one read of its 768
+ * bytes. Then it reads ANSWERS lines of standard input the way the editor must (a regular
+ * file in 4096-byte blocks, seeking back over what it did not use; anything else a byte at
+ * a time, so as never to consume past the last line end) and writes TRANSCRIPT, split into
+ * one piece before each answer and one after the last, flushing what is pending only
+ * before a read that may block and at the end. The save, with the signals blocked: a stat
+ * to check the name still refers to the file, the record written, synced and closed, and
+ * for a new form its folder synced.
  *
  *     editor_floor new|existing FORM ANSWERS TRANSCRIPT
  */
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +56,22 @@ static int next_byte(void) {
   return block[block_pos++];
 }
 
+static void on_signal(int sig) {
+  (void)sig;
+  _exit(1);
+}
+
+/* The signals whose default ends the process, less the program's own faults. */
+static sigset_t guarded_signals(void) {
+  static const int kGuarded[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGALRM, SIGTERM,   SIGUSR1, SIGUSR2,
+                                 SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGSTKFLT, SIGPWR};
+  sigset_t set;
+  sigemptyset(&set);
+  for (size_t i = 0; i < sizeof kGuarded / sizeof kGuarded[0]; ++i) sigaddset(&set, kGuarded[i]);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
+}
+
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
   int create = strcmp(argv[1], "new") == 0;
@@ -69,17 +92,34 @@ int main(int argc, char** argv) {
   unsigned char record[kFormSize];
   memset(record, 0, sizeof record);
   record[0] = 19;
-  struct stat st;
+  sigset_t guarded = guarded_signals(), old_mask;
+  struct stat st, opened;
   int fd;
   if (create) {
-    if (stat(form, &st) == 0) return 1;
+    if (lstat(form, &st) == 0) return 1;
+    DIR* dir = opendir(".");
+    if (!dir) return 1;
+    for (struct dirent* e; (e = readdir(dir)) != NULL;) {
+      if (strcasecmp(e->d_name, form) == 0) return 1;
+    }
+    closedir(dir);
+    sigprocmask(SIG_BLOCK, &guarded, &old_mask);
     fd = open(form, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return 1;
+    if (fd < 0 || fstat(fd, &opened) != 0) return 1;
+    struct sigaction handler;
+    memset(&handler, 0, sizeof handler);
+    handler.sa_handler = on_signal;
+    handler.sa_mask = guarded;
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+      if (sigismember(&guarded, sig) == 1) sigaction(sig, &handler, NULL);
+    }
+    sigprocmask(SIG_SETMASK, &old_mask, NULL);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
   } else {
-    if (stat(form, &st) != 0 || access(form, W_OK) != 0) return 1;
+    if (lstat(form, &st) != 0 || stat(form, &st) != 0 || access(form, W_OK) != 0) return 1;
     fd = open(form, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0) return 1;
-    if (pread(fd, record, sizeof record, 0) != (ssize_t)sizeof record) return 1;
+    if (fd < 0 || fstat(fd, &opened) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
+    if (read(fd, record, sizeof record) != (ssize_t)sizeof record) return 1;
   }
 
   if (fstat(STDIN_FILENO, &st) != 0) return 1;
@@ -97,8 +137,15 @@ int main(int argc, char** argv) {
   add_pending(transcript + answers * piece, transcript_size - answers * piece);
   if (input_is_file && block_pos < block_end) lseek(STDIN_FILENO, start + used, SEEK_SET);
 
+  sigprocmask(SIG_BLOCK, &guarded, &old_mask);
+  if (stat(form, &st) != 0 || st.st_ino != opened.st_ino) return 1;
   if (pwrite(fd, record, sizeof record, 0) != (ssize_t)sizeof record) return 1;
   if (fsync(fd) != 0 || close(fd) != 0) return 1;
+  if (create) {
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || fsync(dir) != 0 || close(dir) != 0) return 1;
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, NULL);
   flush_pending();
   return 0;
 }
