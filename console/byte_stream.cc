@@ -6,6 +6,14 @@
 
 #include "io/fd_io.h"
 
+namespace {
+
+// Output that a long scripted run piles up between reads is written out in pieces of
+// about this size.
+constexpr std::size_t kFlushAt = 64 * 1024;
+
+}  // namespace
+
 bool FdSource::fill() {
   if (!probed_) {
     probed_ = true;
@@ -32,7 +40,9 @@ void FdSource::give_back() {
 }
 
 void FdSink::write(std::string_view bytes) {
-  if (!broken_) buffer_.append(bytes);
+  if (broken_) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushAt) flush();
 }
 
 void FdSink::flush() {

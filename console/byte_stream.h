@@ -11,6 +11,9 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // The next byte 0..255, or -1 at end of input (or when input cannot be read).
   virtual int read_byte() = 0;
+  // Whether the next read_byte() is served from memory; when not, it may wait for input
+  // (a person at a terminal, a slow pipe), so whatever they should see must be out first.
+  virtual bool buffered() const { return false; }
   // Called once before the program ends: hand back anything read ahead but not used.
   virtual void give_back() {}
 };
@@ -30,6 +33,7 @@ class FdSource : public ByteSource {
  public:
   explicit FdSource(int fd) : fd_(fd) {}
   int read_byte() override;
+  bool buffered() const override { return pos_ < end_; }
   void give_back() override;
 
  private:
@@ -43,8 +47,8 @@ class FdSource : public ByteSource {
   std::size_t end_ = 0;
 };
 
-// Buffers output until flush(); a sink that cannot be written (closed, broken pipe)
-// drops what it is given, so the dialogue goes on without it.
+// Buffers output until flush(), or until the buffer holds 64 KiB; a sink that cannot be
+// written (closed, broken pipe) drops what it is given, so the dialogue goes on without it.
 class FdSink : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
@@ -63,6 +67,7 @@ class StringSource : public ByteSource {
   int read_byte() override {
     return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1;
   }
+  bool buffered() const override { return true; }
   std::size_t consumed() const { return pos_; }
 
  private:

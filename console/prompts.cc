@@ -20,9 +20,12 @@ ProgramEndHandler end_handler = exit_process;
 
 constexpr int kCtrlZ = 26;
 
-// The next byte of an answer, with bit 7 cleared, or -1 at end of input.
+// The next byte of an answer, with bit 7 cleared, or -1 at end of input. Output is
+// flushed before a read that may wait for input, and only then: answers already read
+// ahead are taken without a write for each question.
 int next_byte() {
   if (console.at_end) return -1;
+  if (!console.source->buffered()) console.sink->flush();
   int c = console.source->read_byte();
   if (c < 0 || (c & 0x7f) == kCtrlZ) {
     console.at_end = true;
@@ -61,7 +64,6 @@ void say_error(std::string_view line) {
 }
 
 std::string read_answer(std::size_t capacity) {
-  console.sink->flush();
   std::string answer;
   for (int c; (c = next_byte()) >= 0 && c != '\n';) {
     if (c == 0 || c == '\r') continue;

@@ -28,7 +28,9 @@ void say(std::string_view layout, std::initializer_list<std::string_view> args =
 // the two streams interleave in the order things happened.
 void say_error(std::string_view line);
 
-// Reads one answer line, without its line end. Output is flushed first. Bit 7 is
+// Reads one answer line, without its line end. Output is flushed before any read that
+// may wait for input (the source has nothing buffered), so a question is always out
+// before the program waits for its answer. Bit 7 is
 // cleared, NUL and CR are dropped, Ctrl-Z or the end of the stream is end of input, after
 // which every read gives the empty answer at once. At most `capacity` characters are
 // kept; the rest of the line is read and dropped.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,3 +159,60 @@ TEST_F(Dialogue, SayFillsPlaceholdersInTurn) {
 }
 
 }  // namespace
+
+// Records each write a flush would make, what has been flushed and what is pending.
+class FlushLog : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { pending.append(bytes); }
+  void flush() override {
+    if (pending.empty()) return;
+    writes.push_back(pending);
+    flushed += pending;
+    pending.clear();
+  }
+  std::vector<std::string> writes;
+  std::string flushed;
+  std::string pending;
+};
+
+// Serves its input in the chunks given, as successive reads of a descriptor would, and
+// notes what output had been flushed whenever it had to read.
+class ChunkSource : public ByteSource {
+ public:
+  ChunkSource(std::vector<std::string> chunks, const FlushLog& log)
+      : chunks_(std::move(chunks)), log_(log) {}
+  int read_byte() override {
+    if (pos_ == current_.size()) {
+      if (next_ == chunks_.size()) return -1;
+      flushed_at_reads.push_back(log_.flushed);
+      current_ = chunks_[next_++];
+      pos_ = 0;
+    }
+    return static_cast<unsigned char>(current_[pos_++]);
+  }
+  bool buffered() const override { return pos_ < current_.size(); }
+  std::vector<std::string> flushed_at_reads;
+
+ private:
+  std::vector<std::string> chunks_;
+  const FlushLog& log_;
+  std::string current_;
+  std::size_t next_ = 0;
+  std::size_t pos_ = 0;
+};
+
+TEST(Flushing, OutputGoesOutOnlyBeforeAReadThatMayWait) {
+  FlushLog log;
+  ChunkSource source({"a\nb\n", "c\n"}, log);
+  set_console(source, log);
+  for (const char* question : {"Q1? ", "Q2? ", "Q3? ", "Q4? "}) {
+    say(question);
+    read_answer();
+  }
+  say("done");
+  // The first read waits for Q1; Q2's answer is already in memory, so Q2 and Q3 go out
+  // together before the second read, Q4 before the read that meets the end of input.
+  EXPECT_EQ(source.flushed_at_reads, (std::vector<std::string>{"Q1? ", "Q1? Q2? Q3? "}));
+  EXPECT_EQ(log.writes, (std::vector<std::string>{"Q1? ", "Q2? Q3? ", "Q4? "}));
+  EXPECT_EQ(log.pending, "done");
+}

@@ -51,15 +51,14 @@ void on_fatal_signal(int sig) {
   errno = saved_errno;
 }
 
-void install(int sig) {
+// Called with the handled signals blocked, so that none is taken by the new handler
+// before an older disposition is put back.
+void install(int sig, const struct sigaction& action) {
   struct sigaction old;
-  // A signal the run was started with ignored (nohup) stays ignored.
-  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
-  struct sigaction action = {};
-  action.sa_handler = on_fatal_signal;
-  action.sa_flags = SA_RESETHAND;
-  action.sa_mask = handled_set();
-  sigaction(sig, &action, nullptr);
+  if (sigaction(sig, &action, &old) != 0) return;
+  // A signal the run was started with ignored (nohup) stays ignored; putting SIG_IGN
+  // back also discards one that came in meanwhile.
+  if (old.sa_handler != SIG_DFL) sigaction(sig, &old, nullptr);
 }
 
 }  // namespace
@@ -72,8 +71,12 @@ void NewFormGuard::arm(const std::string& path, const struct stat& st) {
   armed = 1;
   if (!handlers_installed) {
     handlers_installed = true;
-    for (int sig : kHandled) install(sig);
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig);
+    struct sigaction action = {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_RESETHAND;
+    action.sa_mask = handled_set();
+    for (int sig : kHandled) install(sig, action);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, action);
   }
 }
 

@@ -1,5 +1,7 @@
 // Opening and saving the run's form: what the file layer reports, turned into the
 // dialogue's messages and the program's end.
+#include <errno.h>
+
 #include <string>
 
 #include "console/messages.h"
@@ -24,13 +26,17 @@ void lock_form(EditorRun& run) {
 }
 
 void create_form(EditorRun& run) {
-  say("%s %s\n", {message(Msg::kCreating), run.name});
+  FormOutcome created;
   {
     // No signal between the create and the guard that removes the file again.
     HandledSignalsBlocked blocked;
-    if (!run.file.create(run.name).ok()) fail(run, Msg::kCantCreate, run.name);
-    run.new_form.arm(run.name, run.file.status());
+    created = run.file.create(run.name);
+    if (created.ok()) run.new_form.arm(run.name, run.file.status());
   }
+  // No directory to create it in: the name itself is wrong.
+  if (created.error == ENOENT) fail(run, Msg::kBadFilename, run.name);
+  say("%s %s\n", {message(Msg::kCreating), run.name});
+  if (!created.ok()) fail(run, Msg::kCantCreate, run.name);
   lock_form(run);
   init_new_form(run.form);
   run.create_mode = true;
@@ -61,7 +67,10 @@ void open_form(EditorRun& run) {
   if (name.size() > kMaxFormName) fail(run, Msg::kBadFilename, name);
   // The system these forms come from does not tell cases apart: a file whose name differs
   // only in case is the form.
-  if (find_form_name(name) == Lookup::kAmbiguous) fail(run, Msg::kBadFilename, name);
+  Lookup lookup = find_form_name(name);
+  if (lookup == Lookup::kAmbiguous) fail(run, Msg::kBadFilename, name);
+  // Nothing stands under the name in any case: a form to create, with no stat needed.
+  if (lookup == Lookup::kNone) return create_form(run);
   struct stat st;
   switch (probe_form(name, st)) {
     case Probe::kPathNotFound:

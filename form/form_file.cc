@@ -14,11 +14,6 @@
 
 namespace {
 
-bool is_directory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string directory_part(const std::string& name) {
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -76,7 +71,7 @@ Probe probe_form(const std::string& path, struct stat& st) {
     return may_be_written(path, st) ? Probe::kExisting : Probe::kCreate;
   }
   if (errno == ENOTDIR) return Probe::kPathNotFound;
-  if (errno == ENOENT && !is_directory(directory_part(path))) return Probe::kPathNotFound;
+  // A missing directory needs no stat of its own: the exclusive create reports ENOENT.
   return Probe::kCreate;
 }
 

@@ -43,8 +43,9 @@ Lookup find_form_name(std::string& path);
 // What stands under a form name.
 enum class Probe {
   kExisting,      // something that may be written: a form to open
-  kCreate,        // nothing, or something read-only: a form to create
-  kPathNotFound,  // the directory part of the name does not exist
+  kCreate,        // nothing, or something read-only: a form to create (should the
+                  // directory be missing, the create fails with ENOENT)
+  kPathNotFound,  // a component of the directory part is not a directory
 };
 // Looks the name up; st receives what stat found when that is not kCreate for lack of a file.
 Probe probe_form(const std::string& path, struct stat& st);
@@ -71,7 +72,8 @@ class FormFile {
   FormFile& operator=(const FormFile&) = delete;
 
   // Creates a new, empty form file, exclusively: whatever already stands under the name
-  // (a read-only form, a dangling link) is left alone. Mode 0666 less the umask.
+  // (a read-only form, a dangling link) is left alone. Mode 0666 less the umask. A
+  // directory part that does not exist fails with error ENOENT.
   FormOutcome create(const std::string& path);
 
   // Opens the regular file at the path, given what stat found there (probed), or looking

@@ -17,6 +17,13 @@ namespace {
 
 // The form every run works on, in the scratch directory.
 std::string form_path = "F.GRF";
+std::string scratch_directory;
+
+// Leaves nothing behind: the form a run may have left, then the directory.
+void remove_scratch_directory() {
+  unlink(form_path.c_str());
+  rmdir(scratch_directory.c_str());
+}
 
 // Answers that show every listing of an existing form and change nothing: keep the type,
 // no to values and titles, then the colour listing and the colour choices, no colour.
@@ -120,13 +127,16 @@ GraphForm prepare_start(int which) {
 
 }  // namespace
 
-void make_scratch_directory() {
+std::string make_scratch_directory() {
   char in_memory[] = "/dev/shm/grfedit-fuzz.XXXXXX";
   char on_disk[] = "/tmp/grfedit-fuzz.XXXXXX";
   const char* dir = mkdtemp(in_memory);
   if (!dir) dir = mkdtemp(on_disk);
   if (!dir) abort();
-  form_path = std::string(dir) + "/F.GRF";
+  scratch_directory = dir;
+  form_path = scratch_directory + "/F.GRF";
+  atexit(remove_scratch_directory);
+  return scratch_directory;
 }
 
 std::string check_form_reader(const std::uint8_t* data, std::size_t size) {

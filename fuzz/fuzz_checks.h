@@ -7,8 +7,9 @@
 #include <string>
 
 // Makes the private scratch directory (in memory where the host has one) that the runs
-// keep their form in, so it can be written and synced cheaply. Call once.
-void make_scratch_directory();
+// keep their form in, so it can be written and synced cheaply, and returns its path.
+// It is removed when the process exits. Call once.
+std::string make_scratch_directory();
 
 // Opens the bytes as an existing form and walks through every listing screen without
 // changing anything. The run must either save the same record (its y_count derived) or

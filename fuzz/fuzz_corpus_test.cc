@@ -2,7 +2,11 @@
 // through the same checks, in the ordinary test suite.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -48,5 +52,32 @@ class Corpus : public ::testing::Test {
 
 TEST_F(Corpus, FormReaderHolds) { replay("form_reader", check_form_reader); }
 TEST_F(Corpus, DialogueHolds) { replay("dialogue", check_dialogue); }
+
+// A process that made the scratch directory and ran a check in it leaves nothing behind.
+TEST(ScratchDirectory, RemovedAtExit) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::fflush(nullptr);  // the child must not write out the parent's buffered output again
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ends[0]);
+    std::string dir = make_scratch_directory();
+    std::string bytes = contents(std::string(GRFEDIT_CORPUS_DIR) + "/form_reader/line_graph");
+    check_form_reader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (write(ends[1], dir.data(), dir.size()) != static_cast<ssize_t>(dir.size())) _exit(2);
+    exit(0);
+  }
+  close(ends[1]);
+  char dir[256];
+  ssize_t n = read(ends[0], dir, sizeof dir);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(n, 0);
+  struct stat st;
+  EXPECT_NE(stat(std::string(dir, n).c_str(), &st), 0) << std::string(dir, n) << " was left";
+}
 
 }  // namespace

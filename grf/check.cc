@@ -12,17 +12,19 @@
 
 namespace {
 
-// The problem of one text or colour field, if it has one.
+// The problem of one text or colour field, if it has one. The field's name is put
+// together only then: a sound form costs no strings.
 void check_field(std::vector<std::string>& problems, const GraphForm& record, const FormField& f) {
-  std::string name(f.name);
   if (f.kind == FieldKind::kTitle || f.kind == FieldKind::kExpr) {
     if (field_text(record, f).size() == f.size) {
-      problems.push_back(name + " has no terminator within its " + std::to_string(f.size) +
-                         " bytes");
+      problems.push_back(std::string(f.name) + " has no terminator within its " +
+                         std::to_string(f.size) + " bytes");
     }
   } else if (f.kind == FieldKind::kColor) {
     int color = field_number(record, f);
-    if (color > 15) problems.push_back(name + " is " + std::to_string(color) + ", not 0..15");
+    if (color > 15) {
+      problems.push_back(std::string(f.name) + " is " + std::to_string(color) + ", not 0..15");
+    }
   }
 }
 

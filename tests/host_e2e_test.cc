@@ -108,22 +108,25 @@ TEST(HostNames, AnExistingFormIsFoundWhateverTheCaseOfItsName) {
   for (const Case& c : cases) e2e::check(kEditor, c);
 }
 
-// A run of the editor that waits at its first question, on an input the test holds open:
-// started by start(), it has opened (or created) and locked the form once locked() holds.
+// A run of the editor (or of a binary that execs it) that waits at its first question, on
+// an input the test holds open: it has opened (or created) and locked the form once
+// locked() holds.
 class WaitingRun {
  public:
-  WaitingRun(const e2e::Sandbox& box, std::vector<std::string> args, std::string form)
+  WaitingRun(const e2e::Sandbox& box, std::vector<std::string> args, std::string form,
+             std::string binary = kEditor)
       : box_(box), form_(box.dir() + "/" + form) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) abort();
     input_ = fds[1];
-    thread_ = std::thread([this, args = std::move(args), read_end = fds[0]] {
-      result_ = box_.run(kEditor, args, "",
-                         {.stdin_kind = e2e::Stdin::kShared,
-                          .shared_stdin = read_end,
-                          .on_start = [this](pid_t pid) { pid_ = pid; }});
-      close(read_end);
-    });
+    thread_ =
+        std::thread([this, args = std::move(args), binary = std::move(binary), read_end = fds[0]] {
+          result_ = box_.run(binary, args, "",
+                             {.stdin_kind = e2e::Stdin::kShared,
+                              .shared_stdin = read_end,
+                              .on_start = [this](pid_t pid) { pid_ = pid; }});
+          close(read_end);
+        });
     // The form is open and locked once this process cannot take the lock itself; the run
     // then goes on to its first question, where it sleeps in a read of its input.
     for (int tries = 0; tries < 5000 && !(locked() && asleep()); ++tries) usleep(1000);
@@ -191,6 +194,19 @@ TEST(HostInterrupts, ASignalEndsANewFormsRunWithoutLeavingItsFile) {
       EXPECT_EQ(box.snapshot(), (e2e::Files{{"OLD.GRF", existing}}));
     }
   }
+}
+
+// A run started with a signal ignored (nohup) keeps ignoring it while it guards a new form.
+TEST(HostInterrupts, ASignalIgnoredAtTheStartStaysIgnored) {
+  e2e::Sandbox box;
+  WaitingRun run(box, {"-c", "trap '' HUP; exec \"$0\" sales", kEditor}, "SALES.GRF", "/bin/sh");
+  ASSERT_TRUE(run.locked());
+  run.send(SIGHUP);
+  const e2e::RunResult& r = run.finish();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, new_form_no_answers("SALES.GRF"));
+  EXPECT_EQ(box.snapshot(), (e2e::Files{{"SALES.GRF", kUnansweredNewForm}}));
 }
 
 TEST(HostLocking, ASecondRunOnAFormInUseIsRefusedAndTheFirstSaves) {

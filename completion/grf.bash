@@ -1,0 +1,58 @@
+# Bash completion for grf: its subcommands, each subcommand's options, and graph form
+# files (*.GRF, any case) and folders where a form is expected. Each subcommand's options
+# are listed once, in _grf_options.
+
+# Prints the options of the subcommand $1, or nothing when $1 is not one.
+_grf_options() {
+  case $1 in
+    show) echo "--help" ;;
+    json) echo "--pretty --help" ;;
+    check) echo "-v --verbose --help" ;;
+    upgrade) echo "--help" ;;
+    new) echo "--from-json --help" ;;
+    preview) echo "-o --output --help" ;;
+    *) return 1 ;;
+  esac
+}
+
+# Sets COMPREPLY to the folders and the files matching the glob $2 that start with $1.
+_grf_files() {
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X "!$2" -- "$1"))
+  compopt -o filenames 2>/dev/null
+  return 0
+}
+
+_grf() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local subcommand= i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    if _grf_options "${COMP_WORDS[i]}" >/dev/null; then
+      subcommand=${COMP_WORDS[i]}
+      break
+    fi
+  done
+
+  if [[ -z $subcommand ]]; then
+    COMPREPLY=($(compgen -W "show json check upgrade new preview --help --version" -- "$cur"))
+    return 0
+  fi
+  case $prev in
+    --from-json)
+      _grf_files "$cur" '*.[Jj][Ss][Oo][Nn]'
+      [[ -z $cur || $cur == - ]] && COMPREPLY+=(-) # standard input
+      return 0
+      ;;
+    -o | --output)
+      _grf_files "$cur" '*.[Ss][Vv][Gg]'
+      return 0
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$(_grf_options "$subcommand")" -- "$cur"))
+    return 0
+  fi
+  _grf_files "$cur" '*.[Gg][Rr][Ff]'
+}
+
+complete -F _grf grf

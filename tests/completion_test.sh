@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Drives grf's bash completion as bash does: loads it, finds the function that
+# `complete -p grf` names, and checks what it offers for each command line in the table.
+#     bash tests/completion_test.sh COMPLETION-FILE
+set -u
+source "$1"
+
+registered=$(complete -p grf) || {
+  echo "no completion registered for grf"
+  exit 1
+}
+function=$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<<"$registered")
+[ -n "$function" ] || {
+  echo "unexpected registration: $registered"
+  exit 1
+}
+
+# A folder with forms of both cases, other files and a subfolder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+mkdir sub
+touch SALES.GRF old.grf notes.txt a.json pic.svg "two words.GRF"
+
+# Prints the sorted offers for the words given, the last one being completed.
+offers() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "$function" grf "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|'
+}
+
+failures=0
+# The words on the line (the last one is being completed) | the offers, sorted, |-joined.
+while IFS= read -r line && IFS= read -r want; do
+  # The dot keeps a last, empty word from being dropped.
+  IFS='|' read -r -a words <<<"$line|."
+  unset 'words[-1]'
+  have=$(offers "${words[@]}")
+  if [ "$have" != "$want" ]; then
+    echo "grf completion of '${words[*]}': offered '$have', expected '$want'"
+    failures=$((failures + 1))
+  fi
+done <<'EOF_CASES'
+grf|
+--help|--version|check|json|new|preview|show|upgrade
+grf|c
+check
+grf|--
+--help|--version
+grf|json|--
+--help|--pretty
+grf|check|-
+--help|--verbose|-v
+grf|new|--
+--from-json|--help
+grf|preview|SALES.GRF|-
+--help|--output|-o
+grf|show|
+SALES.GRF|old.grf|sub|two words.GRF
+grf|check|-v|SALES.GRF|
+SALES.GRF|old.grf|sub|two words.GRF
+grf|upgrade|S
+SALES.GRF
+grf|new|--from-json|
+-|a.json|sub
+grf|new|--from-json|a.json|
+SALES.GRF|old.grf|sub|two words.GRF
+grf|preview|SALES.GRF|-o|
+pic.svg|sub
+grf|preview|SALES.GRF|--output|p
+pic.svg
+grf|nosuch|
+--help|--version|check|json|new|preview|show|upgrade
+EOF_CASES
+[ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
+exit $((failures > 0))
