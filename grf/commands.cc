@@ -58,17 +58,6 @@ bool read_json_file(const std::string& json_path, std::string& text, Output& err
   return read;
 }
 
-// Writes the record and closes the file; false after reporting why not.
-bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path,
-                     Output& err) {
-  FormOutcome written = file.write(record);
-  FormOutcome closed = file.close();
-  if (written.ok()) written = closed;
-  if (written.ok()) return true;
-  err.report(path, failure("cannot write", written.error));
-  return false;
-}
-
 // Writes the record into a file that did not exist; the file goes again on any failure.
 bool create_form(const std::string& path, const GraphForm& record, Output& err) {
   FormFile file;
@@ -146,18 +135,23 @@ int run_check(const std::vector<std::string>& forms, bool verbose, Streams io) {
       forms, [&](const std::string& path) { return check_form(path, verbose, io.out, io.err); });
 }
 
-int run_upgrade(const std::vector<std::string>& forms, Streams io) {
+int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io) {
   return each_form(forms, [&](const std::string& path) {
     FormFile file;
     GraphForm record;
-    if (!load_form(path, Access::kReadWriteIfAllowed, file, record, io.err)) return false;
+    Access access = dry_run ? Access::kRead : Access::kReadWriteIfAllowed;
+    if (!load_form(path, access, file, record, io.err)) return false;
     if (file.layout() == kFormSize) {
       io.out.report(path, "already in the 768-byte layout, left as it is");
       return true;
     }
-    if (!file.writable()) {
+    if (dry_run ? !may_be_written(path, file.status()) : !file.writable()) {
       io.err.report(path, "read-only, left in the 705-byte layout");
       return false;
+    }
+    if (dry_run) {
+      io.out.report(path, "would be upgraded from the 705-byte to the 768-byte layout");
+      return true;
     }
     // The editor's open-and-save: the conversion read_record made, the y_count its
     // editing pass derives, the durable write that grows the file first.
@@ -171,19 +165,8 @@ int run_upgrade(const std::vector<std::string>& forms, Streams io) {
 int run_new(const std::string& json_path, const std::string& form, Streams io) {
   std::string text;
   if (!read_json_file(json_path, text, io.err)) return 1;
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // what() starts with the library's "[json.exception.parse_error.N] " tag.
-    std::string_view what = e.what();
-    std::size_t tag_end = what.find("] ");
-    if (tag_end != std::string_view::npos) what.remove_prefix(tag_end + 2);
-    io.err.report(json_path, "not valid JSON: " + std::string(what));
-    return 1;
-  }
   GraphForm record;
-  std::vector<std::string> problems = form_from_json(j, record);
+  std::vector<std::string> problems = form_from_json_text(text, record);
   for (const std::string& p : problems) io.err.report(json_path, p);
   if (!problems.empty()) return 1;
   if (!create_form(form, record, io.err)) return 1;

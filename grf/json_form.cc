@@ -2,25 +2,16 @@
 #include "grf/json_form.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <optional>
 
 #include "console/messages.h"
 #include "form/form_fields.h"
+#include "grf/display_text.h"
+#include "grf/field_edit.h"
 #include "grf/text_codec.h"
 
 namespace {
-
-// How a field whose number has a name is written: the graph type and the colours.
-struct Coding {
-  std::string_view number_key;
-  int low;
-  int high;
-  std::string_view (*name_of)(int);
-};
-constexpr Coding kTypeCoding{"code", kBarGraph, kRegressLine, type_name_entry};
-constexpr Coding kColorCoding{"number", 0, 15, color_name_entry};
 
 Json coded(const Coding& coding, int number) {
   std::string_view name = coding.name_of(number);
@@ -40,6 +31,14 @@ struct Reading {
     problems.push_back(std::string(field) + ": " + what);
   }
 };
+
+// A short, printable echo of a value given: a scalar as JSON (cut short, ASCII only), an
+// array or an object only by its kind, so no value is ever walked.
+std::string echo(const Json& value) {
+  if (value.is_array()) return "[...]";
+  if (value.is_object()) return "{...}";
+  return echo_prefix(value.dump(-1, ' ', true, Json::error_handler_t::replace));
+}
 
 std::string range_text(long long low, long long high) {
   return std::to_string(low) + ".." + std::to_string(high);
@@ -64,8 +63,8 @@ std::optional<long long> read_integer(const Json& value, const std::string& fiel
   std::optional<long long> n = integer_in(value, low, high);
   if (!n) {
     r.refuse(field, value.is_number_integer()
-                        ? value.dump() + " is not " + range_text(low, high)
-                        : value.dump() + " is not an integer " + range_text(low, high));
+                        ? echo(value) + " is not " + range_text(low, high)
+                        : echo(value) + " is not an integer " + range_text(low, high));
   }
   return n;
 }
@@ -74,10 +73,16 @@ std::optional<long long> read_integer(const Json& value, const std::string& fiel
 // both (which must agree).
 std::optional<int> read_coded(const Json& value, const Coding& coding, const std::string& field,
                               Reading& r) {
+  if (value.is_string()) {
+    std::string problem;
+    std::optional<int> n = parse_coded_word(coding, value.get_ref<const std::string&>(), problem);
+    if (!n) r.refuse(field, problem);
+    return n;
+  }
   if (!value.is_object()) {
     if (!value.is_number()) {
-      r.refuse(field, "must be a number or an object with \"" + std::string(coding.number_key) +
-                          "\" and \"name\"");
+      r.refuse(field, "must be a number, a name or an object with \"" +
+                          std::string(coding.number_key) + "\" and \"name\"");
       return std::nullopt;
     }
     std::optional<long long> n = read_integer(value, field, coding.low, coding.high, r);
@@ -87,18 +92,16 @@ std::optional<int> read_coded(const Json& value, const Coding& coding, const std
   std::optional<int> named;
   bool sound = true;
   for (const auto& [key, part] : value.items()) {
-    std::string part_name = field + "." + key;
+    std::string part_name = field + "." + echo_prefix(key);
     if (key == coding.number_key) {
       std::optional<long long> n = read_integer(part, part_name, coding.low, coding.high, r);
       if (n) number = static_cast<int>(*n);
       sound = sound && n.has_value();
     } else if (key == "name") {
-      for (int k = coding.low; k <= coding.high && part.is_string(); ++k) {
-        if (coding.name_of(k) == part.get<std::string>()) named = k;
-      }
+      if (part.is_string()) named = find_coded_name(coding, part.get_ref<const std::string&>());
       // A null name is what an out-of-range colour dumps as; the number decides.
       if (!named && !part.is_null()) {
-        r.refuse(part_name, part.dump() + " is not one of the names");
+        r.refuse(part_name, echo(part) + " " + not_a_name(coding));
         sound = false;
       }
     } else {
@@ -125,19 +128,12 @@ void read_text(const Json& value, const std::string& field, const FormField& f, 
     r.refuse(field, "must be a string");
     return;
   }
-  SingleByteText t = utf8_to_latin1(value.get<std::string>());
-  if (!t.ok) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(t.refused));
-    r.refuse(field, std::string(code) + " at character " + std::to_string(t.position) +
-                        " is not a single-byte character (U+0000..U+00FF)");
-  } else if (t.bytes.find('\0') != std::string::npos) {
-    r.refuse(field, "contains U+0000, which would end the text");
-  } else if (t.bytes.size() > f.size - 1) {
-    r.refuse(field,
-             std::to_string(t.bytes.size()) + " characters, at most " + std::to_string(f.size - 1));
+  std::string bytes;
+  std::string problem = single_byte_text(value.get_ref<const std::string&>(), f, bytes);
+  if (problem.empty()) {
+    set_field_text(record, f, bytes);
   } else {
-    set_field_text(record, f, t.bytes);
+    r.refuse(field, problem);
   }
 }
 
@@ -146,7 +142,7 @@ void read_field(const Json& v, const std::string& name, const FormField& f, Grap
                 Reading& r) {
   switch (f.kind) {
     case FieldKind::kSignature:
-      if (v != kSignature) r.refuse(name, v.dump() + " is not 19");
+      if (v != kSignature) r.refuse(name, echo(v) + " is not 19");
       return;
     case FieldKind::kType:
       r.type_given = true;
@@ -189,7 +185,7 @@ void read_key(const std::string& key, const Json& value, GraphForm& record, Read
   for (const FormField& f : kFormFields) {
     if (f.key == key && f.kind != FieldKind::kReserved) fields.push_back(&f);
   }
-  if (fields.empty()) return r.refuse(key, "not a field of a graph form");
+  if (fields.empty()) return r.refuse(echo_prefix(key), "not a field of a graph form");
   if (fields.front()->index < 0) return read_field(value, key, *fields.front(), record, r);
   if (!value.is_array() || value.size() > fields.size()) {
     return r.refuse(key,
@@ -257,4 +253,52 @@ std::vector<std::string> form_from_json(const Json& object, GraphForm& record) {
   }
   set_y_count(record, derived);
   return r.problems;
+}
+
+namespace {
+
+// Thrown from the parser's callback to stop at the first level too deep.
+struct TooDeep {};
+
+// The library's message without its "[json.exception.parse_error.N] " tag, cut short:
+// a syntax error quotes the input it last read.
+std::string library_message(const Json::exception& e) {
+  std::string_view what = e.what();
+  std::size_t tag_end = what.find("] ");
+  if (tag_end != std::string_view::npos) what.remove_prefix(tag_end + 2);
+  return echo_prefix(what, 200);
+}
+
+}  // namespace
+
+std::vector<std::string> form_from_json_text(std::string_view text, GraphForm& record) {
+  init_new_form(record);
+  // The top-level key whose value is being read, to name it in a message.
+  std::string field = "form";
+  auto watch = [&field](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::key && depth == 1) {
+      field = echo_prefix(parsed.get_ref<const std::string&>());
+    } else if ((event == Json::parse_event_t::object_start ||
+                event == Json::parse_event_t::array_start) &&
+               depth >= kMaxJsonDepth) {
+      throw TooDeep{};
+    }
+    return true;
+  };
+  Json j;
+  try {
+    j = Json::parse(text, watch);
+  } catch (const TooDeep&) {
+    return {field + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
+  } catch (const Json::parse_error& e) {
+    return {"not valid JSON: " + library_message(e)};
+  } catch (const Json::exception& e) {
+    // A number too large for a double, and whatever else the library refuses.
+    return {field + ": " + library_message(e)};
+  }
+  try {
+    return form_from_json(j, record);
+  } catch (const Json::exception& e) {
+    return {"form: " + library_message(e)};
+  }
 }

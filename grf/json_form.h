@@ -28,3 +28,12 @@ Json form_to_json(const GraphForm& record, std::string_view file, std::size_t la
 // record, and are ignored. Returns every problem as "FIELD: what is wrong"; the record
 // may be written only when there is none.
 std::vector<std::string> form_from_json(const Json& object, GraphForm& record);
+
+// The deepest nesting of arrays and objects the JSON input takes.
+constexpr int kMaxJsonDepth = 64;
+
+// Parses the text and builds the form from it as form_from_json does. Nesting deeper than
+// kMaxJsonDepth is refused as soon as the parser reaches it. Every failure is a problem:
+// "not valid JSON: ..." for a syntax error, "FIELD: ..." for a number out of range or a
+// value nested too deep under that field ("form" outside any field).
+std::vector<std::string> form_from_json_text(std::string_view text, GraphForm& record);

@@ -55,6 +55,20 @@ TEST(FormFromJson, TakesNumbersNamesOrBoth) {
          const std::uint8_t series[] = {0, 7, 4, 5, 9, 10, 11, 12, 13, 14};
          EXPECT_EQ(std::memcmp(f.series_colors, series, sizeof series), 0);
        }},
+      // Bare codes and names, in any case, and short type names.
+      {R"({"graph_type": "PIE", "background_color": "lt blue", "border_text_color": "Dark GREY",
+           "series_colors": ["0", "15", {"name": "YELLOW"}]})",
+       [](const GraphForm& f) {
+         EXPECT_EQ(f.graph_type, kPieChart);
+         EXPECT_EQ(f.background_color, 9);
+         EXPECT_EQ(f.border_text_color, 8);
+         const std::uint8_t series[] = {0, 15, 14};
+         EXPECT_EQ(std::memcmp(f.series_colors, series, sizeof series), 0);
+       }},
+      {R"({"graph_type": "regress line"})",
+       [](const GraphForm& f) { EXPECT_EQ(f.graph_type, kRegressLine); }},
+      {R"({"graph_type": {"name": "scatter"}})",
+       [](const GraphForm& f) { EXPECT_EQ(f.graph_type, kScatterPlot); }},
       {R"({"explode_word": 65535, "y_count": 0, "signature": 19})",
        [](const GraphForm& f) { EXPECT_EQ(get_explode_word(f), 65535); }},
       {R"({"page_title": "Caf\u00e9 \u00ff", "expr": ["", "", "Y2"]})",
@@ -89,8 +103,25 @@ TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
       {"[]", {"form: must be a JSON object"}},
       {R"({"signature": 20})", {"signature: 20 is not 19"}},
       {R"({"graph_type": 0})", {"graph_type: 0 is not 1..6"}},
-      {R"({"graph_type": "Pie Chart"})",
-       {R"(graph_type: must be a number or an object with "code" and "name")"}},
+      {R"({"graph_type": true})",
+       {R"(graph_type: must be a number, a name or an object with "code" and "name")"}},
+      {R"({"graph_type": "Donut", "background_color": "7", "border_text_color": "16"})",
+       {R"(graph_type: "Donut" is not 1..6 or one of the names: Bar Graph (bar), Pie Chart )"
+        R"((pie), Line Graph (line), Scatter Plot (scatter), Step Graph (step), Regress Line )"
+        R"((regress))",
+        R"(border_text_color: "16" is not 0..15 or one of the names: Black, Blue, Green, Cyan, )"
+        R"(Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, Lt Red, )"
+        R"(Lt Magenta, Yellow, White)"}},
+      {R"({"graph_type": {"name": "pie"}, "background_color": {"number": 1, "name": "Blu"}})",
+       {R"(background_color.name: "Blu" is not 0..15 or one of the names: Black, Blue, Green, )"
+        R"(Cyan, Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, Lt Red, )"
+        R"(Lt Magenta, Yellow, White)"}},
+      // Echoed values are cut short, and a nested value is never written out.
+      {R"({"signature": ")" + std::string(100, 's') + R"(", "explode_word": [[1]], "a\u001bb": 1})",
+       {R"(signature: ")" + std::string(39, 's') + R"(... is not 19)",
+        "explode_word: [...] is not an integer 0..65535",
+        "a\\x1b"
+        "b: not a field of a graph form"}},
       {R"({"graph_type": {"code": 2, "name": "Bar Graph"}})",
        {R"(graph_type: code 2 and name "Bar Graph" disagree)"}},
       {R"({"graph_type": {}})", {R"(graph_type: needs "code" or "name")"}},
@@ -100,7 +131,9 @@ TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
       {R"({"border_text_color": 18446744073709551615})",
        {"border_text_color: 18446744073709551615 is not 0..15"}},
       {R"({"series_colors": [1, {"name": "Purple"}, {"number": 2, "shade": 1}]})",
-       {R"(series_colors[1].name: "Purple" is not one of the names)",
+       {R"(series_colors[1].name: "Purple" is not 0..15 or one of the names: Black, Blue, )"
+        R"(Green, Cyan, Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, )"
+        R"(Lt Red, Lt Magenta, Yellow, White)",
         "series_colors[2].shade: not a part of this field"}},
       {R"({"series_colors": [0,0,0,0,0,0,0,0,0,0,0]})",
        {"series_colors: must be an array of at most 10 elements"}},
@@ -187,6 +220,42 @@ TEST(FormJson, RoundTripsEveryField) {
     for (int slot = 0; slot < kExprCount; ++slot) {
       EXPECT_EQ(field_text(back.expr[slot]), field_text(f.expr[slot])) << round;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string nested(int arrays) {
+  return R"({"explode_word": )" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+}
+
+TEST(FormFromJsonText, RefusesEveryParseFailureNamingTheField) {
+  const Refused cases[] = {
+      {R"({"explode_word": 1e400})", {"explode_word: number overflow parsing '1e400'"}},
+      {"[1e400]", {"form: number overflow parsing '1e400'"}},
+      {nested(100000), {"explode_word: nested deeper than 64 levels"}},
+      {nested(64), {"explode_word: nested deeper than 64 levels"}},
+      // The object and 63 arrays are 64 levels: parsed, then refused as a value.
+      {nested(63), {"explode_word: [...] is not an integer 0..65535"}},
+      {std::string(200000, '['), {"form: nested deeper than 64 levels"}},
+      {"{\"page_title\": \"\x1b\"}",
+       {"not valid JSON: parse error at line 1, column 17: syntax error while parsing value - "
+        "invalid string: control character U+001B (ESC) must be escaped to \\\\u001B; last "
+        "read: '\"<U+001B>'"}},
+      // What the parser last read is cut short, its bytes escaped.
+      {"{\"a\": \"\x9b",
+       {"not valid JSON: parse error at line 1, column 8: syntax error while parsing value - "
+        "invalid string: ill-formed UTF-8 byte; last read: '\"\\x9b'"}},
+      {"{\"a\": \"" + std::string(1000, 'x') + "\x9b",
+       {"not valid JSON: parse error at line 1, column 1008: syntax error while parsing value "
+        "- invalid string: ill-formed UTF-8 byte; last read: '\"" +
+        std::string(77, 'x') + "..."}},
+  };
+  for (const Refused& c : cases) {
+    GraphForm f;
+    EXPECT_EQ(form_from_json_text(c.json, f), c.want) << c.json.substr(0, 80);
   }
 }
 

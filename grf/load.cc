@@ -48,3 +48,13 @@ bool load_form(const std::string& path, Access access, FormFile& file, GraphForm
   err.report(path, load_problem(outcome, file, record));
   return false;
 }
+
+bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path,
+                     Output& err) {
+  FormOutcome written = file.write(record);
+  FormOutcome closed = file.close();
+  if (written.ok()) written = closed;
+  if (written.ok()) return true;
+  err.report(path, failure("cannot write", written.error));
+  return false;
+}

@@ -1,4 +1,5 @@
-// Opening and reading a form for a subcommand, with what went wrong as the line it shows.
+// Opening, reading and writing back a form for a subcommand, with what went wrong as the line it
+// shows.
 #pragma once
 
 #include <string>
@@ -18,3 +19,7 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file, const
 // False after reporting on err as "PATH: problem".
 bool load_form(const std::string& path, Access access, FormFile& file, GraphForm& record,
                Output& err);
+
+// Writes the record with the form layer's durable write and closes the file; false after
+// reporting on err as "PATH: cannot write: REASON".
+bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path, Output& err);

@@ -6,6 +6,8 @@
 
 #include "console/process_setup.h"
 #include "grf/commands.h"
+#include "grf/diff_command.h"
+#include "grf/set_command.h"
 
 namespace {
 
@@ -23,7 +25,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Show, check, export, upgrade, build and preview graph form files (.GRF).", "grf"};
   app.set_version_flag("--version", "grf " GRF_VERSION);
   app.require_subcommand(1);
-  app.footer("Exit status: 0 when every form went well, 1 when any failed, 2 for a usage error.");
+  app.footer(
+      "Exit status: 0 when every form went well, 1 when any failed, 2 for a usage error; "
+      "diff: 0 when the same, 1 when they differ, 2 on trouble.");
 
   Output out(STDOUT_FILENO);
   Output err(STDERR_FILENO);
@@ -51,10 +55,29 @@ int main(int argc, char** argv) {
   add_forms(check, forms);
   check->callback([&] { status = run_check(forms, verbose, io); });
 
+  bool dry_run = false;
   CLI::App* upgrade =
       app.add_subcommand("upgrade", "Convert 705-byte forms to the 768-byte layout in place");
+  upgrade->add_flag("--dry-run", dry_run, "Say what would be done; change nothing");
   add_forms(upgrade, forms);
-  upgrade->callback([&] { status = run_upgrade(forms, io); });
+  upgrade->callback([&] { status = run_upgrade(forms, dry_run, io); });
+
+  CLI::App* set = app.add_subcommand("set", "Change named fields of a form and write it back");
+  SetOptions set_options;
+  std::string set_form;
+  std::vector<std::string> edits;
+  set->add_flag("--dry-run", set_options.dry_run, "Print what would change; write nothing");
+  set->add_flag("-q,--quiet", set_options.quiet, "Print nothing but problems");
+  set->add_option("FORM", set_form, "The form to change")->required();
+  set->add_option("KEY=VALUE", edits, "Field edits, applied left to right")->required();
+  set->callback([&] { status = run_set(set_form, edits, set_options, io); });
+
+  CLI::App* diff = app.add_subcommand("diff", "List the fields in which two forms differ");
+  std::vector<std::string> pair;
+  bool bytes = false;
+  diff->add_flag("--bytes", bytes, "Also compare bytes after terminators and reserved bytes");
+  diff->add_option("A B", pair, "The two forms")->required()->expected(2);
+  diff->callback([&] { status = run_diff(pair[0], pair[1], bytes, io); });
 
   CLI::App* create = app.add_subcommand("new", "Create a new form from the JSON of grf json");
   create
@@ -72,6 +95,14 @@ int main(int argc, char** argv) {
   preview->add_option("-o,--output", out_path, "The SVG file to write (- for standard output)")
       ->required();
   preview->callback([&] { status = run_preview(preview_form, out_path, io); });
+
+  // A first word that is neither an option nor a subcommand names no subcommand.
+  auto names_it = [&](CLI::App* sub) { return sub->check_name(argv[1]); };
+  if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(names_it).empty()) {
+    err.report("grf", std::string("unknown subcommand '") + argv[1] + "'");
+    err.put("Run with --help for more information.\n");
+    return kUsageError;
+  }
 
   // Each subcommand's callback runs once the whole command line has been parsed.
   try {

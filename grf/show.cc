@@ -3,6 +3,7 @@
 
 #include "console/messages.h"
 #include "form/form_fields.h"
+#include "grf/display_text.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::string show_form(const GraphForm& record, std::string_view file, std::size_
                     "-byte layout, " + std::to_string(file_size) + " bytes)\n";
   out += std::string(heading(Msg::kTypeHeading)) + " " +
          std::string(type_name_entry(record.graph_type)) + "\n";
-  auto text = [&](const FormField& f) { return std::string(field_text(record, f)); };
+  auto text = [&](const FormField& f) { return display_text(field_text(record, f)); };
   add_section(out, record, Msg::kValuesHeading, FieldKind::kExpr, text);
   add_section(out, record, Msg::kTitlesHeading, FieldKind::kTitle, text);
   add_section(out, record, Msg::kColorsHeading, FieldKind::kColor,

@@ -1,0 +1,141 @@
+// Keys and values of field edits.
+#include "grf/field_edit.h"
+
+#include <cstdio>
+
+#include "console/messages.h"
+#include "grf/display_text.h"
+#include "grf/text_codec.h"
+
+const Coding kTypeCoding{"code", kBarGraph, kRegressLine, type_name_entry, true};
+const Coding kColorCoding{"number", 0, 15, color_name_entry, false};
+
+namespace {
+
+// The short alias of graph_type's name.
+constexpr std::string_view kTypeAlias = "type";
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view short_name(std::string_view name) { return name.substr(0, name.find(' ')); }
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
+}  // namespace
+
+std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
+  for (int k = coding.low; k <= coding.high; ++k) {
+    std::string_view full = coding.name_of(k);
+    if (same_ignoring_case(name, full) ||
+        (coding.short_names && same_ignoring_case(name, short_name(full)))) {
+      return k;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string not_a_name(const Coding& coding) {
+  std::string text = "is not " + std::to_string(coding.low) + ".." + std::to_string(coding.high) +
+                     " or one of the names:";
+  for (int k = coding.low; k <= coding.high; ++k) {
+    std::string_view full = coding.name_of(k);
+    text += k == coding.low ? " " : ", ";
+    text += full;
+    if (coding.short_names) text += " (" + lowered(short_name(full)) + ")";
+  }
+  return text;
+}
+
+std::optional<int> parse_coded_word(const Coding& coding, std::string_view word,
+                                    std::string& problem) {
+  bool digits = !word.empty() && word.size() <= 3;
+  int number = 0;
+  for (char c : word) {
+    digits = digits && c >= '0' && c <= '9';
+    number = number * 10 + (c - '0');
+  }
+  if (digits && number >= coding.low && number <= coding.high) return number;
+  if (!digits) {
+    if (std::optional<int> named = find_coded_name(coding, word)) return named;
+  }
+  problem = "\"" + echo_prefix(word) + "\" " + not_a_name(coding);
+  return std::nullopt;
+}
+
+std::string single_byte_text(std::string_view utf8, const FormField& f, std::string& bytes) {
+  SingleByteText t = utf8_to_latin1(utf8);
+  if (!t.ok) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(t.refused));
+    return std::string(code) + " at character " + std::to_string(t.position) +
+           " is not a single-byte character (U+0000..U+00FF)";
+  }
+  if (t.bytes.find('\0') != std::string::npos) return "contains U+0000, which would end the text";
+  if (t.bytes.size() > f.size - 1) {
+    return std::to_string(t.bytes.size()) + " characters, at most " + std::to_string(f.size - 1);
+  }
+  bytes = std::move(t.bytes);
+  return "";
+}
+
+bool is_editable(const FormField& f) {
+  return f.kind == FieldKind::kType || f.kind == FieldKind::kColor || f.kind == FieldKind::kTitle ||
+         f.kind == FieldKind::kExpr;
+}
+
+const FormField* find_edit_key(std::string_view key, int graph_type) {
+  for (const FormField& f : kFormFields) {
+    if (!is_editable(f)) continue;
+    std::string_view role = field_role(f, graph_type);
+    if (same_ignoring_case(key, f.name) || (!role.empty() && same_ignoring_case(key, role)) ||
+        (f.kind == FieldKind::kType && same_ignoring_case(key, kTypeAlias))) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
+std::string edit_keys(int graph_type) {
+  std::string keys;
+  std::string roles;
+  for (const FormField& f : kFormFields) {
+    if (!is_editable(f)) continue;
+    keys += keys.empty() ? "" : ", ";
+    keys += f.name;
+    if (f.kind == FieldKind::kType) keys += ", " + std::string(kTypeAlias);
+    std::string_view role = field_role(f, graph_type);
+    if (!role.empty()) roles += ", " + std::string(role);
+  }
+  return keys + roles;
+}
+
+bool apply_value(GraphForm& record, const FormField& f, std::string_view value,
+                 std::string& problem) {
+  if (f.kind == FieldKind::kType || f.kind == FieldKind::kColor) {
+    const Coding& coding = f.kind == FieldKind::kType ? kTypeCoding : kColorCoding;
+    std::optional<int> number = parse_coded_word(coding, value, problem);
+    if (number) set_field_number(record, f, *number);
+    return number.has_value();
+  }
+  std::string bytes;
+  problem = single_byte_text(value, f, bytes);
+  if (!problem.empty()) return false;
+  set_field_text(record, f, bytes);
+  // The editor zeroes a pie chart's explode word when its explode expression is cleared.
+  if (bytes.empty() && record.graph_type == kPieChart && field_role(f, kPieChart) == "explode") {
+    set_explode_word(record, 0);
+  }
+  return true;
+}

@@ -1,0 +1,72 @@
+// Applying field edits to a form.
+#include "grf/set_command.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "form/form_file.h"
+#include "grf/diff_command.h"
+#include "grf/display_text.h"
+#include "grf/field_edit.h"
+#include "grf/load.h"
+
+std::vector<std::string> apply_edits(GraphForm& record, const std::vector<std::string>& words) {
+  std::vector<std::string> problems;
+  for (const std::string& word : words) {
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+      problems.push_back(echo_prefix(word) + ": not KEY=VALUE");
+      continue;
+    }
+    std::string_view key = std::string_view(word).substr(0, equals);
+    std::string_view value = std::string_view(word).substr(equals + 1);
+    const FormField* f = find_edit_key(key, record.graph_type);
+    if (!f) {
+      problems.push_back(echo_prefix(key) + ": not a key of this form; the keys are " +
+                         edit_keys(record.graph_type));
+      continue;
+    }
+    std::string problem;
+    if (!apply_value(record, *f, value, problem))
+      problems.push_back(echo_prefix(key) + ": " + problem);
+  }
+  set_y_count(record, derive_y_count(record));
+  return problems;
+}
+
+int run_set(const std::string& form, const std::vector<std::string>& words, SetOptions options,
+            Streams io) {
+  struct stat st;
+  if (stat(form.c_str(), &st) != 0) {
+    io.err.report(form, failure("cannot open", errno));
+    return 1;
+  }
+  // Writing needs a form that may be written, found before anything is read.
+  if (!options.dry_run && S_ISREG(st.st_mode) && !may_be_written(form, st)) {
+    io.err.report(form, "read-only, not changed");
+    return 1;
+  }
+  FormFile file;
+  GraphForm before;
+  FormOutcome outcome = file.open(form, options.dry_run ? Access::kRead : Access::kReadWrite, st);
+  if (outcome.ok()) outcome = file.read(before);
+  if (!outcome.ok()) {
+    io.err.report(form, load_problem(outcome, file, before));
+    return 1;
+  }
+  GraphForm after = before;
+  std::vector<std::string> problems = apply_edits(after, words);
+  for (const std::string& p : problems) io.err.report(form, p);
+  if (!problems.empty()) return 1;
+
+  std::vector<FieldDifference> changes =
+      form_differences(before, file.layout(), after, kFormSize, false);
+  bool changed = file.layout() != kFormSize || std::memcmp(&before, &after, kFormSize) != 0;
+  if (changed && !options.dry_run && !write_and_close(file, after, form, io.err)) return 1;
+  if (options.quiet) return 0;
+  for (const FieldDifference& c : changes) io.out.report(form, c.key + ": " + c.a + " -> " + c.b);
+  if (!changed) io.out.report(form, "unchanged, not written");
+  return 0;
+}
