@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
+#ifdef GRF_JSON_CHECKS
+#include "fuzz/json_checks.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,9 @@ class Corpus : public ::testing::Test {
 
 TEST_F(Corpus, FormReaderHolds) { replay("form_reader", check_form_reader); }
 TEST_F(Corpus, DialogueHolds) { replay("dialogue", check_dialogue); }
+#ifdef GRF_JSON_CHECKS
+TEST_F(Corpus, JsonHolds) { replay("json", check_json_input); }
+#endif
 
 // A process that made the scratch directory and ran a check in it leaves nothing behind.
 TEST(ScratchDirectory, RemovedAtExit) {
