@@ -60,11 +60,12 @@ std::string not_a_name(const Coding& coding) {
 
 std::optional<int> parse_coded_word(const Coding& coding, std::string_view word,
                                     std::string& problem) {
+  // At most three digits: no code or colour number is longer.
   bool digits = !word.empty() && word.size() <= 3;
   int number = 0;
-  for (char c : word) {
-    digits = digits && c >= '0' && c <= '9';
-    number = number * 10 + (c - '0');
+  for (std::size_t i = 0; digits && i < word.size(); ++i) {
+    digits = word[i] >= '0' && word[i] <= '9';
+    number = number * 10 + (word[i] - '0');
   }
   if (digits && number >= coding.low && number <= coding.high) return number;
   if (!digits) {
