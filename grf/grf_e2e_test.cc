@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "grf/grf_e2e_forms.h"
 #include "tests/e2e.h"
 
 namespace {
@@ -28,31 +29,10 @@ e2e::RunResult grf(const e2e::Sandbox& box, const std::vector<std::string>& args
   return box.run(kGrf, args, "");
 }
 
-// A line graph with two Y expressions, and a pie chart with an explode expression and an
-// explode word; the pie chart also stored in the old layout, with filler in the header
-// bytes the conversion drops.
-Form line_graph() {
-  return Form()
-      .type(3)
-      .expr(1, "MONTH")
-      .expr(2, "AMOUNT")
-      .expr(3, "COST")
-      .title(1, "Monthly sales")
-      .title(3, "Month")
-      .y_count(2);
-}
-Form pie_chart() {
-  return Form()
-      .type(2)
-      .expr(1, "REGION")
-      .expr(2, "AMOUNT")
-      .expr(3, "AMOUNT > 1000")
-      .title(1, "Sales by region")
-      .title(2, "Draft")
-      .y_count(1)
-      .explode_word(0x1234)
-      .series_color(10, 0);
-}
+// The pie chart also stored in the old layout, with filler in the header bytes the
+// conversion drops.
+using grf_e2e::line_graph;
+using grf_e2e::pie_chart;
 const std::string kLine = line_graph();
 const std::string kPie = pie_chart();
 const std::string kOldPie = old_layout(kPie, "ABCDEFGHI");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grf/grf_e2e_forms.h"
 #include "tests/e2e.h"
 
 namespace {
@@ -23,29 +24,10 @@ using e2e::old_layout;
 
 void check(const Case& c) { e2e::check(kGrf, c); }
 
-// A line graph with two Y expressions and text after the x title's terminator, and a pie
-// chart with an explode expression and an explode word.
-Form line_graph() {
-  return Form()
-      .type(3)
-      .expr(1, "MONTH")
-      .expr(2, "AMOUNT")
-      .expr(3, "COST")
-      .title(1, "Monthly sales")
-      .bytes(240, std::string("Month\0old", 9))
-      .y_count(2);
-}
-Form pie_chart() {
-  return Form()
-      .type(2)
-      .expr(1, "REGION")
-      .expr(2, "AMOUNT")
-      .expr(3, "AMOUNT > 1000")
-      .title(1, "Sales by region")
-      .y_count(1)
-      .explode_word(0x1234)
-      .byte(20, 0x5A);  // a reserved byte
-}
+// The shared line graph with text after the x title's terminator, and the shared pie
+// chart with a reserved byte set.
+Form line_graph() { return grf_e2e::line_graph().bytes(246, "old"); }
+Form pie_chart() { return grf_e2e::pie_chart().byte(20, 0x5A); }
 const std::string kLine = line_graph();
 const std::string kPie = pie_chart();
 
