@@ -73,11 +73,13 @@ int main(int argc, char** argv) {
   set->callback([&] { status = run_set(set_form, edits, set_options, io); });
 
   CLI::App* diff = app.add_subcommand("diff", "List the fields in which two forms differ");
-  std::vector<std::string> pair;
+  std::string diff_a;
+  std::string diff_b;
   bool bytes = false;
   diff->add_flag("--bytes", bytes, "Also compare bytes after terminators and reserved bytes");
-  diff->add_option("A B", pair, "The two forms")->required()->expected(2);
-  diff->callback([&] { status = run_diff(pair[0], pair[1], bytes, io); });
+  diff->add_option("A", diff_a, "The first form")->required();
+  diff->add_option("B", diff_b, "The second form")->required();
+  diff->callback([&] { status = run_diff(diff_a, diff_b, bytes, io); });
 
   CLI::App* create = app.add_subcommand("new", "Create a new form from the JSON of grf json");
   create
