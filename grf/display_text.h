@@ -11,6 +11,13 @@
 // as they are.
 std::string display_text(std::string_view bytes);
 
+// A name from outside (a path, a word of the command line) as it is shown: well-formed
+// UTF-8 as it is, but for the C1 controls U+0080..U+009F; those, bytes below 0x20, 0x7F
+// and every byte that is not part of a well-formed UTF-8 character as "\x1b"-style
+// escapes, a backslash as "\\". Appends to out.
+void append_display_name(std::string& out, std::string_view name);
+std::string display_name(std::string_view name);
+
 // At most max_bytes of a text that is already UTF-8 or ASCII, for echoing input back in a
 // message: every byte outside printable ASCII escaped as in display_text, and "..." added
 // when it was cut.

@@ -30,6 +30,25 @@ TEST(DisplayText, EscapesEveryControlByteAndMapsLatin1ToUtf8) {
   EXPECT_EQ(display_text(std::string("a\0b", 3)), "a\\x00b");
 }
 
+TEST(DisplayName, KeepsWellFormedUtf8AndEscapesTheRest) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"SALES.GRF", "SALES.GRF"},
+      {"caf\xC3\xA9/\xE2\x82\xAC.GRF", "caf\xC3\xA9/\xE2\x82\xAC.GRF"},
+      {"\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88"},
+      {"a\x1b]0;x\x07" "b", "a\\x1b]0;x\\x07b"},
+      {"back\\slash\x7f", "back\\\\slash\\x7f"},
+      {"c1 \xC2\x9B \xC2\x80 nbsp \xC2\xA0", "c1 \\xc2\\x9b \\xc2\\x80 nbsp \xC2\xA0"},
+      {"latin1 \xE9 \x9B", "latin1 \\xe9 \\x9b"},
+      {"overlong \xC0\xAF \xE0\x80\xAF", "overlong \\xc0\\xaf \\xe0\\x80\\xaf"},
+      {"surrogate \xED\xA0\x80", "surrogate \\xed\\xa0\\x80"},
+      {"cut \xE2\x82", "cut \\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(display_name(c.name), c.shown) << c.name;
+}
+
 TEST(EchoPrefix, CutsAndEscapesEverythingOutsidePrintableAscii) {
   EXPECT_EQ(echo_prefix("short"), "short");
   EXPECT_EQ(echo_prefix(std::string(41, 'x')), std::string(40, 'x') + "...");

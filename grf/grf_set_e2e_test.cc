@@ -359,6 +359,20 @@ TEST(GrfShow, EscapesControlBytesAndShowsLatin1AsUtf8) {
   EXPECT_NE(r.out.find("  Footnote   : \\x01\\x1f\\x80\\x9f\n"), std::string::npos);
 }
 
+// Names from outside, such as those a glob gives, are shown escaped too.
+TEST(GrfShow, EscapesControlBytesInNames) {
+  e2e::Sandbox box;
+  box.add(e2e::file("E\x1b[2J.GRF", kLine));
+  e2e::RunResult r = box.run(kGrf, {"show", "E\x1b[2J.GRF", "\x9b\xC2\x9b.GRF"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("Form: E\\x1b[2J.GRF (768-byte layout, 768 bytes)\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "\\x9b\\xc2\\x9b.GRF: cannot open: No such file or directory\n");
+  e2e::RunResult unknown = box.run(kGrf, {"\x1b[2J"}, "");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "grf: unknown subcommand '\\x1b[2J'\nRun with --help for more information.\n");
+}
+
 TEST(GrfNew, InputThatOnceCrashedIsRefusedCleanly) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::string echoed = std::string(1000, '[') + std::string(1000, ']');

@@ -7,6 +7,7 @@
 #include "console/process_setup.h"
 #include "grf/commands.h"
 #include "grf/diff_command.h"
+#include "grf/display_text.h"
 #include "grf/set_command.h"
 
 namespace {
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   // A first word that is neither an option nor a subcommand names no subcommand.
   auto names_it = [&](CLI::App* sub) { return sub->check_name(argv[1]); };
   if (argc > 1 && argv[1][0] != '-' && app.get_subcommands(names_it).empty()) {
-    err.report("grf", std::string("unknown subcommand '") + argv[1] + "'");
+    err.report("grf", "unknown subcommand '" + display_name(argv[1]) + "'");
     err.put("Run with --help for more information.\n");
     return kUsageError;
   }

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 
+#include "grf/display_text.h"
 #include "io/fd_io.h"
 
 namespace {
@@ -17,7 +18,7 @@ void Output::put(std::string_view text) {
 }
 
 void Output::report(std::string_view name, std::string_view what) {
-  buffer_ += name;
+  append_display_name(buffer_, name);
   buffer_ += ": ";
   buffer_ += what;
   put("\n");

@@ -13,7 +13,7 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void put(std::string_view text);
-  // One "NAME: what" line.
+  // One "NAME: what" line, the name shown as display_name shows it.
   void report(std::string_view name, std::string_view what);
   // Writes out what is buffered. False once any write has failed (the rest is dropped).
   bool flush();

@@ -39,7 +39,7 @@ void add_section(std::string& out, const GraphForm& record, Msg title, FieldKind
 
 std::string show_form(const GraphForm& record, std::string_view file, std::size_t layout,
                       long long file_size) {
-  std::string out = "Form: " + std::string(file) + " (" + std::to_string(layout) +
+  std::string out = "Form: " + display_name(file) + " (" + std::to_string(layout) +
                     "-byte layout, " + std::to_string(file_size) + " bytes)\n";
   out += std::string(heading(Msg::kTypeHeading)) + " " +
          std::string(type_name_entry(record.graph_type)) + "\n";
