@@ -8,7 +8,9 @@ _grf_options() {
     show) echo "--help" ;;
     json) echo "--pretty --help" ;;
     check) echo "-v --verbose --help" ;;
-    upgrade) echo "--help" ;;
+    upgrade) echo "--dry-run --help" ;;
+    set) echo "--dry-run -q --quiet --help" ;;
+    diff) echo "--bytes --help" ;;
     new) echo "--from-json --help" ;;
     preview) echo "-o --output --help" ;;
     *) return 1 ;;
@@ -34,7 +36,7 @@ _grf() {
   done
 
   if [[ -z $subcommand ]]; then
-    COMPREPLY=($(compgen -W "show json check upgrade new preview --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview --help --version" -- "$cur"))
     return 0
   fi
   case $prev in

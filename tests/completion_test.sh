@@ -46,7 +46,7 @@ while IFS= read -r line && IFS= read -r want; do
   fi
 done <<'EOF_CASES'
 grf|
---help|--version|check|json|new|preview|show|upgrade
+--help|--version|check|diff|json|new|preview|set|show|upgrade
 grf|c
 check
 grf|--
@@ -57,6 +57,14 @@ grf|check|-
 --help|--verbose|-v
 grf|new|--
 --from-json|--help
+grf|upgrade|--
+--dry-run|--help
+grf|set|-
+--dry-run|--help|--quiet|-q
+grf|set|SALES.GRF|
+SALES.GRF|old.grf|sub|two words.GRF
+grf|diff|--
+--bytes|--help
 grf|preview|SALES.GRF|-
 --help|--output|-o
 grf|show|
@@ -74,7 +82,7 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|nosuch|
---help|--version|check|json|new|preview|show|upgrade
+--help|--version|check|diff|json|new|preview|set|show|upgrade
 EOF_CASES
 [ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
 exit $((failures > 0))
