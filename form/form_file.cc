@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "form/form_name.h"
 #include "io/fd_io.h"
 
 namespace {
@@ -21,16 +22,6 @@ std::string directory_part(const std::string& name) {
 }
 
 FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/messages.h"
+#include "form/form_name.h"
 #include "grf/display_text.h"
 #include "grf/text_codec.h"
 
@@ -16,14 +17,6 @@ namespace {
 constexpr std::string_view kTypeAlias = "type";
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view short_name(std::string_view name) { return name.substr(0, name.find(' ')); }
 
@@ -38,8 +31,8 @@ std::string lowered(std::string_view text) {
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
   for (int k = coding.low; k <= coding.high; ++k) {
     std::string_view full = coding.name_of(k);
-    if (same_ignoring_case(name, full) ||
-        (coding.short_names && same_ignoring_case(name, short_name(full)))) {
+    if (same_without_case(name, full) ||
+        (coding.short_names && same_without_case(name, short_name(full)))) {
       return k;
     }
   }
@@ -100,8 +93,8 @@ const FormField* find_edit_key(std::string_view key, int graph_type) {
   for (const FormField& f : kFormFields) {
     if (!is_editable(f)) continue;
     std::string_view role = field_role(f, graph_type);
-    if (same_ignoring_case(key, f.name) || (!role.empty() && same_ignoring_case(key, role)) ||
-        (f.kind == FieldKind::kType && same_ignoring_case(key, kTypeAlias))) {
+    if (same_without_case(key, f.name) || (!role.empty() && same_without_case(key, role)) ||
+        (f.kind == FieldKind::kType && same_without_case(key, kTypeAlias))) {
       return &f;
     }
   }
