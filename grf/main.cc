@@ -6,6 +6,7 @@
 
 #include "console/process_setup.h"
 #include "grf/commands.h"
+#include "grf/data_command.h"
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
 #include "grf/set_command.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
   preview->add_option("-o,--output", out_path, "The SVG file to write (- for standard output)")
       ->required();
   preview->callback([&] { status = run_preview(preview_form, out_path, io); });
+
+  add_data_command(app, io, status);
 
   // A first word that is neither an option nor a subcommand names no subcommand.
   auto names_it = [&](CLI::App* sub) { return sub->check_name(argv[1]); };

@@ -1,0 +1,25 @@
+// Reading a descriptor, retrying interrupted reads.
+#include "data/byte_input.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstring>
+
+long FdInput::read(char* buffer, std::size_t size, std::string& error) {
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return -1;
+  }
+}
+
+long StringInput::read(char* buffer, std::size_t size, std::string&) {
+  std::size_t n = bytes_.size() < size ? bytes_.size() : size;
+  if (n > chunk_) n = chunk_;
+  bytes_.copy(buffer, n);
+  bytes_.remove_prefix(n);
+  return static_cast<long>(n);
+}

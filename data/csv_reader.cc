@@ -1,0 +1,193 @@
+// The CSV reader: rows are parsed in place in a block of at least 1 MiB; a row cut by the
+// end of the block is parsed again once the block has been refilled behind it.
+#include "data/csv_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// A row longer than this is refused rather than held in memory.
+constexpr std::size_t kMaxRowSize = std::size_t{64} << 20;
+
+const char* find(const char* from, const char* to, char c) {
+  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace
+
+CsvReader::CsvReader(ByteInput& input, char separator)
+    : input_(input), separator_(separator), buffer_(new char[kBlockSize]), capacity_(kBlockSize) {}
+
+bool CsvReader::fill(std::string& error) {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == capacity_) {
+    if (capacity_ >= kMaxRowSize) {
+      error = "line " + std::to_string(line_) + ": the row is longer than 64 MiB";
+      return false;
+    }
+    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
+    std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+  long n = input_.read(buffer_.get() + end_, capacity_ - end_, error);
+  if (n < 0) return false;
+  if (n == 0) at_end_ = true;
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool CsvReader::read_header(std::string& error) {
+  while (!at_end_ && end_ < 3) {
+    if (!fill(error)) return false;
+  }
+  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  switch (read_row(error)) {
+    case kRow:
+      break;
+    case kEnd:
+      error = "the file is empty: there is no header row";
+      return false;
+    case kError:
+      return false;
+  }
+  header_.assign(fields_.begin(), fields_.end());
+  return true;
+}
+
+CsvReader::Status CsvReader::next(std::string& error) {
+  Status status = read_row(error);
+  if (status == kRow && fields_.size() != header_.size()) {
+    error = "line " + std::to_string(row_line_) + ": the row has " +
+            std::to_string(fields_.size()) + " field" + (fields_.size() == 1 ? "" : "s") +
+            ", the header " + std::to_string(header_.size());
+    return kError;
+  }
+  return status;
+}
+
+CsvReader::Status CsvReader::read_row(std::string& error) {
+  for (;;) {
+    switch (parse_row(error)) {
+      case kParsed:
+        return kRow;
+      case kNothing:
+        return kEnd;
+      case kBad:
+        return kError;
+      case kNeedMore:
+        if (!fill(error)) return kError;
+        break;
+    }
+  }
+}
+
+// Parses the row at begin_. kNeedMore (nothing changed) when the row may go on past the
+// bytes read so far.
+CsvReader::Parse CsvReader::parse_row(std::string& error) {
+  const char* base = buffer_.get();
+  const char* end = base + end_;
+  const char* q = base + begin_;
+  long line = line_;
+  // Empty lines are skipped; a CR that is not before an LF is data.
+  for (;;) {
+    if (q == end) {
+      if (!at_end_) return kNeedMore;
+      begin_ = end_;
+      line_ = line;
+      return kNothing;
+    }
+    if (*q == '\n') {
+      ++q;
+      ++line;
+    } else if (*q == '\r' && q + 1 == end && !at_end_) {
+      return kNeedMore;
+    } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+      q += 2;
+      ++line;
+    } else {
+      break;
+    }
+  }
+  const long row_line = line;
+  fields_.clear();
+  std::size_t count = 0;
+  const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input
+  auto find_line_end = [&](const char* from) {
+    line_end = find(from, end, '\n');
+    if (line_end == nullptr && at_end_) line_end = end;
+    return line_end != nullptr;
+  };
+  // A field that stops at the line end loses the CR of a CRLF.
+  auto before_crlf = [&](const char* from, const char* stop) {
+    return stop == line_end && stop < end && stop > from && stop[-1] == '\r' ? stop - 1 : stop;
+  };
+  if (!find_line_end(q)) return kNeedMore;
+  for (;;) {
+    std::string_view field;
+    const char* stop;  // the separator or the line end after the field
+    if (q < end && *q == '"') {
+      const char* open = q + 1;
+      const char* s = open;
+      std::string* unquoted = nullptr;
+      const char* close;
+      for (;;) {
+        close = find(s, end, '"');
+        if (close == nullptr) {
+          if (!at_end_) return kNeedMore;
+          error = "line " + std::to_string(row_line) + ": a quoted field is not closed";
+          return kBad;
+        }
+        line += std::count(s, close, '\n');
+        if (close + 1 == end && !at_end_) return kNeedMore;
+        if (close + 1 == end || close[1] != '"') break;
+        if (unquoted == nullptr) {
+          if (unquoted_.size() <= count) unquoted_.resize(count + 1);
+          unquoted = &unquoted_[count];
+          unquoted->clear();
+        }
+        unquoted->append(s, static_cast<std::size_t>(close + 1 - s));
+        s = close + 2;
+      }
+      // After the closing quote, what stands up to the separator or line end is kept.
+      const char* after = close + 1;
+      if (!find_line_end(after)) return kNeedMore;
+      const char* sep = find(after, line_end, separator_);
+      stop = sep != nullptr ? sep : line_end;
+      const char* rest_end = before_crlf(after, stop);
+      if (unquoted == nullptr && rest_end == after) {
+        field = std::string_view(open, static_cast<std::size_t>(close - open));
+      } else {
+        if (unquoted == nullptr) {
+          if (unquoted_.size() <= count) unquoted_.resize(count + 1);
+          unquoted = &unquoted_[count];
+          unquoted->clear();
+        }
+        unquoted->append(s, static_cast<std::size_t>(close - s));
+        unquoted->append(after, static_cast<std::size_t>(rest_end - after));
+        field = *unquoted;
+      }
+    } else {
+      const char* sep = find(q, line_end, separator_);
+      stop = sep != nullptr ? sep : line_end;
+      field = std::string_view(q, static_cast<std::size_t>(before_crlf(q, stop) - q));
+    }
+    fields_.push_back(field);
+    ++count;
+    if (stop < line_end) {
+      q = stop + 1;
+      continue;
+    }
+    if (stop < end) ++line;
+    begin_ = stop < end ? static_cast<std::size_t>(stop + 1 - base) : end_;
+    line_ = line;
+    row_line_ = row_line;
+    return kParsed;
+  }
+}

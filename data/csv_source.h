@@ -1,0 +1,31 @@
+// A CSV table as a table source: each field a number when it converts, else a text.
+#pragma once
+
+#include <memory>
+
+#include "data/byte_input.h"
+#include "data/csv_reader.h"
+#include "data/table_source.h"
+
+class CsvSource : public TableSource {
+ public:
+  // Reads from input, which must outlive the source; owned_fd (when not -1) is closed
+  // with the source.
+  CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd = -1);
+  ~CsvSource() override;
+
+  // Reads the header row; false with the reason in error.
+  bool start(std::string& error) { return reader_.read_header(error); }
+
+  const std::vector<std::string>& columns() const override { return reader_.header(); }
+  Status next(std::string& error) override;
+  Value value(int column) override {
+    return field_value(reader_.fields()[static_cast<std::size_t>(column)]);
+  }
+  std::string where() const override { return "line " + std::to_string(reader_.line()); }
+
+ private:
+  std::unique_ptr<ByteInput> input_;
+  CsvReader reader_;
+  int owned_fd_;
+};

@@ -1,0 +1,829 @@
+// The expression language: a lexer and a recursive-descent parser that build a tree of
+// nodes with the columns resolved to their indices, and the evaluator that walks it.
+#include "data/expression.h"
+
+#include <fast_float/fast_float.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+enum class Op : unsigned char {
+  kNumber,
+  kText,
+  kLogical,
+  kColumn,
+  kOr,
+  kAnd,
+  kNot,
+  kEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kMod,
+  kNeg,
+  kPlus,
+  kPow,
+  // Functions, in the order of kFunctions below.
+  kUpper,
+  kLower,
+  kTrim,
+  kLen,
+  kLeft,
+  kRight,
+  kSubstr,
+  kStr,
+  kVal,
+  kAbs,
+  kInt,
+  kRound,
+  kMin,
+  kMax,
+  kIif,
+  kYear,
+  kMonth,
+  kDay,
+};
+
+struct Expression::Node {
+  Op op;
+  int arg[3] = {-1, -1, -1};
+  int arg_count = 0;
+  Value literal;
+  std::string text;  // a literal text, or the node's result when it makes a new text
+  int column = -1;
+  char number[kNumberTextSize] = {};  // the text form of an operand, when one is needed
+};
+
+namespace {
+
+using Node = Expression::Node;
+
+// Deeper trees are refused, so that evaluating one cannot exhaust the stack.
+constexpr int kMaxDepth = 200;
+
+struct Function {
+  std::string_view name;
+  Op op;
+  int min_args;
+  int max_args;
+};
+constexpr Function kFunctions[] = {
+    {"UPPER", Op::kUpper, 1, 1},   {"LOWER", Op::kLower, 1, 1}, {"TRIM", Op::kTrim, 1, 1},
+    {"LEN", Op::kLen, 1, 1},       {"LEFT", Op::kLeft, 2, 2},   {"RIGHT", Op::kRight, 2, 2},
+    {"SUBSTR", Op::kSubstr, 2, 3}, {"STR", Op::kStr, 1, 2},     {"VAL", Op::kVal, 1, 1},
+    {"ABS", Op::kAbs, 1, 1},       {"INT", Op::kInt, 1, 1},     {"ROUND", Op::kRound, 1, 2},
+    {"MIN", Op::kMin, 2, 2},       {"MAX", Op::kMax, 2, 2},     {"IIF", Op::kIif, 3, 3},
+    {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
+};
+
+char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
+
+enum class Tok {
+  kEnd,
+  kNumber,
+  kText,
+  kName,        // a plain name or word operator
+  kQuotedName,  // `...`
+  kTrue,
+  kFalse,
+  kOr,
+  kAnd,
+  kNot,
+  kLParen,
+  kRParen,
+  kComma,
+  kEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kPlus,
+  kMinus,
+  kStar,
+  kSlash,
+  kPercent,
+  kPow,
+};
+
+struct Token {
+  Tok kind = Tok::kEnd;
+  std::size_t pos = 0;
+  std::string_view text;  // the name, the text's contents, the number's digits
+  double number = 0;
+};
+
+class Parser {
+ public:
+  Parser(std::string_view src, const std::vector<std::string>& columns, std::vector<Node>& nodes,
+         std::vector<int>& used, ExpressionProblem& problem)
+      : src_(src), columns_(columns), nodes_(nodes), used_(used), problem_(problem) {}
+
+  // The root node, or -1 after setting the problem.
+  int parse() {
+    if (!advance()) return -1;
+    if (tok_.kind == Tok::kEnd) return fail(0, "the expression is empty");
+    int root = parse_or(0);
+    if (root < 0) return -1;
+    if (tok_.kind != Tok::kEnd) return unexpected();
+    return root;
+  }
+
+ private:
+  int fail(std::size_t pos, std::string message) {
+    if (problem_.message.empty()) {
+      problem_.position = pos;
+      problem_.message = std::move(message);
+    }
+    return -1;
+  }
+
+  int unexpected() {
+    if (tok_.kind == Tok::kEnd) return fail(tok_.pos, "the expression ends too early");
+    return fail(tok_.pos, "unexpected " + describe(tok_));
+  }
+
+  std::string describe(const Token& t) const {
+    std::string_view shown = src_.substr(t.pos, t.kind == Tok::kEnd ? 0 : end_ - t.pos);
+    return "'" + std::string(shown) + "'";
+  }
+
+  int add(Node n) {
+    nodes_.push_back(std::move(n));
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+
+  int add_op(Op op, std::initializer_list<int> args) {
+    Node n;
+    n.op = op;
+    for (int a : args) n.arg[n.arg_count++] = a;
+    return add(std::move(n));
+  }
+
+  bool too_deep(int depth) {
+    if (depth <= kMaxDepth) return false;
+    fail(tok_.pos, "the expression is nested too deeply");
+    return true;
+  }
+
+  // Reads the next token into tok_; false after setting the problem.
+  bool advance() {
+    std::size_t i = pos_;
+    while (i < src_.size() && (src_[i] == ' ' || src_[i] == '\t')) ++i;
+    tok_ = Token{};
+    tok_.pos = i;
+    if (i == src_.size()) {
+      end_ = pos_ = i;
+      return true;
+    }
+    char c = src_[i];
+    auto single = [&](Tok kind, std::size_t length) {
+      tok_.kind = kind;
+      end_ = pos_ = i + length;
+      return true;
+    };
+    auto next_is = [&](char n) { return i + 1 < src_.size() && src_[i + 1] == n; };
+    if (is_digit(c) || (c == '.' && i + 1 < src_.size() && is_digit(src_[i + 1]))) {
+      return lex_number(i);
+    }
+    if (c == '.') return lex_dotted(i);
+    if (is_name_start(c)) {
+      std::size_t j = i;
+      while (j < src_.size() && is_name_char(src_[j])) ++j;
+      std::string_view word = src_.substr(i, j - i);
+      tok_.text = word;
+      if (same_folded(word, "OR")) return single(Tok::kOr, j - i);
+      if (same_folded(word, "AND")) return single(Tok::kAnd, j - i);
+      if (same_folded(word, "NOT")) return single(Tok::kNot, j - i);
+      if (same_folded(word, "TRUE")) return single(Tok::kTrue, j - i);
+      if (same_folded(word, "FALSE")) return single(Tok::kFalse, j - i);
+      return single(Tok::kName, j - i);
+    }
+    if (c == '`' || c == '\'' || c == '"') {
+      std::size_t close = src_.find(c, i + 1);
+      if (close == std::string_view::npos) {
+        fail(i, c == '`' ? "the quoted name is not closed" : "the text is not closed");
+        return false;
+      }
+      tok_.text = src_.substr(i + 1, close - i - 1);
+      if (c == '`' && tok_.text.empty()) {
+        fail(i, "the quoted name is empty");
+        return false;
+      }
+      return single(c == '`' ? Tok::kQuotedName : Tok::kText, close + 1 - i);
+    }
+    switch (c) {
+      case '(':
+        return single(Tok::kLParen, 1);
+      case ')':
+        return single(Tok::kRParen, 1);
+      case ',':
+        return single(Tok::kComma, 1);
+      case '=':
+        return single(Tok::kEq, next_is('=') ? 2 : 1);
+      case '#':
+        return single(Tok::kNe, 1);
+      case '!':
+        return next_is('=') ? single(Tok::kNe, 2) : single(Tok::kNot, 1);
+      case '<':
+        if (next_is('>')) return single(Tok::kNe, 2);
+        return next_is('=') ? single(Tok::kLe, 2) : single(Tok::kLt, 1);
+      case '>':
+        return next_is('=') ? single(Tok::kGe, 2) : single(Tok::kGt, 1);
+      case '+':
+        return single(Tok::kPlus, 1);
+      case '-':
+        return single(Tok::kMinus, 1);
+      case '*':
+        return next_is('*') ? single(Tok::kPow, 2) : single(Tok::kStar, 1);
+      case '/':
+        return single(Tok::kSlash, 1);
+      case '%':
+        return single(Tok::kPercent, 1);
+      case '^':
+        return single(Tok::kPow, 1);
+      default:
+        break;
+    }
+    fail(i, "unexpected '" + std::string(1, c) + "'");
+    return false;
+  }
+
+  bool lex_number(std::size_t i) {
+    std::size_t j = i;
+    while (j < src_.size() && is_digit(src_[j])) ++j;
+    if (j < src_.size() && src_[j] == '.') {
+      ++j;
+      while (j < src_.size() && is_digit(src_[j])) ++j;
+    }
+    if (j < src_.size() && (src_[j] == 'e' || src_[j] == 'E')) {
+      std::size_t k = j + 1;
+      if (k < src_.size() && (src_[k] == '+' || src_[k] == '-')) ++k;
+      if (k < src_.size() && is_digit(src_[k])) {
+        while (k < src_.size() && is_digit(src_[k])) ++k;
+        j = k;
+      }
+    }
+    tok_.text = src_.substr(i, j - i);
+    if (!text_to_number(tok_.text, tok_.number)) {
+      fail(i, "the number " + std::string(tok_.text) + " is beyond the range of a double");
+      return false;
+    }
+    tok_.kind = Tok::kNumber;
+    end_ = pos_ = j;
+    return true;
+  }
+
+  // .T. .F. .OR. .AND. .NOT.
+  bool lex_dotted(std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < src_.size() && is_name_start(src_[j])) ++j;
+    std::string_view word = src_.substr(i + 1, j - i - 1);
+    if (j < src_.size() && src_[j] == '.') {
+      struct Dotted {
+        std::string_view word;
+        Tok kind;
+      };
+      static constexpr Dotted kDotted[] = {{"T", Tok::kTrue},
+                                           {"F", Tok::kFalse},
+                                           {"OR", Tok::kOr},
+                                           {"AND", Tok::kAnd},
+                                           {"NOT", Tok::kNot}};
+      for (const Dotted& d : kDotted) {
+        if (same_folded(word, d.word)) {
+          tok_.kind = d.kind;
+          end_ = pos_ = j + 1;
+          return true;
+        }
+      }
+    }
+    fail(i, "unexpected '.'");
+    return false;
+  }
+
+  int parse_or(int depth) {
+    if (too_deep(depth)) return -1;
+    int left = parse_and(depth + 1);
+    while (left >= 0 && tok_.kind == Tok::kOr) {
+      if (!advance()) return -1;
+      int right = parse_and(depth + 1);
+      if (right < 0) return -1;
+      left = add_op(Op::kOr, {left, right});
+      if (too_deep(++depth)) return -1;
+    }
+    return left;
+  }
+
+  int parse_and(int depth) {
+    if (too_deep(depth)) return -1;
+    int left = parse_not(depth + 1);
+    while (left >= 0 && tok_.kind == Tok::kAnd) {
+      if (!advance()) return -1;
+      int right = parse_not(depth + 1);
+      if (right < 0) return -1;
+      left = add_op(Op::kAnd, {left, right});
+      if (too_deep(++depth)) return -1;
+    }
+    return left;
+  }
+
+  int parse_not(int depth) {
+    if (too_deep(depth)) return -1;
+    if (tok_.kind == Tok::kNot) {
+      if (!advance()) return -1;
+      int operand = parse_not(depth + 1);
+      return operand < 0 ? -1 : add_op(Op::kNot, {operand});
+    }
+    return parse_comparison(depth + 1);
+  }
+
+  int parse_comparison(int depth) {
+    if (too_deep(depth)) return -1;
+    int left = parse_sum(depth + 1);
+    for (;;) {
+      if (left < 0) return -1;
+      Op op;
+      switch (tok_.kind) {
+        case Tok::kEq:
+          op = Op::kEq;
+          break;
+        case Tok::kNe:
+          op = Op::kNe;
+          break;
+        case Tok::kLt:
+          op = Op::kLt;
+          break;
+        case Tok::kLe:
+          op = Op::kLe;
+          break;
+        case Tok::kGt:
+          op = Op::kGt;
+          break;
+        case Tok::kGe:
+          op = Op::kGe;
+          break;
+        default:
+          return left;
+      }
+      if (!advance()) return -1;
+      int right = parse_sum(depth + 1);
+      if (right < 0) return -1;
+      left = add_op(op, {left, right});
+      if (too_deep(++depth)) return -1;
+    }
+  }
+
+  int parse_sum(int depth) {
+    if (too_deep(depth)) return -1;
+    int left = parse_product(depth + 1);
+    while (left >= 0 && (tok_.kind == Tok::kPlus || tok_.kind == Tok::kMinus)) {
+      Op op = tok_.kind == Tok::kPlus ? Op::kAdd : Op::kSub;
+      if (!advance()) return -1;
+      int right = parse_product(depth + 1);
+      if (right < 0) return -1;
+      left = add_op(op, {left, right});
+      if (too_deep(++depth)) return -1;
+    }
+    return left;
+  }
+
+  int parse_product(int depth) {
+    if (too_deep(depth)) return -1;
+    int left = parse_unary(depth + 1);
+    while (left >= 0 &&
+           (tok_.kind == Tok::kStar || tok_.kind == Tok::kSlash || tok_.kind == Tok::kPercent)) {
+      Op op = tok_.kind == Tok::kStar ? Op::kMul : tok_.kind == Tok::kSlash ? Op::kDiv : Op::kMod;
+      if (!advance()) return -1;
+      int right = parse_unary(depth + 1);
+      if (right < 0) return -1;
+      left = add_op(op, {left, right});
+      if (too_deep(++depth)) return -1;
+    }
+    return left;
+  }
+
+  int parse_unary(int depth) {
+    if (too_deep(depth)) return -1;
+    if (tok_.kind == Tok::kMinus || tok_.kind == Tok::kPlus) {
+      Op op = tok_.kind == Tok::kMinus ? Op::kNeg : Op::kPlus;
+      if (!advance()) return -1;
+      int operand = parse_unary(depth + 1);
+      return operand < 0 ? -1 : add_op(op, {operand});
+    }
+    return parse_power(depth + 1);
+  }
+
+  // The exponent is itself a unary expression, so `2^-1` is 0.5 and `2^3^2` is 2^9.
+  int parse_power(int depth) {
+    if (too_deep(depth)) return -1;
+    int base = parse_primary(depth + 1);
+    if (base < 0 || tok_.kind != Tok::kPow) return base;
+    if (!advance()) return -1;
+    int exponent = parse_unary(depth + 1);
+    return exponent < 0 ? -1 : add_op(Op::kPow, {base, exponent});
+  }
+
+  int parse_primary(int depth) {
+    if (too_deep(depth)) return -1;
+    Token t = tok_;
+    switch (t.kind) {
+      case Tok::kNumber:
+      case Tok::kText:
+      case Tok::kTrue:
+      case Tok::kFalse: {
+        Node n;
+        n.op = t.kind == Tok::kNumber ? Op::kNumber
+               : t.kind == Tok::kText ? Op::kText
+                                      : Op::kLogical;
+        n.text = std::string(t.text);
+        n.literal = t.kind == Tok::kNumber ? Value::of_number(t.number)
+                    : t.kind == Tok::kText ? Value::of_text({})
+                                           : Value::of_logical(t.kind == Tok::kTrue);
+        if (!advance()) return -1;
+        return add(std::move(n));
+      }
+      case Tok::kLParen: {
+        if (!advance()) return -1;
+        int inner = parse_or(depth + 1);
+        if (inner < 0) return -1;
+        if (tok_.kind != Tok::kRParen) {
+          return tok_.kind == Tok::kEnd ? fail(t.pos, "the parenthesis is not closed")
+                                        : unexpected();
+        }
+        if (!advance()) return -1;
+        return inner;
+      }
+      case Tok::kName:
+      case Tok::kQuotedName: {
+        if (!advance()) return -1;
+        if (t.kind == Tok::kName && tok_.kind == Tok::kLParen) return parse_call(t, depth);
+        return column(t);
+      }
+      default:
+        return unexpected();
+    }
+  }
+
+  int parse_call(const Token& name, int depth) {
+    const Function* f = nullptr;
+    for (const Function& candidate : kFunctions) {
+      if (same_folded(candidate.name, name.text)) f = &candidate;
+    }
+    if (f == nullptr) return fail(name.pos, "unknown function " + std::string(name.text));
+    Node n;
+    n.op = f->op;
+    if (!advance()) return -1;  // past '('
+    if (tok_.kind != Tok::kRParen) {
+      for (;;) {
+        int a = parse_or(depth + 1);
+        if (a < 0) return -1;
+        if (n.arg_count < 3) n.arg[n.arg_count] = a;
+        ++n.arg_count;
+        if (tok_.kind != Tok::kComma) break;
+        if (!advance()) return -1;
+      }
+    }
+    if (tok_.kind != Tok::kRParen) return unexpected();
+    if (n.arg_count < f->min_args || n.arg_count > f->max_args) {
+      std::string want = std::to_string(f->min_args);
+      if (f->max_args != f->min_args) want += " or " + std::to_string(f->max_args);
+      return fail(name.pos, std::string(f->name) + " takes " + want + " argument" +
+                                (f->max_args == 1 ? "" : "s") + ", not " +
+                                std::to_string(n.arg_count));
+    }
+    if (!advance()) return -1;
+    return add(std::move(n));
+  }
+
+  int column(const Token& name) {
+    int found = -1;
+    std::string matches;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (!same_folded(columns_[i], name.text)) continue;
+      if (found >= 0) {
+        return fail(name.pos, "the name " + column_reference(name.text) +
+                                  " matches more than one column: " + matches + ", " +
+                                  column_reference(columns_[i]));
+      }
+      found = static_cast<int>(i);
+      matches = column_reference(columns_[i]);
+    }
+    if (found < 0) {
+      std::string list;
+      for (const std::string& c : columns_)
+        list += (list.empty() ? "" : ", ") + column_reference(c);
+      return fail(name.pos,
+                  "no column named " + column_reference(name.text) + "; the columns are: " + list);
+    }
+    bool seen = false;
+    for (int u : used_) seen = seen || u == found;
+    if (!seen) used_.push_back(found);
+    Node n;
+    n.op = Op::kColumn;
+    n.column = found;
+    return add(std::move(n));
+  }
+
+  std::string_view src_;
+  const std::vector<std::string>& columns_;
+  std::vector<Node>& nodes_;
+  std::vector<int>& used_;
+  ExpressionProblem& problem_;
+  Token tok_;
+  std::size_t pos_ = 0;  // where the next token starts looking
+  std::size_t end_ = 0;  // the end of the current token
+};
+
+Value finite_number(double n) {
+  return std::isfinite(n) ? Value::of_number(n) : Value::missing(Missing::kOutOfRange);
+}
+
+// A count or position argument: truncated towards zero, clamped to 0..limit.
+std::size_t count_in(double n, std::size_t limit) {
+  if (!(n > 0)) return 0;
+  double t = std::trunc(n);
+  return t >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(t);
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// YYYY-MM-DD with a real calendar day, then nothing, or a space or 'T' and anything.
+bool parse_date(std::string_view t, int& year, int& month, int& day) {
+  if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
+  if (t.size() > 10 && t[10] != ' ' && t[10] != 'T') return false;
+  int digits[8];
+  const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+  for (int i = 0; i < 8; ++i) {
+    if (!is_digit(t[at[i]])) return false;
+    digits[i] = t[at[i]] - '0';
+  }
+  year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  month = digits[4] * 10 + digits[5];
+  day = digits[6] * 10 + digits[7];
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  int last = kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
+  return day <= last;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+int compare_values(Value a, Value b, Node& n) {
+  if (a.kind == Value::kLogical) a = Value::of_number(a.logical ? 1 : 0);
+  if (b.kind == Value::kLogical) b = Value::of_number(b.logical ? 1 : 0);
+  if (a.kind != b.kind) {
+    // A number and a text: as numbers when the text converts, else as texts.
+    Value& text = a.kind == Value::kText ? a : b;
+    Value& number = a.kind == Value::kText ? b : a;
+    double converted;
+    if (text_to_number(text.text, converted)) {
+      text = Value::of_number(converted);
+    } else {
+      number = Value::of_text(number_text(number.number, n.number));
+    }
+  }
+  if (a.kind == Value::kNumber) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  int c = a.text.compare(b.text);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+Expression::Expression() = default;
+Expression::~Expression() = default;
+Expression::Expression(Expression&&) noexcept = default;
+Expression& Expression::operator=(Expression&&) noexcept = default;
+
+bool Expression::compile(std::string_view text, const std::vector<std::string>& columns,
+                         ExpressionProblem& problem) {
+  nodes_.clear();
+  columns_.clear();
+  problem = {};
+  Parser parser(text, columns, nodes_, columns_, problem);
+  root_ = parser.parse();
+  for (Node& n : nodes_) {
+    if (n.op == Op::kText) n.literal = Value::of_text(n.text);
+  }
+  return root_ >= 0;
+}
+
+Value Expression::evaluate(const Value* cells) {
+  cells_ = cells;
+  return eval(root_);
+}
+
+Value Expression::eval(int index) {
+  Node& n = nodes_[static_cast<std::size_t>(index)];
+  switch (n.op) {
+    case Op::kNumber:
+    case Op::kText:
+    case Op::kLogical:
+      return n.literal;
+    case Op::kColumn:
+      return cells_[n.column];
+    default:
+      break;
+  }
+  if (n.op >= Op::kUpper) return call(n);
+
+  if (n.op == Op::kNot) {
+    Value v = eval(n.arg[0]);
+    return v.kind == Value::kMissing ? v : Value::of_logical(!value_truth(v));
+  }
+  if (n.op == Op::kNeg || n.op == Op::kPlus) {
+    Value v = value_number(eval(n.arg[0]));
+    if (v.kind == Value::kMissing) return v;
+    return Value::of_number(n.op == Op::kNeg ? -v.number : v.number);
+  }
+
+  Value a = eval(n.arg[0]);
+  Value b = eval(n.arg[1]);
+  if (a.kind == Value::kMissing) return a;
+  if (b.kind == Value::kMissing) return b;
+  switch (n.op) {
+    case Op::kOr:
+      return Value::of_logical(value_truth(a) || value_truth(b));
+    case Op::kAnd:
+      return Value::of_logical(value_truth(a) && value_truth(b));
+    case Op::kEq:
+      return Value::of_logical(compare_values(a, b, n) == 0);
+    case Op::kNe:
+      return Value::of_logical(compare_values(a, b, n) != 0);
+    case Op::kLt:
+      return Value::of_logical(compare_values(a, b, n) < 0);
+    case Op::kLe:
+      return Value::of_logical(compare_values(a, b, n) <= 0);
+    case Op::kGt:
+      return Value::of_logical(compare_values(a, b, n) > 0);
+    case Op::kGe:
+      return Value::of_logical(compare_values(a, b, n) >= 0);
+    case Op::kAdd:
+      if (a.kind == Value::kText && b.kind == Value::kText) {
+        n.text.assign(a.text);
+        n.text.append(b.text);
+        return Value::of_text(n.text);
+      }
+      break;
+    default:
+      break;
+  }
+  a = value_number(a);
+  b = value_number(b);
+  if (a.kind == Value::kMissing) return a;
+  if (b.kind == Value::kMissing) return b;
+  switch (n.op) {
+    case Op::kAdd:
+      return finite_number(a.number + b.number);
+    case Op::kSub:
+      return finite_number(a.number - b.number);
+    case Op::kMul:
+      return finite_number(a.number * b.number);
+    case Op::kDiv:
+      if (b.number == 0) return Value::missing(Missing::kDivision);
+      return finite_number(a.number / b.number);
+    case Op::kMod:
+      if (b.number == 0) return Value::missing(Missing::kDivision);
+      return finite_number(std::fmod(a.number, b.number));
+    case Op::kPow:
+      return finite_number(std::pow(a.number, b.number));
+    default:
+      break;
+  }
+  return Value::missing(Missing::kNotANumber);
+}
+
+// The functions. Arguments are evaluated in order, except IIF's branches, of which only
+// the chosen one is.
+Value Expression::call(Node& n) {
+  if (n.op == Op::kIif) {
+    Value c = eval(n.arg[0]);
+    if (c.kind == Value::kMissing) return c;
+    return eval(n.arg[value_truth(c) ? 1 : 2]);
+  }
+  Value args[3];
+  for (int i = 0; i < n.arg_count; ++i) {
+    args[i] = eval(n.arg[i]);
+    if (args[i].kind == Value::kMissing) return args[i];
+  }
+  // The argument as a text or as a number.
+  auto text = [&](int i) { return value_text(args[i], n.number); };
+  auto number = [&](int i, double& out) {
+    Value v = value_number(args[i]);
+    if (v.kind == Value::kMissing) return false;
+    out = v.number;
+    return true;
+  };
+  const Value not_a_number = Value::missing(Missing::kNotANumber);
+  switch (n.op) {
+    case Op::kUpper:
+    case Op::kLower: {
+      std::string_view t = text(0);
+      n.text.assign(t);
+      for (char& c : n.text) {
+        if (n.op == Op::kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (n.op == Op::kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      return Value::of_text(n.text);
+    }
+    case Op::kTrim: {
+      std::string_view t = text(0);
+      while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+      while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+      n.text.assign(t);
+      return Value::of_text(n.text);
+    }
+    case Op::kLen:
+      return Value::of_number(static_cast<double>(text(0).size()));
+    case Op::kLeft:
+    case Op::kRight: {
+      double count;
+      if (!number(1, count)) return not_a_number;
+      std::string_view t = text(0);
+      std::size_t k = count_in(count, t.size());
+      n.text.assign(n.op == Op::kLeft ? t.substr(0, k) : t.substr(t.size() - k));
+      return Value::of_text(n.text);
+    }
+    case Op::kSubstr: {
+      double start, length = 0;
+      if (!number(1, start) || (n.arg_count == 3 && !number(2, length))) return not_a_number;
+      std::string_view t = text(0);
+      std::size_t from = count_in(start, t.size() + 1);
+      from = from == 0 ? 0 : from - 1;
+      std::size_t rest = t.size() - from;
+      n.text.assign(t.substr(from, n.arg_count == 3 ? count_in(length, rest) : rest));
+      return Value::of_text(n.text);
+    }
+    case Op::kStr: {
+      double v, decimals = 0;
+      if (!number(0, v) || (n.arg_count == 2 && !number(1, decimals))) return not_a_number;
+      if (n.arg_count == 1) {
+        n.text.assign(number_text(v, n.number));
+        return Value::of_text(n.text);
+      }
+      // At most 100 decimals: %.100f of the largest double fits in 512 bytes.
+      int d = static_cast<int>(count_in(decimals, 100));
+      n.text.resize(512);
+      int written = std::snprintf(n.text.data(), n.text.size(), "%.*f", d, v);
+      n.text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+      return Value::of_text(n.text);
+    }
+    case Op::kVal:
+      return value_number(args[0]);
+    case Op::kAbs:
+    case Op::kInt: {
+      double v;
+      if (!number(0, v)) return not_a_number;
+      return Value::of_number(n.op == Op::kAbs ? std::fabs(v) : std::trunc(v));
+    }
+    case Op::kRound: {
+      double v, decimals = 0;
+      if (!number(0, v) || (n.arg_count == 2 && !number(1, decimals))) return not_a_number;
+      double d = std::trunc(decimals);
+      if (d == 0) return Value::of_number(std::round(v));
+      double scale = std::pow(10.0, d);
+      return finite_number(std::round(v * scale) / scale);
+    }
+    case Op::kMin:
+    case Op::kMax: {
+      double a, b;
+      if (!number(0, a) || !number(1, b)) return not_a_number;
+      return Value::of_number(n.op == Op::kMin ? (b < a ? b : a) : (b > a ? b : a));
+    }
+    case Op::kYear:
+    case Op::kMonth:
+    case Op::kDay: {
+      int year, month, day;
+      if (!parse_date(text(0), year, month, day)) return Value::missing(Missing::kBadDate);
+      return Value::of_number(n.op == Op::kYear ? year : n.op == Op::kMonth ? month : day);
+    }
+    default:
+      break;
+  }
+  return not_a_number;
+}
+
+std::string column_reference(std::string_view column) {
+  bool plain = !column.empty() && is_name_start(column[0]);
+  for (char c : column) plain = plain && is_name_char(c);
+  if (plain) return std::string(column);
+  return "`" + std::string(column) + "`";
+}

@@ -1,0 +1,54 @@
+// The expression language of a form's value expressions: parsed and resolved against a
+// table's columns once, then evaluated for each row without parsing again.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/value.h"
+
+// Why an expression cannot be compiled; position is the byte offset (from 0) it is about.
+struct ExpressionProblem {
+  std::size_t position = 0;
+  std::string message;
+};
+
+class Expression {
+ public:
+  Expression();
+  ~Expression();
+  Expression(const Expression&) = delete;
+  Expression& operator=(const Expression&) = delete;
+  Expression(Expression&&) noexcept;
+  Expression& operator=(Expression&&) noexcept;
+
+  // Parses text and resolves its names against the columns (matched without regard to
+  // a-z/A-Z case). False with the problem on a syntax error, an unknown or ambiguous name,
+  // an unknown function or a wrong number of arguments.
+  bool compile(std::string_view text, const std::vector<std::string>& columns,
+               ExpressionProblem& problem);
+
+  // The value for one row; cells[i] is the value of column i, and only the columns listed
+  // by columns() are read. A text in the result stays valid until the next evaluate.
+  Value evaluate(const Value* cells);
+
+  // The columns the expression reads, each once, in the order they first appear.
+  const std::vector<int>& columns() const { return columns_; }
+
+  struct Node;
+
+ private:
+  Value eval(int node);
+  Value call(Node& n);
+
+  std::vector<Node> nodes_;
+  std::vector<int> columns_;
+  int root_ = -1;
+  const Value* cells_ = nullptr;
+};
+
+// How a column is written in an expression: as it is when it is a plain name (letters,
+// digits and '_', not starting with a digit), otherwise in backquotes.
+std::string column_reference(std::string_view column);

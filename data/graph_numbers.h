@@ -1,0 +1,131 @@
+// What each graph type shows, computed from a table by evaluating the form's expressions
+// row by row: the grouped types keep one sum per category and series, scatter and
+// regression points are handed out as they are computed, and a regression line is fitted
+// from running sums, so nothing holds the rows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/expression.h"
+#include "data/table_source.h"
+
+// Graph type codes, as a form stores them.
+enum class GraphKind : int {
+  kBar = 1,
+  kPie = 2,
+  kLine = 3,
+  kScatter = 4,
+  kStep = 5,
+  kRegression = 6
+};
+
+// "bar", "pie", "line", "scatter", "step", "regression".
+std::string_view graph_kind_name(GraphKind kind);
+
+// The expressions in use of a form, as stored.
+struct GraphRequest {
+  GraphKind kind = GraphKind::kBar;
+  // X, or a pie chart's slices; empty: each row is its own category, point or slice,
+  // numbered 1, 2, 3...
+  std::string x;
+  // Y1 up to the first empty Y; a pie chart's size expression alone.
+  std::vector<std::string> y;
+  // A pie chart's explode expression; may be empty.
+  std::string explode;
+};
+
+// A problem that stops the computation; origin says whether the form or the data is to
+// blame (messages about the form name it, those about the data name the data file).
+struct DataProblem {
+  enum Origin { kForm, kData } origin = kForm;
+  std::string message;
+};
+
+// Why the request gives nothing to draw ("has no Y1 expression: nothing to draw"), or
+// empty when it gives something.
+std::string request_lacks(const GraphRequest& request);
+
+// Bar, line and step graphs: one value per category and series.
+struct GroupedNumbers {
+  bool numeric = true;              // the categories are numbers, in ascending order
+  std::vector<std::string> labels;  // each category as a text (a number in its text form)
+  std::vector<double> numbers;      // each category's number, when numeric
+  // values[series][category]: the sum, or nothing for a gap.
+  std::vector<std::vector<std::optional<double>>> values;
+};
+
+struct PieSlice {
+  std::string label;
+  double size = 0;
+  bool exploded = false;
+};
+
+// The least-squares line y = a + b*x of one series, with its r^2 over n points; a, b and
+// r2 are empty with fewer than two points or all at one x, r2 also when every y is equal.
+struct Fit {
+  std::optional<double> a, b, r2;
+  std::uint64_t n = 0;
+};
+
+// A scatter or regression point: x, and one y per series (nothing for a gap).
+struct Point {
+  double x = 0;
+  std::span<const std::optional<double>> y;
+};
+
+struct GraphNumbers {
+  GraphKind kind = GraphKind::kBar;
+  std::vector<std::string> series;  // each series' expression as stored (none for a pie)
+  GroupedNumbers grouped;           // bar, line, step
+  std::vector<PieSlice> slices;     // pie, in the order they are drawn
+  std::vector<Fit> fits;            // regression, one per series
+};
+
+struct NumbersCallbacks {
+  // Each scatter or regression point as soon as it is computed, in row order.
+  std::function<void(const Point&)> point;
+  // Each warning once the rows are read ("Y1 expression "A/B": no value for 2 rows, the
+  // first at line 3 (division by zero)").
+  std::function<void(std::string_view)> warning;
+};
+
+// One graph's computation: the expressions compiled once against the table's columns,
+// then every row read.
+class GraphComputation {
+ public:
+  GraphComputation();
+  ~GraphComputation();
+  GraphComputation(const GraphComputation&) = delete;
+  GraphComputation& operator=(const GraphComputation&) = delete;
+
+  // Compiles the request's expressions in use; false with a problem of the form (role,
+  // expression, position and what is wrong) before any row is read.
+  bool compile(const GraphRequest& request, const std::vector<std::string>& columns,
+               DataProblem& problem);
+
+  // The series names and kind, known once compiled; the values fill in as run() goes.
+  const GraphNumbers& numbers() const { return numbers_; }
+
+  // Reads the source to its end and completes numbers(). With strict, what would be a
+  // warning is a problem instead: the first missing value stops the reading. False with
+  // the problem when the data cannot be read or strict refuses it.
+  bool run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
+           DataProblem& problem);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  GraphNumbers numbers_;
+};
+
+// compile() and run() in one: the numbers of the request's graph over the source.
+bool compute_graph_numbers(const GraphRequest& request, TableSource& source,
+                           const NumbersCallbacks& callbacks, bool strict, GraphNumbers& numbers,
+                           DataProblem& problem);

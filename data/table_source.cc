@@ -1,0 +1,63 @@
+// Choosing the reader for a data file.
+#include "data/table_source.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "data/csv_source.h"
+#include "data/sqlite_source.h"
+
+namespace {
+
+constexpr char kSqliteHeader[] = "SQLite format 3";  // and its terminator: 16 bytes
+
+bool ends_with(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
+                                        std::string& error) {
+  int fd = STDIN_FILENO;
+  bool database = false;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      error = failure("cannot open");
+      return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      error = S_ISDIR(st.st_mode) ? "is a directory" : failure("cannot open");
+      close(fd);
+      return nullptr;
+    }
+    char head[sizeof kSqliteHeader];
+    database = S_ISREG(st.st_mode) && pread(fd, head, sizeof head, 0) == sizeof head &&
+               std::memcmp(head, kSqliteHeader, sizeof head) == 0;
+  }
+  if (database) {
+    close(fd);
+    auto source = std::make_unique<SqliteSource>();
+    if (!source->open(path, options.table, options.query, error)) return nullptr;
+    return source;
+  }
+  if (!options.table.empty() || !options.query.empty()) {
+    error = "not an SQLite database, so --table and --query do not apply";
+    if (fd != STDIN_FILENO) close(fd);
+    return nullptr;
+  }
+  char separator = options.separator;
+  if (separator == 0) separator = ends_with(path, ".tsv") || ends_with(path, ".TSV") ? '\t' : ',';
+  auto source = std::make_unique<CsvSource>(std::make_unique<FdInput>(fd), separator,
+                                            fd == STDIN_FILENO ? -1 : fd);
+  if (!source->start(error)) return nullptr;
+  return source;
+}

@@ -1,0 +1,37 @@
+// A table the graph's numbers are computed from, read row by row: a CSV file or an SQLite
+// table or query. Nothing holds more than the current row.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/value.h"
+
+class TableSource {
+ public:
+  enum Status { kRow, kEnd, kError };
+
+  virtual ~TableSource() = default;
+  // The column names, in order.
+  virtual const std::vector<std::string>& columns() const = 0;
+  // Moves to the next row: kRow, kEnd, or kError with the reason in error.
+  virtual Status next(std::string& error) = 0;
+  // The value of a column in the current row, valid until the next call of next().
+  virtual Value value(int column) = 0;
+  // Where the current row is, for messages: "line 5" in a file, "row 5" of a query.
+  virtual std::string where() const = 0;
+};
+
+// How to read a data file.
+struct SourceOptions {
+  char separator = 0;  // CSV: 0 is a comma, or a tab for a ".tsv" file
+  std::string table;   // SQLite: the table to read
+  std::string query;   // SQLite: the query to run instead
+};
+
+// Opens the table at path ("-" is standard input, always CSV). A regular file that starts
+// with the SQLite header is a database, opened read-only; anything else is CSV, whose
+// header is read here. On failure returns null with the reason in error.
+std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
+                                        std::string& error);

@@ -1,0 +1,128 @@
+// Conversions between texts, numbers and logicals.
+#include "data/value.h"
+
+#include <fast_float/fast_float.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equals_folded(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (fold(text[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view missing_reason(Missing why) {
+  switch (why) {
+    case Missing::kNone:
+      break;
+    case Missing::kNotANumber:
+      return "a text that does not convert to a number";
+    case Missing::kDivision:
+      return "division by zero";
+    case Missing::kBadDate:
+      return "not a date";
+    case Missing::kOutOfRange:
+      return "a result that is not a finite number";
+  }
+  return "no value";
+}
+
+bool text_to_number(std::string_view text, double& number) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && is_blank(*p)) ++p;
+  while (end > p && is_blank(end[-1])) --end;
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // The parser also takes "inf", "nan" and a second sign; a number starts with a digit or
+  // the decimal point.
+  if (p == end || !(is_digit(*p) || *p == '.')) return false;
+  double n;
+  auto [stop, ec] = fast_float::from_chars(p, end, n);
+  if (ec != std::errc() || stop != end || std::isinf(n)) return false;
+  number = negative ? -n : n;
+  return true;
+}
+
+std::string_view number_text(double number, char (&buffer)[kNumberTextSize]) {
+  double magnitude = std::fabs(number);
+  if (magnitude == 0) {
+    buffer[0] = '0';
+    return std::string_view(buffer, 1);
+  }
+  std::chars_format format = magnitude >= 1e-6 && magnitude < 1e15 ? std::chars_format::fixed
+                                                                   : std::chars_format::scientific;
+  std::to_chars_result r = std::to_chars(buffer, buffer + kNumberTextSize, number, format);
+  return std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+std::string number_text(double number) {
+  char buffer[kNumberTextSize];
+  return std::string(number_text(number, buffer));
+}
+
+std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]) {
+  switch (v.kind) {
+    case Value::kText:
+      return v.text;
+    case Value::kNumber:
+      return number_text(v.number, buffer);
+    case Value::kLogical:
+      return v.logical ? "true" : "false";
+    case Value::kMissing:
+      break;
+  }
+  return {};
+}
+
+Value value_number(const Value& v) {
+  switch (v.kind) {
+    case Value::kNumber:
+    case Value::kMissing:
+      return v;
+    case Value::kLogical:
+      return Value::of_number(v.logical ? 1 : 0);
+    case Value::kText: {
+      double n;
+      if (text_to_number(v.text, n)) return Value::of_number(n);
+      return Value::missing(Missing::kNotANumber);
+    }
+  }
+  return v;
+}
+
+bool value_truth(const Value& v) {
+  switch (v.kind) {
+    case Value::kLogical:
+      return v.logical;
+    case Value::kNumber:
+      return v.number != 0;
+    case Value::kText: {
+      if (equals_folded(v.text, "T") || equals_folded(v.text, "TRUE") ||
+          equals_folded(v.text, "Y") || equals_folded(v.text, "YES")) {
+        return true;
+      }
+      double n;
+      return text_to_number(v.text, n) && n != 0;
+    }
+    case Value::kMissing:
+      break;
+  }
+  return false;
+}

@@ -1,0 +1,69 @@
+// The values the expression language computes with: a text, a number or a logical, or no
+// value at all for a row ("missing"), and the conversions between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Why a value could not be computed for a row.
+enum class Missing : std::uint8_t {
+  kNone,
+  kNotANumber,  // a text that does not convert where a number is needed
+  kDivision,    // `/` or `%` by zero
+  kBadDate,     // YEAR, MONTH or DAY of a text that is not a date
+  kOutOfRange,  // a result that is not a finite number (overflow, no real root)
+};
+
+// What a reason is called in warnings: "a text that does not convert to a number".
+std::string_view missing_reason(Missing why);
+
+// A value of one row. A text is a view: of the row being read, of the expression's own
+// storage or of a literal; it stays valid until the next row is evaluated.
+struct Value {
+  enum Kind : std::uint8_t { kMissing, kText, kNumber, kLogical };
+  Kind kind = kText;
+  Missing why = Missing::kNone;  // for kMissing
+  bool logical = false;          // for kLogical
+  double number = 0;             // for kNumber
+  std::string_view text = {};    // for kText
+
+  static Value of_text(std::string_view t) { return Value{kText, Missing::kNone, false, 0, t}; }
+  static Value of_number(double n) { return Value{kNumber, Missing::kNone, false, n, {}}; }
+  static Value of_logical(bool b) { return Value{kLogical, Missing::kNone, b, 0, {}}; }
+  static Value missing(Missing why) { return Value{kMissing, why, false, 0, {}}; }
+};
+
+// Whether the text converts to a number: without leading and trailing blanks (spaces and
+// tabs), a decimal number with an optional sign, fraction and exponent ("-1.5", "1.", ".5",
+// "1e3"). Empty texts, "1,234", "inf", "nan", hexadecimal and numbers too large for a double
+// do not convert; a number too small for one becomes 0 or the nearest subnormal.
+bool text_to_number(std::string_view text, double& number);
+
+// A value read from a table field: a number when the text converts, else the text.
+inline Value field_value(std::string_view text) {
+  double n;
+  return text_to_number(text, n) ? Value::of_number(n) : Value::of_text(text);
+}
+
+// Room for the text form of any double.
+constexpr std::size_t kNumberTextSize = 32;
+
+// The text form of a number: the shortest that reads back to the same double, without an
+// exponent for magnitudes from 1e-6 to below 1e15 ("3", "0.1", "1234.5"), otherwise with
+// one ("1e+20"); -0 is "0". Writes into buffer and returns the view of what it wrote.
+std::string_view number_text(double number, char (&buffer)[kNumberTextSize]);
+std::string number_text(double number);
+
+// The value as a text: a number in its text form (written into buffer), a logical as
+// "true" or "false". Not for a missing value.
+std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]);
+
+// The value where a number is needed: a logical is 1 or 0, a text must convert; else a
+// missing value with its reason.
+Value value_number(const Value& v);
+
+// Whether the value counts as true: a logical as it is, a number when non-zero, a text
+// when it is T, TRUE, Y or YES in any case, or converts to a number other than 0.
+bool value_truth(const Value& v);

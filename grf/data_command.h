@@ -1,0 +1,58 @@
+// grf data: the numbers a form's graph shows, computed from a CSV file or an SQLite table
+// by evaluating the form's expressions; and the steps of it that other commands drawing
+// the same numbers share.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "data/graph_numbers.h"
+#include "data/table_source.h"
+#include "form/graph_form.h"
+#include "grf/commands.h"
+
+namespace CLI {
+class App;
+}
+
+// The expressions a form uses for its type: X (or slices) and Y1 up to the first empty Y,
+// or a pie chart's slices, size and explode expressions.
+GraphRequest graph_request(const GraphForm& record);
+
+// A form read, its data opened and its expressions compiled against the data's columns.
+struct FormData {
+  GraphForm record = {};
+  struct stat form_status = {};
+  std::unique_ptr<TableSource> source;
+  GraphComputation computation;
+};
+
+// Reads the form, opens the data file ("-" is standard input) and compiles the
+// expressions in use, reporting on err as "FORM: ..." or "DATA: ..."; false when any
+// step failed.
+bool prepare_form_data(const std::string& form, const std::string& data,
+                       const SourceOptions& options, FormData& prepared, Output& err);
+
+// Reads every row, handing out points through callbacks.point; warnings (or with strict,
+// the problem that stops it) are reported on err as "FORM: ...". False after reporting.
+bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,
+                   std::function<void(const Point&)> on_point, bool strict, Output& err);
+
+struct DataOptions {
+  std::string form;
+  std::string data;
+  std::string table;
+  std::string query;
+  std::string format = "csv";
+  std::string separator;  // one character, or \t
+  bool strict = false;
+  std::string out;  // empty or "-": standard output
+};
+
+// grf data; returns the exit status.
+int run_data(const DataOptions& options, Streams io);
+
+// Adds the data subcommand to the command line; when it runs it sets status.
+void add_data_command(CLI::App& app, Streams io, int& status);
