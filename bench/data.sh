@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# What `grf data` costs on a bar graph of three sums by a text column over 1,000,000 rows
+# of CSV (about 40 MB), timed side by side in one run against `wc -l` on the file, a
+# hard-coded reference for this one chart (bench/data_reference.cc, built here) and
+# sqlite3's own GROUP BY of the same sums (skipped without the sqlite3 command); then the
+# peak memory of `grf data` on 10,000,000 generated rows streamed through --data -.
+# Prints the medians, the ratios and the peak memory (max RSS); fails when grf data takes
+# more than twice the reference or needs 16 MB or more on the stream. Not part of the test
+# suite; run it by hand on a built tree (GNU time is needed for the memory figures):
+#
+#     bench/data.sh [PATH-TO-GRF] [ROWS]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+grf=${1:-$root/build/grf}
+rows=${2:-1000000}
+stream_rows=${STREAM_ROWS:-10000000}
+runs=${RUNS:-5}
+limit=2.0
+memory_limit_kb=16384
+
+[ -x "$grf" ] || { echo "no grf at $grf: build it first (cmake --build --preset default)"; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time, Debian's time) is needed"; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# REGION (10 names), MONTH (1..12) and three numbers with two decimals, from a fixed seed.
+generate() {
+  awk -v n="$1" 'BEGIN {
+    split("North,South,East,West,Central,Coast,Mountain,Plains,Islands,Capital", r, ",")
+    srand(7)
+    print "REGION,MONTH,A,B,C"
+    for (i = 0; i < n; i++)
+      printf "%s,%d,%.2f,%.2f,%.2f\n", r[int(rand() * 10) + 1], int(rand() * 12) + 1,
+             rand() * 100000, rand() * 10000, rand() * 1000000
+  }'
+}
+generate "$rows" >"$work/sales.csv"
+echo "rows: $rows, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
+
+echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
+  "$grf" new --from-json - "$work/SALES.GRF" >/dev/null
+g++ -O2 -std=c++20 -o "$work/data_reference" "$root/bench/data_reference.cc"
+have_sqlite=
+if command -v sqlite3 >/dev/null; then
+  have_sqlite=1
+  sqlite3 "$work/sales.db" \
+    "CREATE TABLE sales (REGION TEXT, MONTH INTEGER, A REAL, B REAL, C REAL);" \
+    ".import --csv --skip 1 $work/sales.csv sales"
+fi
+
+# Runs a command once: "SECONDS MAX-RSS-KB" on standard output (the wall time to the
+# microsecond, the memory from GNU time).
+measure() {
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null
+  local end=$EPOCHREALTIME
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/time")"
+}
+
+# Every run of each command, interleaved so that all see the same machine.
+declare -A times rss
+commands=(grf reference wc)
+[ -n "$have_sqlite" ] && commands+=(sqlite3)
+run() {
+  case "$1" in
+    grf) measure "$grf" data "$work/SALES.GRF" --data "$work/sales.csv" ;;
+    reference) measure "$work/data_reference" "$work/sales.csv" ;;
+    wc) measure wc -l "$work/sales.csv" ;;
+    sqlite3) measure sqlite3 "$work/sales.db" \
+      "SELECT REGION, SUM(A), SUM(B), SUM(C) FROM sales GROUP BY REGION" ;;
+  esac
+}
+for c in "${commands[@]}"; do run "$c" >/dev/null; done  # warm the cache
+for ((r = 0; r < runs; r++)); do
+  for c in "${commands[@]}"; do
+    read -r t m < <(run "$c")
+    times[$c]+="$t "
+    rss[$c]=$m
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+declare -A med
+for c in "${commands[@]}"; do
+  med[$c]=$(echo "${times[$c]}" | median)
+  printf '%-10s median %7.3f s   max RSS %7d KB\n' "$c" "${med[$c]}" "${rss[$c]}"
+done
+
+# grf's own time here is bound by the generator feeding it.
+generate "$stream_rows" |
+  /usr/bin/time -f '%e %M' -o "$work/stream" "$grf" data "$work/SALES.GRF" --data - >/dev/null
+read -r stream_s stream_grf_kb <"$work/stream"
+echo "stream of $stream_rows rows through --data -: grf data max RSS $stream_grf_kb KB" \
+  "($stream_s s, fed by awk)"
+
+awk -v g="${med[grf]}" -v r="${med[reference]}" -v w="${med[wc]}" -v s="${med[sqlite3]:-}" \
+  -v limit="$limit" -v kb="$stream_grf_kb" -v kb_limit="$memory_limit_kb" 'BEGIN {
+  printf "ratio grf data / reference: %.2f (limit %.2f)\n", g / r, limit
+  printf "ratio grf data / wc -l:     %.2f\n", g / w
+  if (s != "") printf "ratio grf data / sqlite3:   %.2f\n", g / s
+  printf "peak memory on the stream:  %d KB (limit %d KB)\n", kb, kb_limit
+  exit (g / r > limit || kb >= kb_limit)
+}'
