@@ -66,7 +66,7 @@ namespace {
 using Node = Expression::Node;
 
 // Deeper trees are refused, so that evaluating one cannot exhaust the stack.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxDepth = 1000;
 
 struct Function {
   std::string_view name;
@@ -824,6 +824,9 @@ Value Expression::call(Node& n) {
 std::string column_reference(std::string_view column) {
   bool plain = !column.empty() && is_name_start(column[0]);
   for (char c : column) plain = plain && is_name_char(c);
+  for (std::string_view word : {"OR", "AND", "NOT", "TRUE", "FALSE"}) {
+    plain = plain && !same_folded(column, word);
+  }
   if (plain) return std::string(column);
   return "`" + std::string(column) + "`";
 }

@@ -1,0 +1,130 @@
+// The CSV reader's rules as a table of inputs and the rows (or the error) they give; every
+// case is read whole and also a byte at a time, so that each rule holds wherever a block
+// ends.
+#include "data/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Case {
+  std::string name;
+  std::string input;
+  Rows rows;                     // the header first
+  std::vector<long> lines = {};  // the line each data row starts on, when checked
+  std::string error = {};        // the error that ends the reading
+  char separator = ',';
+};
+
+const Case kCases[] = {
+    {"plain", "a,b\n1,2\n3,4\n", {{"a", "b"}, {"1", "2"}, {"3", "4"}}, {2, 3}},
+    {"no line end at the end", "a,b\n1,2", {{"a", "b"}, {"1", "2"}}},
+    {"CRLF", "a,b\r\n1,2\r\n3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
+    {"byte-order mark",
+     "\xEF\xBB\xBF"
+     "a,b\n1,2\n",
+     {{"a", "b"}, {"1", "2"}}},
+    {"mark only at the start", "a\n\xEF\xBB\xBFx\n", {{"a"}, {"\xEF\xBB\xBFx"}}},
+    {"quoted separator and quote",
+     "a,b\n\"x,y\",\"he said \"\"hi\"\"\"\n",
+     {{"a", "b"}, {"x,y", "he said \"hi\""}}},
+    {"line ends inside quotes",
+     "a,b\n\"l1\nl2\",\"x\r\ny\"\n3,4\n",
+     {{"a", "b"}, {"l1\nl2", "x\r\ny"}, {"3", "4"}},
+     {2, 5}},
+    {"text after the closing quote", "a,b\n\"ab\"cd,\"\"\"\"e\n", {{"a", "b"}, {"abcd", "\"e"}}},
+    {"quote inside a field", "a\nx\"y\"\n", {{"a"}, {"x\"y\""}}},
+    {"empty quoted field", "a,b\n\"\",x\n", {{"a", "b"}, {"", "x"}}},
+    {"quoted last field with CRLF", "a,b\r\n1,\"2\"\r\n", {{"a", "b"}, {"1", "2"}}},
+    {"lone CR is data", "a,b\nx\ry,2\r\n", {{"a", "b"}, {"x\ry", "2"}}},
+    {"CR at the very end is data", "a\nx\r", {{"a"}, {"x\r"}}},
+    {"empty lines skipped",
+     "\n\na,b\n\n1,2\n\r\n\n3,4\n\n",
+     {{"a", "b"}, {"1", "2"}, {"3", "4"}},
+     {5, 8}},
+    {"a line of blanks is a row", "a\n \n", {{"a"}, {" "}}},
+    {"empty last field", "a,b\n1,\n", {{"a", "b"}, {"1", ""}}},
+    {"header only", "a,b\n", {{"a", "b"}}},
+    {"tab separator", "a\tb\n1,5\t2\n", {{"a", "b"}, {"1,5", "2"}}, {}, {}, '\t'},
+    {"empty input", "", {}, {}, "the file is empty: there is no header row"},
+    {"empty lines only", "\n\r\n\n", {}, {}, "the file is empty: there is no header row"},
+    {"ragged row",
+     "a,b\n1,2\n3\n",
+     {{"a", "b"}, {"1", "2"}},
+     {},
+     "line 3: the row has 1 field, the header 2"},
+    {"long row", "a\n1,2,3\n", {{"a"}}, {}, "line 2: the row has 3 fields, the header 1"},
+    {"ragged row named by its first line",
+     "a,b\n\"x\ny\"\n",
+     {{"a", "b"}},
+     {},
+     "line 2: the row has 1 field, the header 2"},
+    {"unterminated quote",
+     "a\n1\n\"abc\ndef\n",
+     {{"a"}, {"1"}},
+     {},
+     "line 3: a quoted field is not closed"},
+    {"unterminated quote in the header", "\"a\n", {}, {}, "line 1: a quoted field is not closed"},
+};
+
+void check(const Case& c, std::size_t chunk) {
+  SCOPED_TRACE(c.name + (chunk == 1 ? " (a byte at a time)" : ""));
+  StringInput input(c.input, chunk);
+  CsvReader reader(input, c.separator);
+  std::string error;
+  Rows rows;
+  std::vector<long> lines;
+  if (reader.read_header(error)) {
+    rows.push_back(reader.header());
+    CsvReader::Status status;
+    while ((status = reader.next(error)) == CsvReader::kRow) {
+      rows.emplace_back(reader.fields().begin(), reader.fields().end());
+      lines.push_back(reader.line());
+    }
+    if (status == CsvReader::kEnd) {
+      EXPECT_EQ(error, "");
+    }
+  }
+  EXPECT_EQ(error, c.error);
+  EXPECT_EQ(rows, c.rows);
+  if (!c.lines.empty()) {
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST(CsvReader, ReadsEachCaseWholeAndAByteAtATime) {
+  for (const Case& c : kCases) {
+    check(c, static_cast<std::size_t>(-1));
+    check(c, 1);
+  }
+}
+
+// Rows are read across many refills of the block, and a row longer than one block grows it.
+TEST(CsvReader, ReadsRowsAcrossBlocks) {
+  std::string input = "name,n\n";
+  std::string big(3 << 20, 'x');
+  input += "\"" + big + "\",1\n";
+  for (int i = 0; i < 200000; ++i)
+    input += "r" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  StringInput in(input, 100000);
+  CsvReader reader(in, ',');
+  std::string error;
+  ASSERT_TRUE(reader.read_header(error));
+  ASSERT_EQ(reader.next(error), CsvReader::kRow);
+  EXPECT_EQ(reader.fields()[0].size(), big.size());
+  long count = 0;
+  while (reader.next(error) == CsvReader::kRow) {
+    ASSERT_EQ(reader.fields()[1], std::to_string(count));
+    ++count;
+  }
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(count, 200000);
+  EXPECT_EQ(reader.line(), 200002);
+}
+
+}  // namespace

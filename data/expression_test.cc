@@ -1,0 +1,268 @@
+// The expression language as a table of cases: each expression evaluated against one row,
+// and the expressions that cannot be compiled, with the position of what is wrong.
+#include "data/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kColumns = {"A", "B",           "T",   "CODE", "E",
+                                           "D", "Total sales", "dup", "DUP"};
+
+// The row: A=3, B=4, T=" abc ", CODE read from "00712", E empty, D a date.
+std::vector<Value> row() {
+  return {field_value("3"),     field_value("4"), field_value(" abc "),
+          field_value("00712"), field_value(""),  field_value("2024-02-29"),
+          field_value("10"),    field_value("1"), field_value("2")};
+}
+
+// The result as the tests write it: n:NUMBER, t:"TEXT", l:true, or missing: REASON.
+std::string shown(const Value& v) {
+  char buffer[kNumberTextSize];
+  switch (v.kind) {
+    case Value::kNumber:
+      return "n:" + std::string(value_text(v, buffer));
+    case Value::kText:
+      return "t:\"" + std::string(v.text) + "\"";
+    case Value::kLogical:
+      return std::string("l:") + (v.logical ? "true" : "false");
+    case Value::kMissing:
+      break;
+  }
+  return "missing: " + std::string(missing_reason(v.why));
+}
+
+struct Case {
+  std::string expression;
+  std::string result;
+};
+
+const std::string kNotNumber = "missing: a text that does not convert to a number";
+const std::string kDivision = "missing: division by zero";
+const std::string kBadDate = "missing: not a date";
+
+const Case kCases[] = {
+    // Precedence and associativity.
+    {"1 + 2 * 3", "n:7"},
+    {"(1 + 2) * 3", "n:9"},
+    {"10 - 4 - 3", "n:3"},
+    {"2 ^ 3 ^ 2", "n:512"},
+    {"2 ** 3", "n:8"},
+    {"2^-1", "n:0.5"},
+    {"-2 ^ 2", "n:-4"},
+    {"- -3", "n:3"},
+    {"+'5'", "n:5"},
+    {"12 / 4 * 3", "n:9"},
+    {"7 % 3", "n:1"},
+    {"-7 % 3", "n:-1"},
+    {"7 % -3", "n:1"},
+    {"5.5 % 2", "n:1.5"},
+    {"1 < 2 < 3", "l:true"},
+    {"3 > 2 > 1", "l:false"},
+    {"NOT 1 = 2", "l:true"},
+    {"not not .T.", "l:true"},
+    {"1 = 1 AND 2 = 3 OR .T.", "l:true"},
+    {"1 = 1 OR 2 = 2 AND .F.", "l:true"},
+    {".t. .and. .F.", "l:false"},
+    {".F. .OR. .f.", "l:false"},
+    {".not. FALSE", "l:true"},
+    {"!true", "l:false"},
+    {"true And False", "l:false"},
+    // Comparisons: numbers as numbers, texts byte by byte, mixed by conversion.
+    {"1 = 1", "l:true"},
+    {"1 == 1", "l:true"},
+    {"1 <> 2", "l:true"},
+    {"1 != 1", "l:false"},
+    {"1 # 2", "l:true"},
+    {"2 <= 2", "l:true"},
+    {"2 >= 3", "l:false"},
+    {"10 > 9", "l:true"},
+    {"'10' > '9'", "l:false"},
+    {"'abc' < 'abd'", "l:true"},
+    {"'b' > 'abc'", "l:true"},
+    {"'\xC3\xA9' > 'z'", "l:true"},
+    {"A = '3'", "l:true"},
+    {"A = ' 3.0 '", "l:true"},
+    {"A < 'x'", "l:true"},
+    {"CODE = '712'", "l:true"},
+    {"TRUE = 1", "l:true"},
+    {"FALSE < 'x'", "l:true"},
+    {"E = ''", "l:true"},
+    // + joins texts; arithmetic otherwise converts.
+    {"'ab' + 'cd'", "t:\"abcd\""},
+    {"'1' + '2'", "t:\"12\""},
+    {"T + 'x'", "t:\" abc x\""},
+    {"'1' + 2", "n:3"},
+    {"A + B", "n:7"},
+    {"a * b", "n:12"},
+    {"CODE + 1", "n:713"},
+    {"TRUE + 1", "n:2"},
+    {"`Total sales` / 4", "n:2.5"},
+    {"'ab' + 1", kNotNumber},
+    {"T * 2", kNotNumber},
+    {"E + 1", kNotNumber},
+    {"1 / 0", kDivision},
+    {"1 % 0", kDivision},
+    {"A / (B - 4)", kDivision},
+    {"1e308 * 10", "missing: a result that is not a finite number"},
+    {"(-8) ^ 0.5", "missing: a result that is not a finite number"},
+    // Literals.
+    {".5 + 1e3", "n:1000.5"},
+    {"1.", "n:1"},
+    {"'x'", "t:\"x\""},
+    {"\"it's\"", "t:\"it's\""},
+    {"0.1 + 0.2", "n:0.30000000000000004"},
+    {"-0 * 1", "n:0"},
+    // Functions, by their names in any case.
+    {"UPPER('aBc1')", "t:\"ABC1\""},
+    {"lower('AbC\xC3\x89')", "t:\"abc\xC3\x89\""},
+    {"TRIM(T)", "t:\"abc\""},
+    {"TRIM('\t x \t')", "t:\"x\""},
+    {"LEN(T)", "n:5"},
+    {"LEN(12.50)", "n:4"},
+    {"LEN('\xC3\xA9')", "n:2"},
+    {"LEN(1 = 1)", "n:4"},
+    {"LEFT(CODE, 2)", "t:\"71\""},
+    {"LEFT('abc', 9)", "t:\"abc\""},
+    {"LEFT('abc', -1)", "t:\"\""},
+    {"LEFT('abc', 1.9)", "t:\"a\""},
+    {"RIGHT('abcdef', 2)", "t:\"ef\""},
+    {"RIGHT('abc', 5)", "t:\"abc\""},
+    {"LEFT('abc', 'x')", kNotNumber},
+    {"SUBSTR('abcdef', 2, 3)", "t:\"bcd\""},
+    {"SUBSTR('abcdef', 0, 2)", "t:\"ab\""},
+    {"SUBSTR('abcdef', -5)", "t:\"abcdef\""},
+    {"SUBSTR('abcdef', 5)", "t:\"ef\""},
+    {"SUBSTR('abcdef', 2.9, 1.9)", "t:\"b\""},
+    {"SUBSTR('abc', 9)", "t:\"\""},
+    {"SUBSTR('abc', 2, -1)", "t:\"\""},
+    {"STR(1.5)", "t:\"1.5\""},
+    {"STR(1e20)", "t:\"1e+20\""},
+    {"STR(3, 2)", "t:\"3.00\""},
+    {"STR(2.5, 0)", "t:\"2\""},
+    {"STR(1.005, 2.7)", "t:\"1.00\""},
+    {"STR('x')", kNotNumber},
+    {"VAL('  12 ')", "n:12"},
+    {"VAL(TRUE)", "n:1"},
+    {"VAL('1,234')", kNotNumber},
+    {"ABS(-2)", "n:2"},
+    {"INT(-2.7)", "n:-2"},
+    {"INT(2.7)", "n:2"},
+    {"ROUND(2.5)", "n:3"},
+    {"ROUND(-2.5)", "n:-3"},
+    {"ROUND(1.25, 1)", "n:1.3"},
+    {"ROUND(1234, -2)", "n:1200"},
+    {"ROUND(1.5, 0.9)", "n:2"},
+    {"MIN(3, 1)", "n:1"},
+    {"MAX(A, B)", "n:4"},
+    {"MIN(TRUE, 2)", "n:1"},
+    {"MAX('7', 2)", "n:7"},
+    {"MIN(3, 'x')", kNotNumber},
+    {"IIF(A > 1, 'big', 1 / 0)", "t:\"big\""},
+    {"IIF(A > 5, 'big', 1 / 0)", kDivision},
+    {"IIF('yes', 1, 2)", "n:1"},
+    {"IIF(1 / 0, 1, 2)", kDivision},
+    {"YEAR(D)", "n:2024"},
+    {"MONTH('2024-02-29 10:00')", "n:2"},
+    {"DAY('2024-02-29T10')", "n:29"},
+    {"DAY('2000-02-29')", "n:29"},
+    {"DAY('2023-02-29')", kBadDate},
+    {"DAY('1900-02-29')", kBadDate},
+    {"DAY('2024-04-31')", kBadDate},
+    {"YEAR('2024-13-01')", kBadDate},
+    {"YEAR('2024-00-10')", kBadDate},
+    {"YEAR('2024-1-01')", kBadDate},
+    {"YEAR('2024-01-01x')", kBadDate},
+    {"YEAR(2024)", kBadDate},
+    // Missing sides make AND and OR missing, both sides being evaluated.
+    {"1 AND 1 / 0", kDivision},
+    {".F. AND 1 / 0", kDivision},
+    {".T. OR 'x' * 1", kNotNumber},
+    {"NOT 1 / 0", kDivision},
+    {"-'x'", kNotNumber},
+    {"UPPER(1 / 0)", kDivision},
+};
+
+TEST(Expression, EvaluatesEachCaseAgainstTheRow) {
+  std::vector<Value> cells = row();
+  for (const Case& c : kCases) {
+    Expression e;
+    ExpressionProblem p;
+    ASSERT_TRUE(e.compile(c.expression, kColumns, p)) << c.expression << ": " << p.message;
+    EXPECT_EQ(shown(e.evaluate(cells.data())), c.result) << c.expression;
+  }
+}
+
+// Each evaluation starts afresh: texts made for one row do not leak into the next.
+TEST(Expression, EvaluatesOnceCompiledForEveryRow) {
+  Expression e;
+  ExpressionProblem p;
+  ASSERT_TRUE(e.compile("UPPER(T) + '/' + STR(A * 2)", kColumns, p));
+  std::vector<Value> cells = row();
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "t:\" ABC /6\"");
+  cells[0] = field_value("1.25");
+  cells[2] = field_value("xy");
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "t:\"XY/2.5\"");
+  EXPECT_EQ(e.columns(), (std::vector<int>{2, 0}));
+}
+
+struct ErrorCase {
+  std::string expression;
+  std::size_t position;
+  std::string message;
+};
+
+const ErrorCase kErrors[] = {
+    {"", 0, "the expression is empty"},
+    {"  ", 0, "the expression is empty"},
+    {"1 +", 3, "the expression ends too early"},
+    {"(1 + 2", 0, "the parenthesis is not closed"},
+    {"(1 + 2 3)", 7, "unexpected '3'"},
+    {"1 + * 2", 4, "unexpected '*'"},
+    {"1 2", 2, "unexpected '2'"},
+    {"A $ B", 2, "unexpected '$'"},
+    {"A.B", 1, "unexpected '.'"},
+    {"FOO(1)", 0, "unknown function FOO"},
+    {"1 + left('a')", 4, "LEFT takes 2 arguments, not 1"},
+    {"SUBSTR('a')", 0, "SUBSTR takes 2 or 3 arguments, not 1"},
+    {"ABS(1, 2)", 0, "ABS takes 1 argument, not 2"},
+    {"IIF()", 0, "IIF takes 3 arguments, not 0"},
+    {"MIN(1,)", 6, "unexpected ')'"},
+    {"A + NOPE", 4,
+     "no column named NOPE; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP"},
+    {"`total SALES` + Dup", 16, "the name Dup matches more than one column: dup, DUP"},
+    {"Total sales", 0,
+     "no column named Total; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP"},
+    {"'abc", 0, "the text is not closed"},
+    {"A = \"abc", 4, "the text is not closed"},
+    {"`abc", 0, "the quoted name is not closed"},
+    {"``", 0, "the quoted name is empty"},
+    {"1e999", 0, "the number 1e999 is beyond the range of a double"},
+    {std::string(300, '(') + "1" + std::string(300, ')'), 111,
+     "the expression is nested too deeply"},
+    {"1" + std::string(2000, '+') + "1", 997, "the expression is nested too deeply"},
+};
+
+TEST(Expression, RefusesWhatCannotBeCompiledWithThePosition) {
+  for (const ErrorCase& c : kErrors) {
+    Expression e;
+    ExpressionProblem p;
+    EXPECT_FALSE(e.compile(c.expression, kColumns, p)) << c.expression;
+    EXPECT_EQ(p.message, c.message) << c.expression;
+    EXPECT_EQ(p.position, c.position) << c.expression;
+  }
+}
+
+TEST(ColumnReference, QuotesNamesThatAreNotPlain) {
+  EXPECT_EQ(column_reference("COST_2"), "COST_2");
+  EXPECT_EQ(column_reference("_x"), "_x");
+  EXPECT_EQ(column_reference("Total sales"), "`Total sales`");
+  EXPECT_EQ(column_reference("2020"), "`2020`");
+  EXPECT_EQ(column_reference(""), "``");
+  EXPECT_EQ(column_reference("Or"), "`Or`");
+}
+
+}  // namespace
