@@ -1,0 +1,444 @@
+// grf data run as a user runs it, on small tables whose numbers are worked out by hand in
+// the comments: every graph type in CSV and JSON, SQLite tables and queries made here,
+// warnings and --strict, and -o, which leaves nothing behind when it fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e.h"
+
+extern char** environ;
+
+namespace {
+
+using e2e::Form;
+using Files = std::map<std::string, std::string>;
+
+struct Case {
+  std::string name;
+  std::vector<std::string> args;
+  Files before;
+  std::string out = {};
+  std::string err = {};
+  int status = 0;
+  std::optional<Files> after = {};  // left out: as before
+  std::string input = {};
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs grf in the sandbox with the input on standard input; output is collected in files
+// beside the sandbox, so the sandbox holds only what grf leaves there.
+void check(const Case& c) {
+  SCOPED_TRACE(c.name);
+  e2e::Sandbox box;
+  for (const auto& [path, bytes] : c.before) box.add(e2e::file(path, bytes));
+  const std::string streams[3] = {box.dir() + "/../in", box.dir() + "/../out",
+                                  box.dir() + "/../err"};
+  std::ofstream(streams[0], std::ios::binary) << c.input;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, box.dir().c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, streams[0].c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, streams[1].c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, streams[2].c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  std::vector<std::string> words = c.args;
+  words.insert(words.begin(), GRF_BINARY);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, GRF_BINARY, &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  e2e::RunResult r;
+  e2e::wait_bounded(pid, 30, r);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(slurp(streams[1]), c.out);
+  EXPECT_EQ(slurp(streams[2]), c.err);
+  e2e::expect_files(box, c.after ? *c.after : c.before);
+}
+
+// A database made with SQLite itself, as bytes to put in a sandbox.
+std::string database(const std::string& sql) {
+  char path[] = "/tmp/grf-data-e2e-XXXXXX";
+  int fd = mkstemp(path);
+  close(fd);
+  sqlite3* db = nullptr;
+  sqlite3_open(path, &db);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+  std::string bytes = slurp(path);
+  unlink(path);
+  return bytes;
+}
+
+// Four rows: COST is empty on line 5, TAX is not a number on line 3; 01 and 007 convert.
+const std::string kSales =
+    "REGION,MONTH,COST,TAX,CODE\n"
+    "North,1,10,1.5,007\n"
+    "South,2,20,x,12\r\n"
+    "North,01,5,0.5,7\n"
+    "\"West, far\",10,,2,abc";
+
+const std::string kBar =
+    Form().type(1).expr(1, "REGION").expr(2, "COST").expr(3, "TAX").expr(4, "COST + TAX");
+const std::string kLine = Form().type(3).expr(1, "MONTH").expr(2, "COST");
+const std::string kStep = Form().type(5).expr(1, "CODE").expr(2, "COST").expr(3, "").expr(4, "TAX");
+const std::string kScatter = Form().type(4).expr(1, "MONTH").expr(2, "COST").expr(3, "TAX*2");
+const std::string kRegression = Form().type(6).expr(1, "MONTH").expr(2, "COST").expr(3, "TAX");
+const std::string kPie = Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3, "TAX > 1");
+
+const std::string kNotNumber = "(a text that does not convert to a number)";
+const std::string kCostWarning =
+    "FORM.GRF: Y1 expression \"COST\": no value for 1 row, the first at line 5 " + kNotNumber +
+    "\n";
+
+TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
+  check({"bar: text categories in order of appearance, gaps where a series has no value",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kBar}, {"sales.csv", kSales}},
+         // North 10+5, 1.5+0.5, 11.5+5.5; South 20 and two gaps; West a gap, 2, a gap.
+         "category,COST,TAX,COST + TAX\n"
+         "North,15,2,17\n"
+         "South,20,,\n"
+         "\"West, far\",,2,\n",
+         kCostWarning +
+             "FORM.GRF: Y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
+             kNotNumber +
+             "\n"
+             "FORM.GRF: Y3 expression \"COST + TAX\": no value for 2 rows, the first at line 3 " +
+             kNotNumber + "\n"});
+  check({"line: numeric categories ascending, 01 and 1 one category",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kLine}, {"sales.csv", kSales}},
+         "category,COST\n1,15\n2,20\n10,\n",
+         kCostWarning});
+  check({"step: one text among the codes makes every category a text; 007 shows as 7",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kStep}, {"sales.csv", kSales}},
+         "category,COST\n7,15\n12,20\nabc,\n",
+         kCostWarning});
+  check({"line as JSON: numeric categories are numbers, gaps null",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
+         {{"FORM.GRF", kLine}, {"sales.csv", kSales}},
+         "{\"type\":\"line\",\"categories\":[1,2,10],\"series\":[{\"expression\":\"COST\","
+         "\"values\":[15,20,null]}]}\n",
+         kCostWarning});
+  check({"bar as JSON: text categories are strings",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
+         {{"FORM.GRF", Form().type(1).expr(1, "UPPER(LEFT(REGION, 2))").expr(2, "MONTH")},
+          {"sales.csv", kSales}},
+         "{\"type\":\"bar\",\"categories\":[\"NO\",\"SO\",\"WE\"],\"series\":[{\"expression\":"
+         "\"MONTH\",\"values\":[2,2,10]}]}\n"});
+  check({"no X: each row is its own category",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", Form().type(1).expr(2, "MONTH * 10")}, {"sales.csv", kSales}},
+         "category,MONTH * 10\n1,10\n2,20\n3,10\n4,100\n"});
+}
+
+TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
+  check({"scatter: one row per point in input order",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kScatter}, {"sales.csv", kSales}},
+         "x,COST,TAX*2\n1,10,3\n2,20,\n1,5,1\n10,,4\n",
+         kCostWarning +
+             "FORM.GRF: Y2 expression \"TAX*2\": no value for 1 row, the first at line 3 " +
+             kNotNumber + "\n"});
+  // COST: (1,10) (2,20) (1,5): n=3, Sx=4, Sy=35, Sxy=55, Sxx=6, Syy=525; b=(165-140)/(18-16)
+  // = 12.5, a=(35-50)/3 = -5, r2 = 25^2/(2*(1575-1225)) = 625/700.
+  // TAX: (1,1.5) (1,0.5) (10,2): Sx=12, Sy=4, Sxy=22, Sxx=102, Syy=6.5; b=(66-48)/(306-144)
+  // = 1/9, a=(4-12/9)/3 = 8/9, r2 = 18^2/(162*(19.5-16)) = 4/7.
+  const std::string points = "x,COST,TAX\n1,10,1.5\n2,20,\n1,5,0.5\n10,,2\n";
+  const std::string warnings =
+      kCostWarning + "FORM.GRF: Y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
+      kNotNumber + "\n";
+  check({"regression: the points, an empty line, then each series' fit",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kRegression}, {"sales.csv", kSales}},
+         points + "\n"
+                  "series,a,b,r2,n\n"
+                  "COST,-5,12.5,0.8928571428571429,3\n"
+                  "TAX,0.888888888888889,0.1111111111111111,0.5714285714285714,3\n",
+         warnings});
+  check({"regression as JSON",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
+         {{"FORM.GRF", kRegression}, {"sales.csv", kSales}},
+         "{\"type\":\"regression\",\"series\":[{\"expression\":\"COST\"},{\"expression\":\"TAX\"}],"
+         "\"points\":[{\"x\":1,\"y\":[10,1.5]},{\"x\":2,\"y\":[20,null]},{\"x\":1,\"y\":[5,0.5]},"
+         "{\"x\":10,\"y\":[null,2]}],\"fits\":[{\"expression\":\"COST\",\"a\":-5,\"b\":12.5,"
+         "\"r2\":0.8928571428571429,\"n\":3},{\"expression\":\"TAX\",\"a\":0.888888888888889,"
+         "\"b\":0.1111111111111111,\"r2\":0.5714285714285714,\"n\":3}]}\n",
+         warnings});
+  check(
+      {"regression without a line: one point, or all at one x",
+       {"data", "FORM.GRF", "--data", "t.csv"},
+       {{"FORM.GRF", Form().type(6).expr(1, "X").expr(2, "IIF(Y > 1, Y, 'n')").expr(3, "Y")},
+        {"t.csv", "X,Y\n3,1\n3,2\n"}},
+       "x,\"IIF(Y > 1, Y, 'n')\",Y\n3,,1\n3,2,2\n\nseries,a,b,r2,n\n"
+       "\"IIF(Y > 1, Y, 'n')\",,,,1\nY,,,,2\n",
+       "FORM.GRF: Y1 expression \"IIF(Y > 1, Y, 'n')\": no value for 1 row, the first at line 2 " +
+           kNotNumber + "\n"});
+}
+
+TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {
+  // North 10+5, exploded by 1.5; South 20, exploded because "x" > "1" as texts; West has no
+  // size, so its total is 0 and it is left out.
+  check({"pie",
+         {"data", "FORM.GRF", "--data", "sales.csv"},
+         {{"FORM.GRF", kPie}, {"sales.csv", kSales}},
+         "slice,size,exploded\nNorth,15,1\nSouth,20,1\n",
+         "FORM.GRF: size expression \"COST\": no value for 1 row, the first at line 5 " +
+             kNotNumber +
+             "\n"
+             "FORM.GRF: 1 slice left out, its total not above 0: \"West, far\"\n"});
+  // Eleven slices a..k of sizes 1..11: the nine largest stay, a and b make Other (3),
+  // exploded because a is.
+  std::string eleven = "S,N\n";
+  for (int i = 0; i < 11; ++i)
+    eleven += std::string(1, static_cast<char>('a' + i)) + "," + std::to_string(i + 1) + "\n";
+  const std::string pie = Form().type(2).expr(1, "S").expr(2, "N").expr(3, "S = 'a' OR S = 'e'");
+  check({"pie with Other",
+         {"data", "FORM.GRF", "--data", "s.csv"},
+         {{"FORM.GRF", pie}, {"s.csv", eleven}},
+         "slice,size,exploded\nc,3,0\nd,4,0\ne,5,1\nf,6,0\ng,7,0\nh,8,0\ni,9,0\nj,10,0\nk,11,0\n"
+         "Other,3,1\n"});
+  check({"pie as JSON",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
+         {{"FORM.GRF", Form().type(2).expr(1, "REGION").expr(2, "MONTH")}, {"sales.csv", kSales}},
+         "{\"type\":\"pie\",\"slices\":[{\"label\":\"North\",\"size\":2,\"exploded\":false},"
+         "{\"label\":\"South\",\"size\":2,\"exploded\":false},{\"label\":\"West, far\",\"size\":10,"
+         "\"exploded\":false}]}\n"});
+}
+
+// REGION NULL is an empty text, '007' a text as it stands; NULL AMOUNT or QTY has no value.
+const std::string kTables =
+    "CREATE TABLE sales (REGION TEXT, AMOUNT REAL, QTY INTEGER, NOTE BLOB);"
+    "INSERT INTO sales VALUES ('North', 10.5, 2, x'4142'), ('South', NULL, 3, NULL),"
+    "  ('North', 4.5, NULL, NULL), (NULL, 1, 1, NULL), ('007', 2, 2, x'43');";
+
+TEST(GrfData, ReadsSqliteTablesAndQueries) {
+  const std::string one = database(kTables + "CREATE VIEW v AS SELECT * FROM sales;");
+  const std::string two = database(kTables + "CREATE TABLE other (A);");
+  const std::string bar = Form().type(1).expr(1, "REGION").expr(2, "AMOUNT").expr(3, "QTY");
+  check({"the one table",
+         {"data", "FORM.GRF", "--data", "one.db"},
+         {{"FORM.GRF", bar}, {"one.db", one}},
+         "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n,1,1\n007,2,2\n",
+         "FORM.GRF: Y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 " +
+             kNotNumber +
+             "\n"
+             "FORM.GRF: Y2 expression \"QTY\": no value for 1 row, the first at row 3 " +
+             kNotNumber + "\n"});
+  check({"a table named",
+         {"data", "FORM.GRF", "--data", "two.db", "--table", "sales"},
+         {{"FORM.GRF", Form().type(2).expr(1, "NOTE").expr(2, "QTY")}, {"two.db", two}},
+         "slice,size,exploded\nAB,2,0\n,4,0\nC,2,0\n",
+         "FORM.GRF: size expression \"QTY\": no value for 1 row, the first at row 3 " + kNotNumber +
+             "\n"});
+  check({"a query",
+         {"data", "FORM.GRF", "--data", "two.db", "--query",
+          "SELECT REGION AS R, AMOUNT * 2 AS A2 FROM sales WHERE AMOUNT IS NOT NULL ORDER BY A2"},
+         {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
+         "category,a2\n,2\n007,4\nNorth,30\n"});
+  check({"more than one table and no choice",
+         {"data", "FORM.GRF", "--data", "two.db"},
+         {{"FORM.GRF", bar}, {"two.db", two}},
+         "",
+         "two.db: the database has 2 tables; choose one with --table or give a --query: other "
+         "sales\n",
+         1});
+  check({"no such table",
+         {"data", "FORM.GRF", "--data", "two.db", "--table", "nope"},
+         {{"FORM.GRF", bar}, {"two.db", two}},
+         "",
+         "two.db: cannot read the table: no such table: nope\n",
+         1});
+  check({"a query that writes",
+         {"data", "FORM.GRF", "--data", "two.db", "--query", "DELETE FROM sales"},
+         {{"FORM.GRF", bar}, {"two.db", two}},
+         "",
+         "two.db: the query must only read the database\n",
+         1});
+  check({"two statements",
+         {"data", "FORM.GRF", "--data", "two.db", "--query", "SELECT 1 AS A; SELECT 2"},
+         {{"FORM.GRF", bar}, {"two.db", two}},
+         "",
+         "two.db: the query must be one statement\n",
+         1});
+}
+
+TEST(GrfData, ReadsOtherSeparatorsAndStandardInput) {
+  const std::string form = Form().type(1).expr(1, "K").expr(2, "V");
+  check({"standard input",
+         {"data", "FORM.GRF", "--data", "-"},
+         {{"FORM.GRF", form}},
+         "category,V\nb,1\na,2\n",
+         "",
+         0,
+         {},
+         "\xEF\xBB\xBFk,v\nb,1\na,2\n"});
+  check({"a .tsv file is separated by tabs",
+         {"data", "FORM.GRF", "--data", "t.tsv"},
+         {{"FORM.GRF", form}, {"t.tsv", "K\tV\nx,y\t3\n"}},
+         "category,V\n\"x,y\",3\n"});
+  check({"--separator",
+         {"data", "FORM.GRF", "--data", "t.csv", "--separator", ";"},
+         {{"FORM.GRF", form}, {"t.csv", "K;V\n\"a;b\";3\n"}},
+         "category,V\na;b,3\n"});
+  check({"--separator \\t",
+         {"data", "FORM.GRF", "--data", "t.csv", "--separator", "\\t"},
+         {{"FORM.GRF", form}, {"t.csv", "K\tV\nx\t3\n"}},
+         "category,V\nx,3\n"});
+}
+
+TEST(GrfData, StrictTurnsWarningsIntoErrors) {
+  check({"the first missing value",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--strict"},
+         {{"FORM.GRF", kBar}, {"sales.csv", kSales}},
+         "",
+         "FORM.GRF: Y2 expression \"TAX\": no value at line 3 " + kNotNumber + "\n",
+         1});
+  check({"a left-out slice",
+         {"data", "FORM.GRF", "--data", "t.csv", "--strict", "-o", "out.csv"},
+         {{"FORM.GRF", Form().type(2).expr(1, "K").expr(2, "V")}, {"t.csv", "K,V\na,1\nb,-1\n"}},
+         "",
+         "FORM.GRF: 1 slice left out, its total not above 0: \"b\"\n",
+         1});
+  check({"a sound table passes",
+         {"data", "FORM.GRF", "--data", "t.csv", "--strict"},
+         {{"FORM.GRF", kLine}, {"t.csv", "MONTH,COST\n2,1\n"}},
+         "category,COST\n2,1\n"});
+}
+
+TEST(GrfData, WritesTheOutputFileOnlyWhenComplete) {
+  const Files before = {{"FORM.GRF", kLine}, {"sales.csv", kSales}, {"out.csv", "old"}};
+  Files after = before;
+  after["out.csv"] = "category,COST\n1,15\n2,20\n10,\n";
+  check({"-o replaces the file",
+         {"data", "FORM.GRF", "--data", "sales.csv", "-o", "out.csv"},
+         before,
+         "",
+         kCostWarning,
+         0,
+         after});
+  check({"-o - is standard output",
+         {"data", "FORM.GRF", "--data", "sales.csv", "-o", "-"},
+         before,
+         after["out.csv"],
+         kCostWarning});
+  check({"a ragged row leaves the old file",
+         {"data", "FORM.GRF", "--data", "r.csv", "-o", "out.csv"},
+         {{"FORM.GRF", kScatter}, {"r.csv", "MONTH,COST,TAX\n1,2,3\n4,5\n"}, {"out.csv", "old"}},
+         "",
+         "r.csv: line 3: the row has 2 fields, the header 3\n",
+         1});
+  check({"the form is not overwritten",
+         {"data", "FORM.GRF", "--data", "sales.csv", "-o", "FORM.GRF"},
+         before,
+         "",
+         "FORM.GRF: is the form itself, not overwritten\n",
+         1});
+  check({"the data is not overwritten",
+         {"data", "FORM.GRF", "--data", "sales.csv", "-o", "./sales.csv"},
+         before,
+         "",
+         "./sales.csv: is the data file itself, not overwritten\n",
+         1});
+  check({"a directory that is not there",
+         {"data", "FORM.GRF", "--data", "sales.csv", "-o", "no/out.csv"},
+         before,
+         "",
+         "no/out.csv: cannot create: No such file or directory\n",
+         1});
+}
+
+TEST(GrfData, ReportsWhatStopsItAndNamesTheCulprit) {
+  const Files sales = {{"sales.csv", kSales}};
+  auto with = [&](const std::string& form) {
+    Files f = sales;
+    f["FORM.GRF"] = form;
+    return f;
+  };
+  const std::vector<std::string> run = {"data", "FORM.GRF", "--data", "sales.csv"};
+  check({"an unknown column", run, with(Form().type(1).expr(1, "REGION").expr(2, "COST + TAXX")),
+         "",
+         "FORM.GRF: Y1 expression \"COST + TAXX\", at 8: no column named TAXX; the columns are: "
+         "REGION, MONTH, COST, TAX, CODE\n",
+         1});
+  check({"a syntax error in the explode expression", run,
+         with(Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3, "TAX >")), "",
+         "FORM.GRF: explode expression \"TAX >\", at 6: the expression ends too early\n", 1});
+  check({"an unknown function in X", run, with(Form().type(4).expr(1, "SQRT(COST)").expr(2, "TAX")),
+         "", "FORM.GRF: X expression \"SQRT(COST)\", at 1: unknown function SQRT\n", 1});
+  check({"nothing to draw", run, with(Form().type(3).expr(1, "MONTH").expr(3, "COST")), "",
+         "FORM.GRF: has no Y1 expression: nothing to draw\n", 1});
+  check({"a pie without size", run, with(Form().type(2).expr(1, "REGION")), "",
+         "FORM.GRF: has no size expression: nothing to draw\n", 1});
+  check({"not a form", run, with("junk"), "",
+         "FORM.GRF: size is 4 bytes, neither 705 nor at least 768\n", 1});
+  check({"no data file",
+         run,
+         {{"FORM.GRF", kLine}},
+         "",
+         "sales.csv: cannot open: No such file or directory\n",
+         1});
+  check({"an empty data file",
+         run,
+         {{"FORM.GRF", kLine}, {"sales.csv", ""}},
+         "",
+         "sales.csv: the file is empty: there is no header row\n",
+         1});
+  check({"an unterminated quote",
+         run,
+         {{"FORM.GRF", kLine}, {"sales.csv", "MONTH,COST\n1,2\n\"3,4\n"}},
+         "",
+         "sales.csv: line 3: a quoted field is not closed\n",
+         1});
+  check({"--table on a CSV file",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--table", "t"},
+         with(kLine),
+         "",
+         "sales.csv: not an SQLite database, so --table and --query do not apply\n",
+         1});
+}
+
+TEST(GrfData, RefusesABadCommandLine) {
+  const Files files = {{"FORM.GRF", kLine}, {"sales.csv", kSales}};
+  const std::string more = "Run with --help for more information.\n";
+  auto data = [](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"data", "FORM.GRF", "--data", "sales.csv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  check({"--table and --query", data({"--table", "a", "--query", "b"}), files, "",
+         "--table excludes --query\n" + more, 2});
+  check({"an unknown format", data({"--format", "xml"}), files, "",
+         "--format: xml not in {csv,json}\n" + more, 2});
+  check({"a long separator", data({"--separator", "ab"}), files, "",
+         "--separator: the separator is one character, or \\t\n" + more, 2});
+  check({"a quote as separator", data({"--separator", "\""}), files, "",
+         "--separator: a quote or line end cannot separate fields\n" + more, 2});
+  check({"no data", {"data", "FORM.GRF"}, files, "", "--data is required\n" + more, 2});
+}
+
+}  // namespace
