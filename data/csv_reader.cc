@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // A row longer than this is refused rather than held in memory.
 constexpr std::size_t kMaxRowSize = std::size_t{64} << 20;
 
@@ -17,8 +16,11 @@ const char* find(const char* from, const char* to, char c) {
 
 }  // namespace
 
-CsvReader::CsvReader(ByteInput& input, char separator)
-    : input_(input), separator_(separator), buffer_(new char[kBlockSize]), capacity_(kBlockSize) {}
+CsvReader::CsvReader(ByteInput& input, char separator, std::size_t block_size)
+    : input_(input),
+      separator_(separator),
+      buffer_(new char[block_size < 16 ? 16 : block_size]),
+      capacity_(block_size < 16 ? 16 : block_size) {}
 
 bool CsvReader::fill(std::string& error) {
   if (begin_ > 0) {

@@ -18,8 +18,10 @@ class CsvReader {
  public:
   enum Status { kRow, kEnd, kError };
 
-  // separator must not be '"', CR or LF.
-  CsvReader(ByteInput& input, char separator);
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  // separator must not be '"', CR or LF. The block grows (up to 64 MiB) for a longer row.
+  CsvReader(ByteInput& input, char separator, std::size_t block_size = kBlockSize);
 
   // Reads the header row. False with the reason in error (an empty input has no header).
   bool read_header(std::string& error);

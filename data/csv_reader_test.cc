@@ -1,6 +1,6 @@
 // The CSV reader's rules as a table of inputs and the rows (or the error) they give; every
-// case is read whole and also a byte at a time, so that each rule holds wherever a block
-// ends.
+// case is read whole, a byte at a time, and into a block smaller than its rows, so that
+// each rule holds wherever a read or a block ends.
 #include "data/csv_reader.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +72,11 @@ const Case kCases[] = {
     {"unterminated quote in the header", "\"a\n", {}, {}, "line 1: a quoted field is not closed"},
 };
 
-void check(const Case& c, std::size_t chunk) {
-  SCOPED_TRACE(c.name + (chunk == 1 ? " (a byte at a time)" : ""));
+void check(const Case& c, std::size_t chunk, std::size_t block) {
+  SCOPED_TRACE(c.name + " (reads of " + std::to_string(chunk) + ", block " + std::to_string(block) +
+               ")");
   StringInput input(c.input, chunk);
-  CsvReader reader(input, c.separator);
+  CsvReader reader(input, c.separator, block);
   std::string error;
   Rows rows;
   std::vector<long> lines;
@@ -97,10 +98,11 @@ void check(const Case& c, std::size_t chunk) {
   }
 }
 
-TEST(CsvReader, ReadsEachCaseWholeAndAByteAtATime) {
+TEST(CsvReader, ReadsEachCaseWholeAByteAtATimeAndInSmallBlocks) {
   for (const Case& c : kCases) {
-    check(c, static_cast<std::size_t>(-1));
-    check(c, 1);
+    check(c, static_cast<std::size_t>(-1), CsvReader::kBlockSize);
+    check(c, 1, CsvReader::kBlockSize);
+    check(c, 3, 16);
   }
 }
 

@@ -3,8 +3,9 @@
 
 #include <unistd.h>
 
-CsvSource::CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd)
-    : input_(std::move(input)), reader_(*input_, separator), owned_fd_(owned_fd) {}
+CsvSource::CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd,
+                     std::size_t block_size)
+    : input_(std::move(input)), reader_(*input_, separator, block_size), owned_fd_(owned_fd) {}
 
 CsvSource::~CsvSource() {
   if (owned_fd_ >= 0) close(owned_fd_);

@@ -11,7 +11,8 @@ class CsvSource : public TableSource {
  public:
   // Reads from input, which must outlive the source; owned_fd (when not -1) is closed
   // with the source.
-  CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd = -1);
+  CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd = -1,
+            std::size_t block_size = CsvReader::kBlockSize);
   ~CsvSource() override;
 
   // Reads the header row; false with the reason in error.

@@ -16,6 +16,9 @@
 #ifdef GRF_JSON_CHECKS
 #include "fuzz/json_checks.h"
 #endif
+#ifdef GRFEDIT_DATA_CORPUS
+#include "fuzz/data_checks.h"
+#endif
 
 namespace {
 
@@ -57,6 +60,9 @@ TEST_F(Corpus, FormReaderHolds) { replay("form_reader", check_form_reader); }
 TEST_F(Corpus, DialogueHolds) { replay("dialogue", check_dialogue); }
 #ifdef GRF_JSON_CHECKS
 TEST_F(Corpus, JsonHolds) { replay("json", check_json_input); }
+#endif
+#ifdef GRFEDIT_DATA_CORPUS
+TEST_F(Corpus, DataHolds) { replay("data", check_data); }
 #endif
 
 // A process that made the scratch directory and ran a check in it leaves nothing behind.

@@ -1,0 +1,134 @@
+// Checks of the expression language and the CSV reader on arbitrary bytes.
+#include "fuzz/data_checks.h"
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "data/csv_reader.h"
+#include "data/csv_source.h"
+#include "data/expression.h"
+#include "data/graph_numbers.h"
+
+namespace {
+
+const std::vector<std::string> kColumns = {"A", "B", "T", "D", "Total sales"};
+const std::vector<std::vector<std::string_view>> kRows = {
+    {"3", "4", " abc ", "2024-02-29", "10"},
+    {"0", "-1.5", "", "1999-13-01", "x"},
+    {"1e308", "007", "T", "2000-01-01T00", "1,5"},
+    {"-0", ".5", "\xFF\xFE", "", "2"},
+};
+
+std::string check_expression(std::string_view text) {
+  Expression e;
+  ExpressionProblem p;
+  if (!e.compile(text, kColumns, p)) {
+    if (p.message.empty()) return "a refusal without a message";
+    if (p.position > text.size()) return "a problem past the end of the expression";
+    return "";
+  }
+  for (const auto& row : kRows) {
+    std::vector<Value> cells;
+    for (std::string_view field : row) cells.push_back(field_value(field));
+    Value v = e.evaluate(cells.data());
+    switch (v.kind) {
+      case Value::kNumber:
+        if (!std::isfinite(v.number)) return "a number that is not finite";
+        break;
+      case Value::kText: {
+        volatile unsigned sum = 0;
+        for (char c : v.text) sum = sum + static_cast<unsigned char>(c);
+        break;
+      }
+      case Value::kLogical:
+        break;
+      case Value::kMissing:
+        if (v.why == Missing::kNone) return "a missing value without a reason";
+        break;
+    }
+  }
+  return "";
+}
+
+struct Table {
+  std::vector<std::vector<std::string>> rows;  // the header first
+  std::string error;
+};
+
+// Small blocks, so that rows longer than a block make it grow.
+constexpr std::size_t kSmallBlock = 64;
+
+Table read_csv(std::string_view bytes, char separator, std::size_t chunk, std::size_t block) {
+  Table t;
+  StringInput input(bytes, chunk);
+  CsvReader reader(input, separator, block);
+  if (!reader.read_header(t.error)) return t;
+  t.rows.push_back(reader.header());
+  long line = 0;
+  while (reader.next(t.error) == CsvReader::kRow) {
+    if (reader.fields().size() != reader.header().size()) {
+      t.error = "a row as wide as the header was expected";
+      return t;
+    }
+    if (reader.line() <= line) {
+      t.error = "line numbers that do not grow";
+      return t;
+    }
+    line = reader.line();
+    t.rows.emplace_back(reader.fields().begin(), reader.fields().end());
+  }
+  return t;
+}
+
+std::string check_graphs(std::string_view bytes, char separator) {
+  for (GraphKind kind : {GraphKind::kBar, GraphKind::kPie, GraphKind::kRegression}) {
+    auto source = std::make_unique<CsvSource>(std::make_unique<StringInput>(bytes), separator, -1,
+                                              kSmallBlock);
+    std::string error;
+    if (!source->start(error)) return "";
+    const std::vector<std::string>& columns = source->columns();
+    GraphRequest request;
+    request.kind = kind;
+    request.x = column_reference(columns[0]);
+    request.y = {columns.size() > 1 ? column_reference(columns[1]) : "1"};
+    request.explode = request.x + " > 0";
+    GraphComputation computation;
+    DataProblem problem;
+    if (!computation.compile(request, columns, problem)) continue;  // a name that is a keyword
+    NumbersCallbacks callbacks;
+    callbacks.point = [](const Point& p) {
+      if (!std::isfinite(p.x)) std::abort();
+    };
+    if (!computation.run(*source, callbacks, false, problem)) continue;
+    const GraphNumbers& n = computation.numbers();
+    if (kind == GraphKind::kBar && n.grouped.values[0].size() != n.grouped.labels.size()) {
+      return "a series without a value or gap for each category";
+    }
+    if (kind == GraphKind::kPie && n.slices.size() > 10) return "more than ten slices";
+    for (const PieSlice& s : n.slices) {
+      if (!(s.size > 0)) return "a slice whose size is not above 0";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_data(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.empty()) return "";
+  if (bytes[0] == 'E') return check_expression(bytes.substr(1));
+  if (bytes.size() < 3) return "";
+  static constexpr char kSeparators[] = {',', ';', '\t', '|'};
+  char separator = kSeparators[static_cast<unsigned char>(bytes[1]) % 4];
+  std::size_t chunk = static_cast<unsigned char>(bytes[2]) % 64 + 1;
+  std::string_view csv = bytes.substr(3);
+  Table pieces = read_csv(csv, separator, chunk, kSmallBlock);
+  Table whole = read_csv(csv, separator, static_cast<std::size_t>(-1), CsvReader::kBlockSize);
+  if (pieces.rows != whole.rows || pieces.error != whole.error) {
+    return "reading in pieces and whole differ";
+  }
+  return check_graphs(csv, separator);
+}

@@ -1,0 +1,17 @@
+// What must hold when the data library reads arbitrary bytes, shared by the fuzz target
+// and by the test that replays its corpus.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The first byte picks what the rest is. 'E': an expression, compiled against a small
+// table and, when it compiles, evaluated for each of its rows: a problem must point into
+// the text, a number must be finite, a text must be readable. Anything else: the second
+// byte picks the separator and the third the size of each read, the rest is a CSV file,
+// read in pieces into a small block and whole into a large one (both must give the same
+// rows, each as wide as the header) and
+// summed as a bar graph and a pie chart by its first two columns.
+// Returns "" when that held, else what went wrong.
+std::string check_data(const std::uint8_t* data, std::size_t size);
