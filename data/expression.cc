@@ -320,30 +320,36 @@ class Parser {
     return false;
   }
 
-  int parse_or(int depth) {
+  struct Binary {
+    Tok token;
+    Op op;
+  };
+  using Level = int (Parser::*)(int);
+
+  // A left-associative run of operands joined by any of the operators: a op b op c is
+  // (a op b) op c.
+  int parse_left(int depth, Level operand, std::initializer_list<Binary> operators) {
     if (too_deep(depth)) return -1;
-    int left = parse_and(depth + 1);
-    while (left >= 0 && tok_.kind == Tok::kOr) {
+    int left = (this->*operand)(depth + 1);
+    for (;;) {
+      if (left < 0) return -1;
+      const Binary* found = nullptr;
+      for (const Binary& b : operators) {
+        if (b.token == tok_.kind) found = &b;
+      }
+      if (found == nullptr) return left;
       if (!advance()) return -1;
-      int right = parse_and(depth + 1);
+      int right = (this->*operand)(depth + 1);
       if (right < 0) return -1;
-      left = add_op(Op::kOr, {left, right});
+      left = add_op(found->op, {left, right});
       if (too_deep(++depth)) return -1;
     }
-    return left;
   }
 
+  int parse_or(int depth) { return parse_left(depth, &Parser::parse_and, {{Tok::kOr, Op::kOr}}); }
+
   int parse_and(int depth) {
-    if (too_deep(depth)) return -1;
-    int left = parse_not(depth + 1);
-    while (left >= 0 && tok_.kind == Tok::kAnd) {
-      if (!advance()) return -1;
-      int right = parse_not(depth + 1);
-      if (right < 0) return -1;
-      left = add_op(Op::kAnd, {left, right});
-      if (too_deep(++depth)) return -1;
-    }
-    return left;
+    return parse_left(depth, &Parser::parse_not, {{Tok::kAnd, Op::kAnd}});
   }
 
   int parse_not(int depth) {
@@ -357,68 +363,23 @@ class Parser {
   }
 
   int parse_comparison(int depth) {
-    if (too_deep(depth)) return -1;
-    int left = parse_sum(depth + 1);
-    for (;;) {
-      if (left < 0) return -1;
-      Op op;
-      switch (tok_.kind) {
-        case Tok::kEq:
-          op = Op::kEq;
-          break;
-        case Tok::kNe:
-          op = Op::kNe;
-          break;
-        case Tok::kLt:
-          op = Op::kLt;
-          break;
-        case Tok::kLe:
-          op = Op::kLe;
-          break;
-        case Tok::kGt:
-          op = Op::kGt;
-          break;
-        case Tok::kGe:
-          op = Op::kGe;
-          break;
-        default:
-          return left;
-      }
-      if (!advance()) return -1;
-      int right = parse_sum(depth + 1);
-      if (right < 0) return -1;
-      left = add_op(op, {left, right});
-      if (too_deep(++depth)) return -1;
-    }
+    return parse_left(depth, &Parser::parse_sum,
+                      {{Tok::kEq, Op::kEq},
+                       {Tok::kNe, Op::kNe},
+                       {Tok::kLt, Op::kLt},
+                       {Tok::kLe, Op::kLe},
+                       {Tok::kGt, Op::kGt},
+                       {Tok::kGe, Op::kGe}});
   }
 
   int parse_sum(int depth) {
-    if (too_deep(depth)) return -1;
-    int left = parse_product(depth + 1);
-    while (left >= 0 && (tok_.kind == Tok::kPlus || tok_.kind == Tok::kMinus)) {
-      Op op = tok_.kind == Tok::kPlus ? Op::kAdd : Op::kSub;
-      if (!advance()) return -1;
-      int right = parse_product(depth + 1);
-      if (right < 0) return -1;
-      left = add_op(op, {left, right});
-      if (too_deep(++depth)) return -1;
-    }
-    return left;
+    return parse_left(depth, &Parser::parse_product,
+                      {{Tok::kPlus, Op::kAdd}, {Tok::kMinus, Op::kSub}});
   }
 
   int parse_product(int depth) {
-    if (too_deep(depth)) return -1;
-    int left = parse_unary(depth + 1);
-    while (left >= 0 &&
-           (tok_.kind == Tok::kStar || tok_.kind == Tok::kSlash || tok_.kind == Tok::kPercent)) {
-      Op op = tok_.kind == Tok::kStar ? Op::kMul : tok_.kind == Tok::kSlash ? Op::kDiv : Op::kMod;
-      if (!advance()) return -1;
-      int right = parse_unary(depth + 1);
-      if (right < 0) return -1;
-      left = add_op(op, {left, right});
-      if (too_deep(++depth)) return -1;
-    }
-    return left;
+    return parse_left(depth, &Parser::parse_unary,
+                      {{Tok::kStar, Op::kMul}, {Tok::kSlash, Op::kDiv}, {Tok::kPercent, Op::kMod}});
   }
 
   int parse_unary(int depth) {
