@@ -60,7 +60,7 @@ using NumberGroups = Groups<double, std::hash<double>, std::equal_to<double>>;
 
 // An expression in use and the rows it gave no value for.
 struct Slot {
-  std::string role;  // "X", "Y1".., "slices", "size", "explode"
+  std::string role;
   std::string text;
   Expression expression;
   std::uint64_t missing = 0;
@@ -184,9 +184,9 @@ std::string_view graph_kind_name(GraphKind kind) {
 }
 
 std::string request_lacks(const GraphRequest& request) {
-  if (request.y.empty() || request.y[0].empty()) {
-    return request.kind == GraphKind::kPie ? "has no size expression: nothing to draw"
-                                           : "has no Y1 expression: nothing to draw";
+  if (request.y.empty() || request.y[0].text.empty()) {
+    return "has no " + (request.y.empty() ? std::string("y") : request.y[0].role) +
+           " expression: nothing to draw";
   }
   return {};
 }
@@ -209,9 +209,10 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   s.points = request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression;
   s.grouped = !s.pie && !s.points;
 
-  auto prepare = [&](Slot& slot, std::string role, const std::string& text) {
-    slot.role = std::move(role);
-    slot.text = text;
+  auto prepare = [&](Slot& slot, const ExpressionSlot& given) {
+    slot.role = given.role;
+    slot.text = given.text;
+    const std::string& text = given.text;
     ExpressionProblem p;
     if (!slot.expression.compile(text, columns, p)) {
       problem = {DataProblem::kForm, slot.role + " expression " + quoted(text) + ", at " +
@@ -225,18 +226,16 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
     }
     return true;
   };
-  s.has_x = !request.x.empty();
-  if (s.has_x && !prepare(s.x, s.pie ? "slices" : "X", request.x)) return false;
+  s.has_x = !request.x.text.empty();
+  if (s.has_x && !prepare(s.x, request.x)) return false;
   std::size_t series = s.pie ? 1 : request.y.size();
   s.y.resize(series);
   for (std::size_t i = 0; i < series; ++i) {
-    if (!prepare(s.y[i], s.pie ? "size" : "Y" + std::to_string(i + 1), request.y[i])) {
-      return false;
-    }
-    if (!s.pie) numbers_.series.push_back(request.y[i]);
+    if (!prepare(s.y[i], request.y[i])) return false;
+    if (!s.pie) numbers_.series.push_back(request.y[i].text);
   }
-  s.has_explode = s.pie && !request.explode.empty();
-  if (s.has_explode && !prepare(s.explode, "explode", request.explode)) return false;
+  s.has_explode = s.pie && !request.explode.text.empty();
+  if (s.has_explode && !prepare(s.explode, request.explode)) return false;
 
   s.cells.assign(columns.size(), Value{});
   s.by_text = TextGroups(series);

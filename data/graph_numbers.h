@@ -29,16 +29,24 @@ enum class GraphKind : int {
 // "bar", "pie", "line", "scatter", "step", "regression".
 std::string_view graph_kind_name(GraphKind kind);
 
-// The expressions in use of a form, as stored.
+// An expression of the form: its role, as messages name it ("x", "y1", "slices"...), and
+// its text as stored.
+struct ExpressionSlot {
+  std::string role;
+  std::string text;
+};
+
+// The expressions in use of a form.
 struct GraphRequest {
   GraphKind kind = GraphKind::kBar;
-  // X, or a pie chart's slices; empty: each row is its own category, point or slice,
-  // numbered 1, 2, 3...
-  std::string x;
-  // Y1 up to the first empty Y; a pie chart's size expression alone.
-  std::vector<std::string> y;
-  // A pie chart's explode expression; may be empty.
-  std::string explode;
+  // X, or a pie chart's slices; an empty text: each row is its own category, point or
+  // slice, numbered 1, 2, 3...
+  ExpressionSlot x;
+  // The Y expressions in use (Y1 up to the first empty Y), or a pie chart's size
+  // expression; when none is in use, the first slot with its empty text.
+  std::vector<ExpressionSlot> y;
+  // A pie chart's explode expression; the text may be empty.
+  ExpressionSlot explode;
 };
 
 // A problem that stops the computation; origin says whether the form or the data is to
@@ -48,7 +56,7 @@ struct DataProblem {
   std::string message;
 };
 
-// Why the request gives nothing to draw ("has no Y1 expression: nothing to draw"), or
+// Why the request gives nothing to draw ("has no y1 expression: nothing to draw"), or
 // empty when it gives something.
 std::string request_lacks(const GraphRequest& request);
 
@@ -91,7 +99,7 @@ struct GraphNumbers {
 struct NumbersCallbacks {
   // Each scatter or regression point as soon as it is computed, in row order.
   std::function<void(const Point&)> point;
-  // Each warning once the rows are read ("Y1 expression "A/B": no value for 2 rows, the
+  // Each warning once the rows are read ("y1 expression "A/B": no value for 2 rows, the
   // first at line 3 (division by zero)").
   std::function<void(std::string_view)> warning;
 };

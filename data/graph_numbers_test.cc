@@ -30,6 +30,17 @@ class FakeSource : public TableSource {
   std::size_t row_ = 0;
 };
 
+// The request with the roles grf gives the slots.
+GraphRequest request(GraphKind kind, std::string x, std::vector<std::string> y,
+                     std::string explode = "") {
+  bool pie = kind == GraphKind::kPie;
+  GraphRequest r{kind, {pie ? "slices" : "X", std::move(x)}, {}, {"explode", std::move(explode)}};
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    r.y.push_back({pie ? "size" : "Y" + std::to_string(i + 1), y[i]});
+  }
+  return r;
+}
+
 struct Outcome {
   bool ok = false;
   GraphNumbers numbers;
@@ -53,7 +64,7 @@ using Values = std::vector<std::optional<double>>;
 const std::nullopt_t gap = std::nullopt;
 
 TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
-  Outcome r = compute({GraphKind::kBar, "MONTH", {"AMOUNT", "COST"}, ""},
+  Outcome r = compute(request(GraphKind::kBar, "MONTH", {"AMOUNT", "COST"}, ""),
                       FakeSource({"MONTH", "AMOUNT", "COST"}, {{"2", "10", "1"},
                                                                {"01", "5", ""},
                                                                {"1", "2.5", "x"},
@@ -77,7 +88,7 @@ TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
 // texts as they stand, numbers in their text form.
 TEST(GroupedNumbers, TextCategoriesKeepTheOrderOfAppearance) {
   Outcome r = compute(
-      {GraphKind::kLine, "K", {"V"}, ""},
+      request(GraphKind::kLine, "K", {"V"}),
       FakeSource(
           {"K", "V"},
           {{"2", "1"}, {"'01", "2"}, {"1", "3"}, {"b", "4"}, {"01", "5"}, {"", "6"}, {"b", "x"}}));
@@ -89,7 +100,7 @@ TEST(GroupedNumbers, TextCategoriesKeepTheOrderOfAppearance) {
 }
 
 TEST(GroupedNumbers, LogicalCategoriesAreTexts) {
-  Outcome r = compute({GraphKind::kStep, "A > 1", {"A", "A / (A - 3)"}, ""},
+  Outcome r = compute(request(GraphKind::kStep, "A > 1", {"A", "A / (A - 3)"}, ""),
                       FakeSource({"A"}, {{"2"}, {"0"}, {"3"}}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"true", "false"}));
@@ -102,7 +113,8 @@ TEST(GroupedNumbers, LogicalCategoriesAreTexts) {
 }
 
 TEST(GroupedNumbers, WithoutXEachRowIsNumbered) {
-  Outcome r = compute({GraphKind::kBar, "", {"V"}, ""}, FakeSource({"V"}, {{"4"}, {"x"}, {"-1"}}));
+  Outcome r =
+      compute(request(GraphKind::kBar, "", {"V"}, ""), FakeSource({"V"}, {{"4"}, {"x"}, {"-1"}}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(r.numbers.grouped.values[0], (Values{4, gap, -1}));
@@ -110,7 +122,7 @@ TEST(GroupedNumbers, WithoutXEachRowIsNumbered) {
 
 TEST(GroupedNumbers, RowsWithoutAnXAreLeftOut) {
   Outcome r = compute(
-      {GraphKind::kBar, "YEAR(D)", {"V"}, ""},
+      request(GraphKind::kBar, "YEAR(D)", {"V"}),
       FakeSource({"D", "V"},
                  {{"2024-01-02", "1"}, {"2024-02-30", "x"}, {"2023-05-01", "2"}, {"", "4"}}));
   ASSERT_TRUE(r.ok);
@@ -123,7 +135,7 @@ TEST(GroupedNumbers, RowsWithoutAnXAreLeftOut) {
 
 TEST(Points, ComeInRowOrderWithGaps) {
   Outcome r =
-      compute({GraphKind::kScatter, "X", {"Y", "Z"}, ""},
+      compute(request(GraphKind::kScatter, "X", {"Y", "Z"}, ""),
               FakeSource({"X", "Y", "Z"}, {{"1", "2", "x"}, {"a", "3", "4"}, {"'0.5", "", "6"}}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.points.size(), 2u);
@@ -137,7 +149,7 @@ TEST(Points, RegressionFitsEachSeriesFromItsOwnPoints) {
   // Y: (1,2) (2,4) (3,6.5): n=3, Sx=6, Sy=12.5, Sxy=29.5, Sxx=14, Syy=62.25, so
   // b = (88.5-75)/(42-36) = 2.25, a = (12.5-13.5)/3, r2 = 13.5^2/(6*(186.75-156.25)).
   // ONE has a single point; FLAT has every y equal: a line but no r2.
-  Outcome r = compute({GraphKind::kRegression, "X", {"Y", "IIF(X = 1, 5, 'no')", "7"}, ""},
+  Outcome r = compute(request(GraphKind::kRegression, "X", {"Y", "IIF(X = 1, 5, 'no')", "7"}, ""),
                       FakeSource({"X", "Y"}, {{"1", "2"}, {"2", "4"}, {"3", "6.5"}}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.numbers.fits.size(), 3u);
@@ -152,7 +164,7 @@ TEST(Points, RegressionFitsEachSeriesFromItsOwnPoints) {
   EXPECT_EQ(*r.numbers.fits[2].b, 0);
   EXPECT_FALSE(r.numbers.fits[2].r2);
 
-  Outcome vertical = compute({GraphKind::kRegression, "X", {"Y"}, ""},
+  Outcome vertical = compute(request(GraphKind::kRegression, "X", {"Y"}, ""),
                              FakeSource({"X", "Y"}, {{"2", "1"}, {"2", "5"}}));
   ASSERT_TRUE(vertical.ok);
   EXPECT_EQ(vertical.numbers.fits[0].n, 2u);
@@ -168,7 +180,7 @@ TEST(Pie, KeepsTheNineLargestAndSumsTheRestIntoOther) {
       {"s6", "x", "T"},  {"s6", "3", "F"},  {"s7", "3", "F"},  {"s8", "8", "F"},  {"s9", "3", "F"},
       {"s10", "7", "F"}, {"s11", "3", "F"}, {"s12", "6", "F"}, {"s13", "4", "F"}, {"s1", "3", "y"},
   };
-  Outcome r = compute({GraphKind::kPie, "S", {"N"}, "E"}, FakeSource({"S", "N", "E"}, rows));
+  Outcome r = compute(request(GraphKind::kPie, "S", {"N"}, "E"), FakeSource({"S", "N", "E"}, rows));
   ASSERT_TRUE(r.ok);
   std::vector<std::tuple<std::string, double, bool>> slices;
   for (const PieSlice& s : r.numbers.slices) slices.emplace_back(s.label, s.size, s.exploded);
@@ -190,14 +202,15 @@ TEST(Pie, KeepsTheNineLargestAndSumsTheRestIntoOther) {
                 "not convert to a number)",
                 "2 slices left out, their totals not above 0: \"s4\", \"s5\""}));
 
-  Outcome strict = compute({GraphKind::kPie, "S", {"N"}, ""},
+  Outcome strict = compute(request(GraphKind::kPie, "S", {"N"}, ""),
                            FakeSource({"S", "N"}, {{"a", "1"}, {"b", "0"}}), true);
   EXPECT_FALSE(strict.ok);
   EXPECT_EQ(strict.problem.message, "1 slice left out, its total not above 0: \"b\"");
 }
 
 TEST(Pie, WithoutSlicesEachRowIsOne) {
-  Outcome r = compute({GraphKind::kPie, "", {"N * 2"}, ""}, FakeSource({"N"}, {{"1"}, {"2"}}));
+  Outcome r =
+      compute(request(GraphKind::kPie, "", {"N * 2"}, ""), FakeSource({"N"}, {{"1"}, {"2"}}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.numbers.slices.size(), 2u);
   EXPECT_EQ(r.numbers.slices[1].label, "2");
@@ -205,7 +218,7 @@ TEST(Pie, WithoutSlicesEachRowIsOne) {
 }
 
 TEST(Strict, TheFirstMissingValueStopsTheReading) {
-  Outcome r = compute({GraphKind::kScatter, "X", {"Y"}, ""},
+  Outcome r = compute(request(GraphKind::kScatter, "X", {"Y"}, ""),
                       FakeSource({"X", "Y"}, {{"1", "2"}, {"2", "x"}, {"3", "y"}}), true);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.problem.origin, DataProblem::kForm);
@@ -218,14 +231,14 @@ TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
   FakeSource source({"A", "B"}, {});
   GraphComputation c;
   DataProblem p;
-  EXPECT_FALSE(c.compile({GraphKind::kBar, "A", {"B", "B +"}, ""}, source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kBar, "A", {"B", "B +"}, ""), source.columns(), p));
   EXPECT_EQ(p.message, "Y2 expression \"B +\", at 4: the expression ends too early");
-  EXPECT_FALSE(c.compile({GraphKind::kPie, "A", {"B"}, "C > 1"}, source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {"B"}, "C > 1"), source.columns(), p));
   EXPECT_EQ(p.message,
             "explode expression \"C > 1\", at 1: no column named C; the columns are: A, B");
-  EXPECT_FALSE(c.compile({GraphKind::kPie, "A", {}, "B"}, source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {""}, "B"), source.columns(), p));
   EXPECT_EQ(p.message, "has no size expression: nothing to draw");
-  EXPECT_FALSE(c.compile({GraphKind::kLine, "A", {}, ""}, source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kLine, "A", {""}, ""), source.columns(), p));
   EXPECT_EQ(p.message, "has no Y1 expression: nothing to draw");
 }
 

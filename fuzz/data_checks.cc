@@ -91,9 +91,9 @@ std::string check_graphs(std::string_view bytes, char separator) {
     const std::vector<std::string>& columns = source->columns();
     GraphRequest request;
     request.kind = kind;
-    request.x = column_reference(columns[0]);
-    request.y = {columns.size() > 1 ? column_reference(columns[1]) : "1"};
-    request.explode = request.x + " > 0";
+    request.x = {"x", column_reference(columns[0])};
+    request.y = {{"y1", columns.size() > 1 ? column_reference(columns[1]) : "1"}};
+    request.explode = {"explode", request.x.text + " > 0"};
     GraphComputation computation;
     DataProblem problem;
     if (!computation.compile(request, columns, problem)) continue;  // a name that is a keyword

@@ -88,15 +88,19 @@ class ReplacingFile {
 }  // namespace
 
 GraphRequest graph_request(const GraphForm& record) {
+  bool pie = record.graph_type == kPieChart;
+  auto slot = [&](int k) {
+    static const char* const kRoles[] = {"X", "Y1", "Y2", "Y3", "Y4", "Y5"};
+    static const char* const kPieRoles[] = {"slices", "size", "explode"};
+    return ExpressionSlot{pie ? kPieRoles[k] : kRoles[k], std::string(field_text(record.expr[k]))};
+  };
   GraphRequest r;
   r.kind = static_cast<GraphKind>(record.graph_type);
-  r.x = std::string(field_text(record.expr[0]));
-  if (record.graph_type == kPieChart) {
-    if (!field_text(record.expr[1]).empty()) r.y.emplace_back(field_text(record.expr[1]));
-    r.explode = std::string(field_text(record.expr[2]));
-    return r;
-  }
-  for (int i = 1; i <= derive_y_count(record); ++i) r.y.emplace_back(field_text(record.expr[i]));
+  r.x = slot(0);
+  int in_use = pie ? 1 : derive_y_count(record);
+  for (int k = 1; k <= in_use; ++k) r.y.push_back(slot(k));
+  if (r.y.empty()) r.y.push_back(slot(1));
+  if (pie) r.explode = slot(2);
   return r;
 }
 
