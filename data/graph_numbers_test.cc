@@ -34,9 +34,9 @@ class FakeSource : public TableSource {
 GraphRequest request(GraphKind kind, std::string x, std::vector<std::string> y,
                      std::string explode = "") {
   bool pie = kind == GraphKind::kPie;
-  GraphRequest r{kind, {pie ? "slices" : "X", std::move(x)}, {}, {"explode", std::move(explode)}};
+  GraphRequest r{kind, {pie ? "slices" : "x", std::move(x)}, {}, {"explode", std::move(explode)}};
   for (std::size_t i = 0; i < y.size(); ++i) {
-    r.y.push_back({pie ? "size" : "Y" + std::to_string(i + 1), y[i]});
+    r.y.push_back({pie ? "size" : "y" + std::to_string(i + 1), y[i]});
   }
   return r;
 }
@@ -80,7 +80,7 @@ TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
   EXPECT_EQ(g.values[1], (Values{2, 4, 4}));
   EXPECT_EQ(r.numbers.series, (std::vector<std::string>{"AMOUNT", "COST"}));
   EXPECT_EQ(r.warnings, (std::vector<std::string>{
-                            "Y2 expression \"COST\": no value for 2 rows, the first at row 2 (a "
+                            "y2 expression \"COST\": no value for 2 rows, the first at row 2 (a "
                             "text that does not convert to a number)"}));
 }
 
@@ -108,7 +108,7 @@ TEST(GroupedNumbers, LogicalCategoriesAreTexts) {
   EXPECT_EQ(r.numbers.grouped.values[1], (Values{-2, -0.0}));
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_EQ(r.warnings[0],
-            "Y2 expression \"A / (A - 3)\": no value for 1 row, the first at row 3 (division by "
+            "y2 expression \"A / (A - 3)\": no value for 1 row, the first at row 3 (division by "
             "zero)");
 }
 
@@ -129,7 +129,7 @@ TEST(GroupedNumbers, RowsWithoutAnXAreLeftOut) {
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"2023", "2024"}));
   EXPECT_EQ(r.numbers.grouped.values[0], (Values{2, 1}));
   EXPECT_EQ(r.warnings, (std::vector<std::string>{
-                            "X expression \"YEAR(D)\": no value for 2 rows, the first at row 2 "
+                            "x expression \"YEAR(D)\": no value for 2 rows, the first at row 2 "
                             "(not a date); those rows are left out"}));
 }
 
@@ -223,7 +223,7 @@ TEST(Strict, TheFirstMissingValueStopsTheReading) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.problem.origin, DataProblem::kForm);
   EXPECT_EQ(r.problem.message,
-            "Y1 expression \"Y\": no value at row 2 (a text that does not convert to a number)");
+            "y1 expression \"Y\": no value at row 2 (a text that does not convert to a number)");
   EXPECT_EQ(r.points.size(), 1u);
 }
 
@@ -232,14 +232,14 @@ TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
   GraphComputation c;
   DataProblem p;
   EXPECT_FALSE(c.compile(request(GraphKind::kBar, "A", {"B", "B +"}, ""), source.columns(), p));
-  EXPECT_EQ(p.message, "Y2 expression \"B +\", at 4: the expression ends too early");
+  EXPECT_EQ(p.message, "y2 expression \"B +\", at 4: the expression ends too early");
   EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {"B"}, "C > 1"), source.columns(), p));
   EXPECT_EQ(p.message,
             "explode expression \"C > 1\", at 1: no column named C; the columns are: A, B");
   EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {""}, "B"), source.columns(), p));
   EXPECT_EQ(p.message, "has no size expression: nothing to draw");
   EXPECT_FALSE(c.compile(request(GraphKind::kLine, "A", {""}, ""), source.columns(), p));
-  EXPECT_EQ(p.message, "has no Y1 expression: nothing to draw");
+  EXPECT_EQ(p.message, "has no y1 expression: nothing to draw");
 }
 
 }  // namespace

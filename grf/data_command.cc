@@ -10,7 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include "data/output.h"
-#include "grf/form_source.h"
+#include "form/form_fields.h"
+#include "grf/load.h"
 
 namespace {
 
@@ -90,13 +91,14 @@ class ReplacingFile {
 GraphRequest graph_request(const GraphForm& record) {
   bool pie = record.graph_type == kPieChart;
   auto slot = [&](int k) {
-    static const char* const kRoles[] = {"X", "Y1", "Y2", "Y3", "Y4", "Y5"};
-    static const char* const kPieRoles[] = {"slices", "size", "explode"};
-    return ExpressionSlot{pie ? kPieRoles[k] : kRoles[k], std::string(field_text(record.expr[k]))};
+    const FormField& f = expr_field(k);
+    return ExpressionSlot{std::string(field_role(f, record.graph_type)),
+                          std::string(field_text(record, f))};
   };
   GraphRequest r;
   r.kind = static_cast<GraphKind>(record.graph_type);
   r.x = slot(0);
+  // Slot 1 is the first Y or the size; a pie chart's slot 2 is its explode expression.
   int in_use = pie ? 1 : derive_y_count(record);
   for (int k = 1; k <= in_use; ++k) r.y.push_back(slot(k));
   if (r.y.empty()) r.y.push_back(slot(1));
@@ -107,13 +109,9 @@ GraphRequest graph_request(const GraphForm& record) {
 bool prepare_form_data(const std::string& form, const std::string& data,
                        const SourceOptions& options, FormData& prepared, Output& err) {
   FormFile file;
-  std::size_t layout;
-  std::string problem;
-  if (!file.open(form, false, problem) || !file.read(prepared.record, layout, problem)) {
-    err.report(form, problem);
-    return false;
-  }
+  if (!load_form(form, Access::kRead, file, prepared.record, err)) return false;
   prepared.form_status = file.status();
+  std::string problem;
   GraphRequest request = graph_request(prepared.record);
   // What the form lacks is its fault whatever the data.
   if (std::string lacks = request_lacks(request); !lacks.empty()) {

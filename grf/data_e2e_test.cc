@@ -1,9 +1,7 @@
 // grf data run as a user runs it, on small tables whose numbers are worked out by hand in
 // the comments: every graph type in CSV and JSON, SQLite tables and queries made here,
 // warnings and --strict, and -o, which leaves nothing behind when it fails.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -16,12 +14,10 @@
 
 #include "tests/e2e.h"
 
-extern char** environ;
-
 namespace {
 
+using e2e::Files;
 using e2e::Form;
-using Files = std::map<std::string, std::string>;
 
 struct Case {
   std::string name;
@@ -41,38 +37,17 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// Runs grf in the sandbox with the input on standard input; output is collected in files
-// beside the sandbox, so the sandbox holds only what grf leaves there.
 void check(const Case& c) {
-  SCOPED_TRACE(c.name);
-  e2e::Sandbox box;
-  for (const auto& [path, bytes] : c.before) box.add(e2e::file(path, bytes));
-  const std::string streams[3] = {box.dir() + "/../in", box.dir() + "/../out",
-                                  box.dir() + "/../err"};
-  std::ofstream(streams[0], std::ios::binary) << c.input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, box.dir().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, streams[0].c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, streams[1].c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, streams[2].c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> words = c.args;
-  words.insert(words.begin(), GRF_BINARY);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, GRF_BINARY, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  e2e::RunResult r;
-  e2e::wait_bounded(pid, 30, r);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, c.status);
-  EXPECT_EQ(slurp(streams[1]), c.out);
-  EXPECT_EQ(slurp(streams[2]), c.err);
-  e2e::expect_files(box, c.after ? *c.after : c.before);
+  e2e::Case e;
+  e.name = c.name;
+  e.args = c.args;
+  e.input = c.input;
+  for (const auto& [path, bytes] : c.before) e.before.push_back(e2e::file(path, bytes));
+  e.out = c.out;
+  e.err = c.err;
+  e.status = c.status;
+  if (c.after) e.after = e2e::After(*c.after);
+  e2e::check(e2e::kGrf, e);
 }
 
 // A database made with SQLite itself, as bytes to put in a sandbox.
@@ -110,7 +85,7 @@ const std::string kPie = Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3
 
 const std::string kNotNumber = "(a text that does not convert to a number)";
 const std::string kCostWarning =
-    "FORM.GRF: Y1 expression \"COST\": no value for 1 row, the first at line 5 " + kNotNumber +
+    "FORM.GRF: y1 expression \"COST\": no value for 1 row, the first at line 5 " + kNotNumber +
     "\n";
 
 TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
@@ -123,10 +98,10 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
          "South,20,,\n"
          "\"West, far\",,2,\n",
          kCostWarning +
-             "FORM.GRF: Y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
+             "FORM.GRF: y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
              kNotNumber +
              "\n"
-             "FORM.GRF: Y3 expression \"COST + TAX\": no value for 2 rows, the first at line 3 " +
+             "FORM.GRF: y3 expression \"COST + TAX\": no value for 2 rows, the first at line 3 " +
              kNotNumber + "\n"});
   check({"line: numeric categories ascending, 01 and 1 one category",
          {"data", "FORM.GRF", "--data", "sales.csv"},
@@ -162,7 +137,7 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
          {{"FORM.GRF", kScatter}, {"sales.csv", kSales}},
          "x,COST,TAX*2\n1,10,3\n2,20,\n1,5,1\n10,,4\n",
          kCostWarning +
-             "FORM.GRF: Y2 expression \"TAX*2\": no value for 1 row, the first at line 3 " +
+             "FORM.GRF: y2 expression \"TAX*2\": no value for 1 row, the first at line 3 " +
              kNotNumber + "\n"});
   // COST: (1,10) (2,20) (1,5): n=3, Sx=4, Sy=35, Sxy=55, Sxx=6, Syy=525; b=(165-140)/(18-16)
   // = 12.5, a=(35-50)/3 = -5, r2 = 25^2/(2*(1575-1225)) = 625/700.
@@ -170,7 +145,7 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
   // = 1/9, a=(4-12/9)/3 = 8/9, r2 = 18^2/(162*(19.5-16)) = 4/7.
   const std::string points = "x,COST,TAX\n1,10,1.5\n2,20,\n1,5,0.5\n10,,2\n";
   const std::string warnings =
-      kCostWarning + "FORM.GRF: Y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
+      kCostWarning + "FORM.GRF: y2 expression \"TAX\": no value for 1 row, the first at line 3 " +
       kNotNumber + "\n";
   check({"regression: the points, an empty line, then each series' fit",
          {"data", "FORM.GRF", "--data", "sales.csv"},
@@ -196,7 +171,7 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
         {"t.csv", "X,Y\n3,1\n3,2\n"}},
        "x,\"IIF(Y > 1, Y, 'n')\",Y\n3,,1\n3,2,2\n\nseries,a,b,r2,n\n"
        "\"IIF(Y > 1, Y, 'n')\",,,,1\nY,,,,2\n",
-       "FORM.GRF: Y1 expression \"IIF(Y > 1, Y, 'n')\": no value for 1 row, the first at line 2 " +
+       "FORM.GRF: y1 expression \"IIF(Y > 1, Y, 'n')\": no value for 1 row, the first at line 2 " +
            kNotNumber + "\n"});
 }
 
@@ -244,10 +219,10 @@ TEST(GrfData, ReadsSqliteTablesAndQueries) {
          {"data", "FORM.GRF", "--data", "one.db"},
          {{"FORM.GRF", bar}, {"one.db", one}},
          "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n,1,1\n007,2,2\n",
-         "FORM.GRF: Y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 " +
+         "FORM.GRF: y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 " +
              kNotNumber +
              "\n"
-             "FORM.GRF: Y2 expression \"QTY\": no value for 1 row, the first at row 3 " +
+             "FORM.GRF: y2 expression \"QTY\": no value for 1 row, the first at row 3 " +
              kNotNumber + "\n"});
   check({"a table named",
          {"data", "FORM.GRF", "--data", "two.db", "--table", "sales"},
@@ -316,7 +291,7 @@ TEST(GrfData, StrictTurnsWarningsIntoErrors) {
          {"data", "FORM.GRF", "--data", "sales.csv", "--strict"},
          {{"FORM.GRF", kBar}, {"sales.csv", kSales}},
          "",
-         "FORM.GRF: Y2 expression \"TAX\": no value at line 3 " + kNotNumber + "\n",
+         "FORM.GRF: y2 expression \"TAX\": no value at line 3 " + kNotNumber + "\n",
          1});
   check({"a left-out slice",
          {"data", "FORM.GRF", "--data", "t.csv", "--strict", "-o", "out.csv"},
@@ -382,16 +357,16 @@ TEST(GrfData, ReportsWhatStopsItAndNamesTheCulprit) {
   const std::vector<std::string> run = {"data", "FORM.GRF", "--data", "sales.csv"};
   check({"an unknown column", run, with(Form().type(1).expr(1, "REGION").expr(2, "COST + TAXX")),
          "",
-         "FORM.GRF: Y1 expression \"COST + TAXX\", at 8: no column named TAXX; the columns are: "
+         "FORM.GRF: y1 expression \"COST + TAXX\", at 8: no column named TAXX; the columns are: "
          "REGION, MONTH, COST, TAX, CODE\n",
          1});
   check({"a syntax error in the explode expression", run,
          with(Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3, "TAX >")), "",
          "FORM.GRF: explode expression \"TAX >\", at 6: the expression ends too early\n", 1});
   check({"an unknown function in X", run, with(Form().type(4).expr(1, "SQRT(COST)").expr(2, "TAX")),
-         "", "FORM.GRF: X expression \"SQRT(COST)\", at 1: unknown function SQRT\n", 1});
+         "", "FORM.GRF: x expression \"SQRT(COST)\", at 1: unknown function SQRT\n", 1});
   check({"nothing to draw", run, with(Form().type(3).expr(1, "MONTH").expr(3, "COST")), "",
-         "FORM.GRF: has no Y1 expression: nothing to draw\n", 1});
+         "FORM.GRF: has no y1 expression: nothing to draw\n", 1});
   check({"a pie without size", run, with(Form().type(2).expr(1, "REGION")), "",
          "FORM.GRF: has no size expression: nothing to draw\n", 1});
   check({"not a form", run, with("junk"), "",
