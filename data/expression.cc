@@ -489,9 +489,15 @@ class Parser {
       matches = column_reference(columns_[i]);
     }
     if (found < 0) {
+      // A table of thousands of columns is listed by its first ones.
+      constexpr std::size_t kListed = 30;
       std::string list;
-      for (const std::string& c : columns_)
-        list += (list.empty() ? "" : ", ") + column_reference(c);
+      for (std::size_t i = 0; i < columns_.size() && i < kListed; ++i) {
+        list += (i == 0 ? "" : ", ") + column_reference(columns_[i]);
+      }
+      if (columns_.size() > kListed) {
+        list += " and " + std::to_string(columns_.size() - kListed) + " more";
+      }
       return fail(name.pos,
                   "no column named " + column_reference(name.text) + "; the columns are: " + list);
     }

@@ -107,8 +107,8 @@ const Case kCases[] = {
     {"1 / 0", kDivision},
     {"1 % 0", kDivision},
     {"A / (B - 4)", kDivision},
-    {"1e308 * 10", "missing: a result that is not a finite number"},
-    {"(-8) ^ 0.5", "missing: a result that is not a finite number"},
+    {"1e308 * 10", "missing: not a finite number"},
+    {"(-8) ^ 0.5", "missing: not a finite number"},
     // Literals.
     {".5 + 1e3", "n:1000.5"},
     {"1.", "n:1"},
@@ -254,6 +254,17 @@ TEST(Expression, RefusesWhatCannotBeCompiledWithThePosition) {
     EXPECT_EQ(p.message, c.message) << c.expression;
     EXPECT_EQ(p.position, c.position) << c.expression;
   }
+}
+
+TEST(Expression, ListsTheFirstColumnsOfAWideTable) {
+  std::vector<std::string> wide;
+  for (int i = 0; i < 32; ++i) wide.push_back("C" + std::to_string(i));
+  Expression e;
+  ExpressionProblem p;
+  EXPECT_FALSE(e.compile("D", wide, p));
+  std::string want = "no column named D; the columns are: C0";
+  for (int i = 1; i < 30; ++i) want += ", C" + std::to_string(i);
+  EXPECT_EQ(p.message, want + " and 2 more");
 }
 
 TEST(ColumnReference, QuotesNamesThatAreNotPlain) {

@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace {
 
 // A name in double quotes, as SQL quotes identifiers.
@@ -125,8 +127,11 @@ Value SqliteSource::value(int column) {
   switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_INTEGER:
       return Value::of_number(static_cast<double>(sqlite3_column_int64(statement_, column)));
-    case SQLITE_FLOAT:
-      return Value::of_number(sqlite3_column_double(statement_, column));
+    case SQLITE_FLOAT: {
+      // SQLite keeps infinities; a number here is always finite.
+      double n = sqlite3_column_double(statement_, column);
+      return std::isfinite(n) ? Value::of_number(n) : Value::missing(Missing::kOutOfRange);
+    }
     case SQLITE_TEXT: {
       const unsigned char* text = sqlite3_column_text(statement_, column);
       int size = sqlite3_column_bytes(statement_, column);

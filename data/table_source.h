@@ -17,7 +17,8 @@ class TableSource {
   virtual const std::vector<std::string>& columns() const = 0;
   // Moves to the next row: kRow, kEnd, or kError with the reason in error.
   virtual Status next(std::string& error) = 0;
-  // The value of a column in the current row, valid until the next call of next().
+  // The value of a column in the current row, valid until the next call of next(): a text
+  // or a finite number, or missing (with its reason) when the source holds no such value.
   virtual Value value(int column) = 0;
   // Where the current row is, for messages: "line 5" in a file, "row 5" of a query.
   virtual std::string where() const = 0;

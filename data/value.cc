@@ -35,7 +35,7 @@ std::string_view missing_reason(Missing why) {
     case Missing::kBadDate:
       return "not a date";
     case Missing::kOutOfRange:
-      return "a result that is not a finite number";
+      return "not a finite number";
   }
   return "no value";
 }

@@ -13,7 +13,7 @@ enum class Missing : std::uint8_t {
   kNotANumber,  // a text that does not convert where a number is needed
   kDivision,    // `/` or `%` by zero
   kBadDate,     // YEAR, MONTH or DAY of a text that is not a date
-  kOutOfRange,  // a result that is not a finite number (overflow, no real root)
+  kOutOfRange,  // not a finite number: an overflow, no real root, an infinite REAL
 };
 
 // What a reason is called in warnings: "a text that does not convert to a number".

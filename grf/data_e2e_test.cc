@@ -235,6 +235,12 @@ TEST(GrfData, ReadsSqliteTablesAndQueries) {
           "SELECT REGION AS R, AMOUNT * 2 AS A2 FROM sales WHERE AMOUNT IS NOT NULL ORDER BY A2"},
          {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
          "category,a2\n,2\n007,4\nNorth,30\n"});
+  check({"an infinite REAL has no value",
+         {"data", "FORM.GRF", "--data", "two.db", "--query", "SELECT 'a' AS R, 1e999 AS A2"},
+         {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
+         "category,a2\na,\n",
+         "FORM.GRF: y1 expression \"a2\": no value for 1 row, the first at row 1 (not a finite "
+         "number)\n"});
   check({"more than one table and no choice",
          {"data", "FORM.GRF", "--data", "two.db"},
          {{"FORM.GRF", bar}, {"two.db", two}},
