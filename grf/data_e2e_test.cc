@@ -125,6 +125,17 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
           {"sales.csv", kSales}},
          "{\"type\":\"bar\",\"categories\":[\"NO\",\"SO\",\"WE\"],\"series\":[{\"expression\":"
          "\"MONTH\",\"values\":[2,2,10]}]}\n"});
+  check({"texts are the data's bytes: as they are in CSV, made valid UTF-8 in JSON",
+         {"data", "FORM.GRF", "--data", "b.csv"},
+         {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
+          {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n"}},
+         "category,V\nZ\xC3\xBCrich,1\n\"\xFF\\\"\"q\",2\n"});
+  check({"texts in JSON",
+         {"data", "FORM.GRF", "--data", "b.csv", "--format", "json"},
+         {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
+          {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n"}},
+         "{\"type\":\"bar\",\"categories\":[\"Z\xC3\xBCrich\",\"\xEF\xBF\xBD\\\\\\\"q\"],"
+         "\"series\":[{\"expression\":\"V\",\"values\":[1,2]}]}\n"});
   check({"no X: each row is its own category",
          {"data", "FORM.GRF", "--data", "sales.csv"},
          {{"FORM.GRF", Form().type(1).expr(2, "MONTH * 10")}, {"sales.csv", kSales}},
