@@ -1,19 +1,17 @@
-// Reading a descriptor, retrying interrupted reads.
+// Reading a descriptor with the loop every layer shares.
 #include "data/byte_input.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <cstring>
 
+#include "io/fd_io.h"
+
 long FdInput::read(char* buffer, std::size_t size, std::string& error) {
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, size);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    error = std::string("cannot read: ") + std::strerror(errno);
-    return -1;
-  }
+  ssize_t n = read_some(fd_, buffer, size);
+  if (n >= 0) return static_cast<long>(n);
+  error = std::string("cannot read: ") + std::strerror(errno);
+  return -1;
 }
 
 long StringInput::read(char* buffer, std::size_t size, std::string&) {

@@ -35,8 +35,9 @@ struct FormData {
 bool prepare_form_data(const std::string& form, const std::string& data,
                        const SourceOptions& options, FormData& prepared, Output& err);
 
-// Reads every row, handing out points through callbacks.point; warnings (or with strict,
-// the problem that stops it) are reported on err as "FORM: ...". False after reporting.
+// Reads every row, handing each scatter or regression point to on_point as it is computed;
+// warnings (or with strict, the problem that stops it) are reported on err as "FORM: ...",
+// a fault in the data as "DATA: ...". False after reporting.
 bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,
                    std::function<void(const Point&)> on_point, bool strict, Output& err);
 
