@@ -767,6 +767,10 @@ Value Expression::call(Node& n) {
       double d = std::trunc(decimals);
       if (d == 0) return Value::of_number(std::round(v));
       double scale = std::pow(10.0, d);
+      // Beyond the range of a double the rounding changes nothing (many decimals) or
+      // leaves 0 (a power of ten larger than any number).
+      if (!std::isfinite(v * scale)) return Value::of_number(v);
+      if (scale == 0) return Value::of_number(0);
       return finite_number(std::round(v * scale) / scale);
     }
     case Op::kMin:

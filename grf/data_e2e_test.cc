@@ -128,8 +128,8 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
   check({"texts are the data's bytes: as they are in CSV, made valid UTF-8 in JSON",
          {"data", "FORM.GRF", "--data", "b.csv"},
          {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
-          {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n"}},
-         "category,V\nZ\xC3\xBCrich,1\n\"\xFF\\\"\"q\",2\n"});
+          {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n\"a\r\nb\",3\n"}},
+         "category,V\nZ\xC3\xBCrich,1\n\"\xFF\\\"\"q\",2\n\"a\r\nb\",3\n"});
   check({"texts in JSON",
          {"data", "FORM.GRF", "--data", "b.csv", "--format", "json"},
          {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
