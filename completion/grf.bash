@@ -13,6 +13,7 @@ _grf_options() {
     diff) echo "--bytes --help" ;;
     new) echo "--from-json --help" ;;
     preview) echo "-o --output --help" ;;
+    data) echo "--data --table --query --format --separator --strict -o --output --help" ;;
     *) return 1 ;;
   esac
 }
@@ -20,7 +21,11 @@ _grf_options() {
 # Sets COMPREPLY to the folders and the files matching the glob $2 that start with $1.
 _grf_files() {
   local IFS=$'\n'
-  COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X "!$2" -- "$1"))
+  if [[ $2 == '*' ]]; then
+    COMPREPLY=($(compgen -f -- "$1"))
+  else
+    COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X "!$2" -- "$1"))
+  fi
   compopt -o filenames 2>/dev/null
   return 0
 }
@@ -36,7 +41,7 @@ _grf() {
   done
 
   if [[ -z $subcommand ]]; then
-    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data --help --version" -- "$cur"))
     return 0
   fi
   case $prev in
@@ -46,7 +51,23 @@ _grf() {
       return 0
       ;;
     -o | --output)
-      _grf_files "$cur" '*.[Ss][Vv][Gg]'
+      if [[ $subcommand == data ]]; then
+        _grf_files "$cur" '*'
+      else
+        _grf_files "$cur" '*.[Ss][Vv][Gg]'
+      fi
+      return 0
+      ;;
+    --data)
+      _grf_files "$cur" '*'
+      [[ -z $cur || $cur == - ]] && COMPREPLY+=(-) # standard input
+      return 0
+      ;;
+    --format)
+      COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      return 0
+      ;;
+    --table | --query | --separator)
       return 0
       ;;
   esac

@@ -46,7 +46,7 @@ while IFS= read -r line && IFS= read -r want; do
   fi
 done <<'EOF_CASES'
 grf|
---help|--version|check|diff|json|new|preview|set|show|upgrade
+--help|--version|check|data|diff|json|new|preview|set|show|upgrade
 grf|c
 check
 grf|--
@@ -81,8 +81,16 @@ grf|preview|SALES.GRF|-o|
 pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
+grf|data|SALES.GRF|--
+--data|--format|--help|--output|--query|--separator|--strict|--table
+grf|data|SALES.GRF|--data|
+-|SALES.GRF|a.json|notes.txt|old.grf|pic.svg|sub|two words.GRF
+grf|data|SALES.GRF|--format|
+csv|json
+grf|data|SALES.GRF|-o|n
+notes.txt
 grf|nosuch|
---help|--version|check|diff|json|new|preview|set|show|upgrade
+--help|--version|check|data|diff|json|new|preview|set|show|upgrade
 EOF_CASES
 [ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
 exit $((failures > 0))
