@@ -201,7 +201,6 @@ class Parser {
       end_ = pos_ = i + length;
       return true;
     };
-    auto next_is = [&](char n) { return i + 1 < src_.size() && src_[i + 1] == n; };
     if (is_digit(c) || (c == '.' && i + 1 < src_.size() && is_digit(src_[i + 1]))) {
       return lex_number(i);
     }
@@ -231,38 +230,20 @@ class Parser {
       }
       return single(c == '`' ? Tok::kQuotedName : Tok::kText, close + 1 - i);
     }
-    switch (c) {
-      case '(':
-        return single(Tok::kLParen, 1);
-      case ')':
-        return single(Tok::kRParen, 1);
-      case ',':
-        return single(Tok::kComma, 1);
-      case '=':
-        return single(Tok::kEq, next_is('=') ? 2 : 1);
-      case '#':
-        return single(Tok::kNe, 1);
-      case '!':
-        return next_is('=') ? single(Tok::kNe, 2) : single(Tok::kNot, 1);
-      case '<':
-        if (next_is('>')) return single(Tok::kNe, 2);
-        return next_is('=') ? single(Tok::kLe, 2) : single(Tok::kLt, 1);
-      case '>':
-        return next_is('=') ? single(Tok::kGe, 2) : single(Tok::kGt, 1);
-      case '+':
-        return single(Tok::kPlus, 1);
-      case '-':
-        return single(Tok::kMinus, 1);
-      case '*':
-        return next_is('*') ? single(Tok::kPow, 2) : single(Tok::kStar, 1);
-      case '/':
-        return single(Tok::kSlash, 1);
-      case '%':
-        return single(Tok::kPercent, 1);
-      case '^':
-        return single(Tok::kPow, 1);
-      default:
-        break;
+    // Two-character spellings come first, so that "<=" is not read as "<".
+    struct Spelling {
+      std::string_view text;
+      Tok kind;
+    };
+    static constexpr Spelling kOperators[] = {
+        {"**", Tok::kPow},  {"==", Tok::kEq},   {"<>", Tok::kNe},     {"!=", Tok::kNe},
+        {"<=", Tok::kLe},   {">=", Tok::kGe},   {"(", Tok::kLParen},  {")", Tok::kRParen},
+        {",", Tok::kComma}, {"=", Tok::kEq},    {"#", Tok::kNe},      {"!", Tok::kNot},
+        {"<", Tok::kLt},    {">", Tok::kGt},    {"+", Tok::kPlus},    {"-", Tok::kMinus},
+        {"*", Tok::kStar},  {"/", Tok::kSlash}, {"%", Tok::kPercent}, {"^", Tok::kPow},
+    };
+    for (const Spelling& op : kOperators) {
+      if (src_.substr(i).starts_with(op.text)) return single(op.kind, op.text.size());
     }
     fail(i, "unexpected '" + std::string(1, c) + "'");
     return false;
