@@ -1,0 +1,27 @@
+// Value axes on "nice" steps, and numbers written for people: 1, 2 or 5 × 10^n between
+// ticks, thousands separated by commas.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace chart {
+
+struct Axis {
+  double low = 0, high = 1;  // the ends, on ticks
+  double step = 1;
+  int decimals = 0;  // that the tick labels need
+  std::vector<double> ticks;
+};
+
+// An axis from at most low to at least high with about target steps (at least 1).
+// An empty span (low == high) is widened around the value; non-finite ends give 0..1.
+Axis nice_axis(double low, double high, int target);
+
+// The number with exactly decimals decimals and commas between thousands ("-1,234.5");
+// -0 is "0". Magnitudes from 1e15 up are written with an exponent.
+std::string format_number(double value, int decimals);
+// The number to significant digits ("0.001234", "12,350", "1.5e+20"); -0 is "0".
+std::string format_significant(double value, int digits);
+
+}  // namespace chart

@@ -1,0 +1,85 @@
+#include "chart/axis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace chart {
+namespace {
+
+TEST(NiceAxis, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
+  struct Case {
+    double low, high;
+    int target;
+    double axis_low, axis_high, step;
+    int decimals;
+  } cases[] = {
+      {0, 80, 4, 0, 80, 20, 0},
+      {0, 73, 5, 0, 80, 20, 0},
+      {0, 1, 5, 0, 1, 0.2, 1},
+      {-37, 120, 5, -40, 120, 40, 0},
+      {3.2, 3.9, 5, 3.2, 3.9, 0.1, 1},
+      {0, 1234567, 5, 0, 1400000, 200000, 0},
+      {-0.003, -0.001, 4, -0.003, -0.001, 0.0005, 4},
+      {5, 5, 4, 4.5, 5.5, 0.5, 1},  // a single value is widened around it
+      {0, 0, 4, -1, 1, 0.5, 1},
+  };
+  for (const Case& c : cases) {
+    Axis a = nice_axis(c.low, c.high, c.target);
+    SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+    double mantissa = a.step / std::pow(10, std::floor(std::log10(a.step)));
+    EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                std::fabs(mantissa - 5) < 1e-9)
+        << a.step;
+    EXPECT_LE(a.low, std::min(c.low, c.axis_low) + 1e-12);
+    EXPECT_GE(a.high, std::max(c.high, c.axis_high) - 1e-12);
+    EXPECT_NEAR(a.ticks.front(), a.low, 1e-12);
+    EXPECT_NEAR(a.ticks.back(), a.high, 1e-12);
+    EXPECT_EQ(a.decimals, std::max(0, static_cast<int>(-std::floor(std::log10(a.step) + 1e-9))));
+    EXPECT_LE(a.ticks.size(), static_cast<std::size_t>(2 * c.target + 2));
+  }
+}
+
+TEST(NiceAxis, ExactCasesAndOddInput) {
+  Axis a = nice_axis(0, 73, 4);
+  EXPECT_EQ(a.step, 20);
+  EXPECT_EQ(a.high, 80);
+  EXPECT_EQ(a.ticks, (std::vector<double>{0, 20, 40, 60, 80}));
+  Axis b = nice_axis(-37, 120, 4);
+  EXPECT_EQ(b.step, 50);
+  EXPECT_EQ(b.low, -50);
+  EXPECT_EQ(b.high, 150);
+  for (auto [low, high] : {std::pair{NAN, 1.0}, {0.0, INFINITY}, {3.0, 1.0}}) {
+    Axis c = nice_axis(low, high, 5);
+    EXPECT_EQ(c.low, 0);
+    EXPECT_EQ(c.high, 1);
+  }
+  Axis huge = nice_axis(-1e308, 1e308, 5);
+  EXPECT_FALSE(huge.ticks.empty());
+  EXPECT_LE(huge.ticks.size(), 60u);
+}
+
+TEST(FormatNumber, ThousandsSeparatorsAndDecimals) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0, 0, "0"},          {-0.0, 1, "0.0"},         {-0.04, 1, "0.0"},
+      {999, 0, "999"},      {1000, 0, "1,000"},       {-1234567.25, 2, "-1,234,567.25"},
+      {10000, 0, "10,000"}, {0.5, 1, "0.5"},          {123456, 0, "123,456"},
+      {1e15, 0, "1e+15"},   {-2.5e20, 0, "-2.5e+20"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number(c.value, c.decimals), c.text) << c.value;
+  EXPECT_EQ(format_significant(12345.678, 4), "12,346");
+  EXPECT_EQ(format_significant(0.00123456, 3), "0.00123");
+  EXPECT_EQ(format_significant(-0.0, 4), "0");
+  EXPECT_EQ(format_significant(1.5e20, 4), "1.5e+20");
+  EXPECT_EQ(format_significant(2.5e-7, 3), "2.5e-07");
+  EXPECT_EQ(format_significant(0.5, 4), "0.5");
+  EXPECT_EQ(format_significant(-1500, 4), "-1,500");
+  EXPECT_EQ(format_significant(0.9871, 3), "0.987");
+}
+
+}  // namespace
+}  // namespace chart

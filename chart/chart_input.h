@@ -1,0 +1,87 @@
+// What a chart is drawn from: the numbers of one graph, its texts, colours and size. The
+// caller fills it (from a table's data, or from sample numbers); nothing here reads files.
+// Texts are UTF-8; the layout replaces bad bytes and control characters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chart {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+enum class Kind { bar, pie, line, scatter, step, regression };
+
+// A value that may be missing (a gap).
+using Value = std::optional<double>;
+
+// One Y expression's values: per category for bar, line and step graphs, per drawn point
+// for scatter and regression graphs.
+struct Series {
+  std::string name;  // the expression, as the legend shows it
+  std::vector<Value> values;
+};
+
+// A least-squares line y = a + b·x over all of a series' points; a, b and r2 are empty
+// when there was nothing to fit (r2 alone when every y was the same).
+struct Fit {
+  Value a, b, r2;
+  std::uint64_t n = 0;
+};
+
+struct Slice {
+  std::string label;
+  double size = 0;  // only sizes above 0 are drawn
+  bool exploded = false;
+};
+
+// The closed interval a value axis must show.
+struct Range {
+  double low = 0, high = 0;
+  bool empty = true;
+  void add(double v) {
+    if (empty || v < low) low = v;
+    if (empty || v > high) high = v;
+    empty = false;
+  }
+};
+
+struct ChartInput {
+  Kind kind = Kind::bar;
+  int width = 800, height = 500;
+
+  // What the picture shows, for its metadata (an SVG's title and description).
+  std::string caption, description;
+
+  std::string page_title, footnote, x_title, y_title;
+  // A short line in the top right corner (say, that the numbers are made up), and lines
+  // above the footnote; both may be empty.
+  std::string mark;
+  std::vector<std::string> notes;
+
+  Rgb background, border_text;
+  // Series or slice k in colour k; at least as many as series (or slices) are drawn.
+  std::vector<Rgb> colors;
+
+  // Bar, line and step graphs: the categories in drawing order, and one series per Y.
+  std::vector<std::string> categories;
+  // Scatter and regression graphs: the x of each drawn point, the series' y per drawn
+  // point, how many points there were in all (drawn or not), and the ranges of x and y
+  // over all of them, so a sample is drawn on the axes of the whole.
+  std::vector<double> xs;
+  std::uint64_t total_points = 0;
+  Range x_range, y_range;
+  // Regression graphs: one fit per series.
+  std::vector<Fit> fits;
+  std::vector<Series> series;
+
+  // Pie charts.
+  std::vector<Slice> slices;
+};
+
+}  // namespace chart

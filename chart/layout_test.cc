@@ -1,0 +1,327 @@
+#include "chart/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart/point_sample.h"
+#include "chart/text.h"
+
+namespace chart {
+namespace {
+
+constexpr Rgb kBlue{0, 0, 0xAA}, kWhite{0xFF, 0xFF, 0xFF}, kGreen{0, 0xAA, 0}, kRed{0xAA, 0, 0};
+
+ChartInput base(Kind kind) {
+  ChartInput in;
+  in.kind = kind;
+  in.page_title = "Quarterly sales";
+  in.footnote = "Source: ledgers";
+  in.x_title = "Region";
+  in.y_title = "Dollars";
+  in.background = kBlue;
+  in.border_text = kWhite;
+  in.colors = {kGreen, kRed, kWhite};
+  return in;
+}
+
+ChartInput categories(Kind kind, std::vector<std::vector<Value>> series) {
+  ChartInput in = base(kind);
+  for (std::size_t i = 0; i < series[0].size(); ++i)
+    in.categories.push_back("C" + std::to_string(i + 1));
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    in.series.push_back({"EXPR" + std::to_string(k + 1), series[k]});
+  }
+  return in;
+}
+
+template <class T>
+std::vector<T> all(const Scene& s) {
+  std::vector<T> out;
+  for (const Item& i : s.items) {
+    if (auto* t = std::get_if<T>(&i)) out.push_back(*t);
+  }
+  return out;
+}
+
+template <class T>
+std::vector<T> in_color(const Scene& s, Rgb c) {
+  std::vector<T> out;
+  for (const T& t : all<T>(s)) {
+    if constexpr (requires { t.fill; }) {
+      if (t.fill.on && t.fill.color == c) out.push_back(t);
+    } else {
+      if (t.stroke.paint.color == c) out.push_back(t);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> texts(const Scene& s) {
+  std::vector<std::string> out;
+  for (const Text& t : all<Text>(s)) out.push_back(t.text);
+  return out;
+}
+
+bool has_text(const Scene& s, const std::string& text) {
+  for (const std::string& t : texts(s)) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+// Every text's box lies inside the frame drawn around the picture.
+void expect_texts_inside(const Scene& s) {
+  for (const Text& t : all<Text>(s)) {
+    Box b = text_box(t);
+    EXPECT_GE(b.left, 3) << t.text;
+    EXPECT_GE(b.top, 3) << t.text;
+    EXPECT_LE(b.right, s.width - 3) << t.text;
+    EXPECT_LE(b.bottom, s.height - 3) << t.text;
+  }
+}
+
+// The zero line of the value axis: where a bar's base lies.
+TEST(LayoutBars, HeightsAreProportionalAndNegativeBarsHangFromZero) {
+  ChartInput in = categories(Kind::bar, {{10, 20, -5}, {40, std::nullopt, 30}});
+  Scene s = layout(in);
+  std::vector<Rect> green = in_color<Rect>(s, kGreen), red = in_color<Rect>(s, kRed);
+  // The legend's swatches come first.
+  ASSERT_EQ(green.size(), 4u);
+  ASSERT_EQ(red.size(), 3u);  // the gap draws nothing
+  green.erase(green.begin());
+  red.erase(red.begin());
+  double unit = green[0].h / 10;
+  EXPECT_NEAR(green[1].h, 20 * unit, 1e-9);
+  EXPECT_NEAR(green[2].h, 5 * unit, 1e-9);
+  EXPECT_NEAR(red[0].h, 40 * unit, 1e-9);
+  EXPECT_NEAR(red[1].h, 30 * unit, 1e-9);
+  double zero = green[0].y + green[0].h;
+  EXPECT_NEAR(green[2].y, zero, 1e-9);  // hangs down from 0
+  EXPECT_NEAR(red[0].y + red[0].h, zero, 1e-9);
+  // Grouped side by side: the second series right beside the first in a category.
+  EXPECT_NEAR(red[0].x, green[0].x + green[0].w, 1e-9);
+  EXPECT_GT(green[1].x, red[0].x);
+  for (const char* t : {"Quarterly sales", "Source: ledgers", "Region", "Dollars", "EXPR1", "EXPR2",
+                        "C1", "C3", "0"}) {
+    EXPECT_TRUE(has_text(s, t)) << t;
+  }
+  bool negative_tick = false;
+  for (const std::string& t : texts(s)) negative_tick |= t.size() > 1 && t[0] == '-';
+  EXPECT_TRUE(negative_tick);
+  expect_texts_inside(s);
+}
+
+TEST(LayoutBars, AxisStartsAtZeroAndTicksCarrySeparators) {
+  ChartInput in = categories(Kind::bar, {{1200, 2500, 4800}});
+  Scene s = layout(in);
+  EXPECT_TRUE(has_text(s, "0"));
+  EXPECT_TRUE(has_text(s, "5,000"));
+  EXPECT_FALSE(has_text(s, "-1,000"));
+}
+
+TEST(LayoutLines, GapsBreakTheLineAndTheRangeFitsTheData) {
+  ChartInput in = categories(Kind::line, {{500, 510, std::nullopt, 530, 540, 520}});
+  Scene s = layout(in);
+  std::vector<Polyline> lines = in_color<Polyline>(s, kGreen);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].points.size(), 2u);
+  EXPECT_EQ(lines[1].points.size(), 3u);
+  EXPECT_FALSE(has_text(s, "0"));  // fitted to 500..540, not from 0
+  // Points on the drawn axis: equal steps of value are equal steps of height.
+  double per = (lines[0].points[0].y - lines[0].points[1].y) / 10;
+  EXPECT_NEAR(lines[1].points[0].y - lines[1].points[1].y, 10 * per, 1e-9);
+  EXPECT_NEAR(lines[1].points[2].y - lines[1].points[1].y, 20 * per, 1e-9);
+  expect_texts_inside(s);
+}
+
+TEST(LayoutSteps, StepAfterEachCentreAndBrokenAtGaps) {
+  ChartInput in = categories(Kind::step, {{1, 3, 2, std::nullopt, 4}});
+  Scene s = layout(in);
+  std::vector<Polyline> steps = in_color<Polyline>(s, kGreen);
+  ASSERT_EQ(steps.size(), 2u);
+  const auto& p = steps[0].points;
+  // (c1,1) → (c2,1) → (c2,3) → (c3,3) → (c3,2) → end of slot 3.
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(p[0].y, p[1].y);
+  EXPECT_EQ(p[1].x, p[2].x);
+  EXPECT_LT(p[2].y, p[1].y);
+  double slot = p[3].x - p[1].x;
+  EXPECT_NEAR(p[1].x - p[0].x, slot, 1e-9);
+  EXPECT_NEAR(p[5].x - p[4].x, slot / 2, 1e-9);
+  EXPECT_EQ(steps[1].points.size(), 2u);  // the last value alone, to its slot's end
+}
+
+TEST(LayoutPie, AnglesProportionalToSizesAndTheExplodedSliceMovedOut) {
+  ChartInput in = base(Kind::pie);
+  in.slices = {{"North", 50, false}, {"South", 30, true}, {"East", 20, false}, {"None", 0, false}};
+  Scene s = layout(in);
+  std::vector<Wedge> w = all<Wedge>(s);
+  ASSERT_EQ(w.size(), 3u);
+  const double kTurn = 2 * 3.14159265358979323846;
+  EXPECT_NEAR(w[0].end - w[0].start, 0.5 * kTurn, 1e-9);
+  EXPECT_NEAR(w[1].end - w[1].start, 0.3 * kTurn, 1e-9);
+  EXPECT_NEAR(w[2].end, kTurn, 1e-9);
+  EXPECT_EQ(w[0].centre.x, w[2].centre.x);
+  double middle = (w[1].start + w[1].end) / 2;
+  double dx = w[1].centre.x - w[0].centre.x, dy = w[1].centre.y - w[0].centre.y;
+  EXPECT_GT(std::hypot(dx, dy), 0);
+  EXPECT_NEAR(std::atan2(dx, -dy), middle - kTurn / 2 * (middle > kTurn / 2) * 2, 1e-9);
+  for (const char* t : {"North  50.0%", "South  30.0%", "East  20.0%"}) {
+    EXPECT_TRUE(has_text(s, t)) << t;
+  }
+  EXPECT_FALSE(has_text(s, "Region"));
+  expect_texts_inside(s);
+}
+
+TEST(LayoutPie, OneSliceIsAWholeCircleAndNoneSaysSo) {
+  ChartInput in = base(Kind::pie);
+  in.slices = {{"All", 7, false}};
+  std::vector<Wedge> w = all<Wedge>(layout(in));
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_NEAR(w[0].end - w[0].start, 2 * 3.14159265358979323846, 1e-12);
+  in.slices.clear();
+  Scene empty = layout(in);
+  EXPECT_TRUE(all<Wedge>(empty).empty());
+  EXPECT_TRUE(has_text(empty, "Nothing to draw"));
+}
+
+ChartInput scatter(std::size_t n) {
+  ChartInput in = base(Kind::regression);
+  PointSample sample(1);
+  for (std::size_t i = 0; i < n; ++i) {
+    Value y = 2.0 * double(i) + 1;
+    sample.add(double(i), std::span<const Value>(&y, 1));
+  }
+  in.series = {{"SALES", {}}};
+  sample.move_into(in);
+  in.fits = {{1, 2, 1, n}};
+  return in;
+}
+
+TEST(LayoutPoints, SampledPointsOnTheAxesOfAllOfThemWithANote) {
+  ChartInput in = scatter(25000);
+  EXPECT_EQ(in.xs.size(), kMostPointsDrawn);
+  EXPECT_EQ(in.total_points, 25000u);
+  Scene s = layout(in);
+  EXPECT_TRUE(has_text(s, "10,000 of 25,000 points shown"));
+  EXPECT_TRUE(has_text(s, "25,000"));  // the x-axis reaches the last point
+  EXPECT_TRUE(has_text(s, "y = 1 + 2x, r\u00B2 = 1"));
+  std::vector<Circle> dots = in_color<Circle>(s, kGreen);
+  EXPECT_EQ(dots.size(), kMostPointsDrawn);
+  // Every point lies on the fitted line as drawn.
+  std::vector<Line> fit = in_color<Line>(s, kGreen);
+  ASSERT_FALSE(fit.empty());
+  const Line& l = fit.front().stroke.width > 0 && fit.size() > 1 ? fit[1] : fit[0];
+  double slope = (l.to.y - l.from.y) / (l.to.x - l.from.x);
+  for (std::size_t i = 0; i < dots.size(); i += 997) {
+    EXPECT_NEAR(dots[i].centre.y, l.from.y + slope * (dots[i].centre.x - l.from.x), 1e-6);
+  }
+  expect_texts_inside(s);
+}
+
+TEST(LayoutPoints, TheLayoutSamplesWhenTheCallerDidNot) {
+  ChartInput in = base(Kind::scatter);
+  in.series = {{"Y", {}}};
+  for (int i = 0; i < 12000; ++i) {
+    in.xs.push_back(i);
+    in.series[0].values.push_back(i % 7 ? Value(i) : Value());
+  }
+  Scene s = layout(in);
+  EXPECT_TRUE(has_text(s, "10,000 of 12,000 points shown"));
+  EXPECT_LE(in_color<Circle>(s, kGreen).size(), kMostPointsDrawn);
+  EXPECT_EQ(texts(layout(in)), texts(s));  // the same sample every time
+}
+
+TEST(PointSample, KeepsEveryPointUpToTheCapacityThenAUniformSample) {
+  PointSample small(2, 4);
+  for (int i = 0; i < 3; ++i) {
+    Value ys[2] = {double(i), std::nullopt};
+    small.add(i, ys);
+  }
+  ChartInput in;
+  small.move_into(in);
+  EXPECT_EQ(in.xs, (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(in.series[1].values, (std::vector<Value>(3)));
+  EXPECT_EQ(in.total_points, 3u);
+
+  PointSample big(1, 1000);
+  for (int i = 0; i < 100000; ++i) {
+    Value y = i;
+    big.add(i, std::span<const Value>(&y, 1));
+  }
+  ChartInput out;
+  big.move_into(out);
+  ASSERT_EQ(out.xs.size(), 1000u);
+  int late = 0;
+  for (std::size_t i = 0; i < out.xs.size(); ++i) {
+    EXPECT_EQ(out.series[0].values[i], out.xs[i]);  // x and y stay together
+    late += out.xs[i] >= 50000;
+  }
+  EXPECT_NEAR(late, 500, 80);  // as many from the second half as from the first
+  EXPECT_EQ(out.x_range.low, 0);
+  EXPECT_EQ(out.x_range.high, 99999);
+}
+
+// Long titles and expressions on a small picture: all shrunk, wrapped or shortened.
+TEST(LayoutFit, EveryTextStaysInsideASmallPicture) {
+  std::string title80(80, 'W'), words80;
+  while (words80.size() < 80) words80 += "Wide words ";
+  words80.resize(80);
+  std::string expr60 = std::string(60, 'M');
+  for (Kind kind :
+       {Kind::bar, Kind::pie, Kind::line, Kind::scatter, Kind::step, Kind::regression}) {
+    for (auto [w, h] : {std::pair{400, 300}, {100, 100}, {10000, 300}, {300, 10000}}) {
+      ChartInput in = base(kind);
+      in.width = w;
+      in.height = h;
+      in.page_title = title80;
+      in.footnote = words80;
+      in.x_title = words80;
+      in.y_title = title80;
+      in.mark = "SAMPLE DATA: values are made up";
+      in.notes = {"Note: " + words80};
+      for (int k = 0; k < 5; ++k) in.series.push_back({expr60, {}});
+      for (int i = 0; i < 40; ++i) {
+        in.categories.push_back("Category with a long name " + std::to_string(i));
+        in.xs.push_back(i * 1000.5);
+        for (auto& s : in.series) s.values.push_back(i * 12345.678 - 100000);
+      }
+      in.fits.assign(5, Fit{-1234.5, 98.765, 0.5, 40});
+      for (int i = 0; i < 10; ++i) in.slices.push_back({title80, double(i + 1), i == 3});
+      SCOPED_TRACE(testing::Message() << int(kind) << " at " << w << "x" << h);
+      expect_texts_inside(layout(in));
+    }
+  }
+}
+
+TEST(LayoutFit, ManyCategoriesAreTurnedAndThinnedOut) {
+  ChartInput in = base(Kind::bar);
+  in.series = {{"Y", {}}};
+  for (int i = 0; i < 500; ++i) {
+    in.categories.push_back("Item " + std::to_string(i));
+    in.series[0].values.push_back(i);
+  }
+  Scene s = layout(in);
+  int turned = 0;
+  for (const Text& t : all<Text>(s)) turned += t.rotation == -90 && t.text.rfind("Item", 0) == 0;
+  EXPECT_GT(turned, 10);
+  EXPECT_LT(turned, 500);
+  expect_texts_inside(s);
+}
+
+TEST(LayoutFit, HostileTextsAreCleanedAndOddNumbersDoNotBreakTheAxes) {
+  ChartInput in = categories(Kind::line, {{INFINITY, NAN, 1e300, -1e300}});
+  in.page_title = std::string("a\0b\xFF", 4);
+  Scene s = layout(in);
+  EXPECT_TRUE(has_text(s,
+                       "a\xEF\xBF\xBD"
+                       "b\xEF\xBF\xBD"));
+  for (const Polyline& p : all<Polyline>(s)) {
+    for (const Point& q : p.points) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+  }
+  expect_texts_inside(s);
+}
+
+}  // namespace
+}  // namespace chart
