@@ -132,7 +132,7 @@ std::string clean_text(std::string_view utf8) {
     char32_t cp = next_code_point(utf8, i);
     if (cp == '\t' || cp == '\n' || cp == '\r') {
       cp = ' ';
-    } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    } else if (cp < 0x20) {
       cp = kReplacement;
     }
     append_utf8(out, cp);

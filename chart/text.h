@@ -10,8 +10,8 @@
 
 namespace chart {
 
-// The text with each byte that is not part of valid UTF-8, and each control character, as
-// U+FFFD; a tab, CR or LF becomes a space.
+// The text with each byte that is not part of valid UTF-8, and each control character
+// below U+0020 (which XML cannot carry), as U+FFFD; a tab, CR or LF becomes a space.
 std::string clean_text(std::string_view utf8);
 
 // The advance width of clean text at the font size, in DejaVu Sans (Bold). A character the

@@ -15,8 +15,7 @@ TEST(CleanText, ReplacesBadBytesAndControls) {
       {std::string("a\0b", 3),
        "a\xEF\xBF\xBD"
        "b"},
-      {"\x7F", "\xEF\xBF\xBD"},
-      {"\xC2\x85", "\xEF\xBF\xBD"},                              // C1 control
+      {"\x7F\xC2\x85", "\x7F\xC2\x85"},                          // XML carries these
       {"\xE9t\xE9", "\xEF\xBF\xBDt\xEF\xBF\xBD"},                // Latin-1 bytes
       {"\xC3", "\xEF\xBF\xBD"},                                  // cut short
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong

@@ -1,7 +1,9 @@
 // The sixteen colours of a form as RGB: the standard PC text palette.
 #pragma once
 
-#include <string_view>
+#include <optional>
 
-// "#RRGGBB" of colour 0..15; empty for any other number.
-std::string_view palette_rgb(int color);
+#include "chart/chart_input.h"
+
+// The RGB of colour 0..15; nothing for any other number.
+std::optional<chart::Rgb> palette_rgb(int color);

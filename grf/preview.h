@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "form/graph_form.h"
@@ -15,12 +14,9 @@ struct Preview {
   std::vector<std::string> notes;
 };
 
-// The picture of a valid record (graph type 1..6). The background is the background
-// colour; the frame, titles, axes and legend text are the border-and-text colour; series
-// or slices take their series colours. A colour outside 0..15 is drawn as that field's
-// colour in a new form. Texts are written as XML text, each byte as the code point of its
-// value, control characters XML cannot carry as U+FFFD.
+// The picture of a valid record (graph type 1..6), drawn like `grf render` draws data but
+// from sample numbers, and marked as such. The background is the background colour; the
+// frame, titles, axes and legend text are the border-and-text colour; series or slices
+// take their series colours. A colour outside 0..15 is drawn as that field's colour in a
+// new form. Texts are written as XML text, each byte as the code point of its value.
 Preview preview_svg(const GraphForm& record);
-
-// Text for an XML document: escaped, each byte as the code point of its value.
-std::string xml_text(std::string_view bytes);
