@@ -1,0 +1,47 @@
+// grf render's options, checked before anything is read.
+#include "grf/render_command.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+
+void add_render_command(CLI::App& app, Streams io, int& status, ChartNumbers& numbers) {
+  auto o = std::make_shared<RenderOptions>();
+  CLI::App* render = app.add_subcommand(
+      "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");
+  render->add_option("FORM", o->form, "The graph form")->required();
+  render
+      ->add_option("--data", o->data,
+                   "The CSV file (- for standard input) or SQLite database to read")
+      ->required();
+  CLI::Option* table = render->add_option("--table", o->table, "SQLite: the table to read");
+  render->add_option("--query", o->query, "SQLite: the SELECT to read instead of a table")
+      ->excludes(table);
+  render->add_option("--separator", o->separator,
+                     "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)");
+  render->add_flag("--strict", o->strict, "Turn every warning into an error");
+  render
+      ->add_option("-o,--output", o->out,
+                   "The picture to write (- for standard output); replaced only on success")
+      ->required();
+  render->add_option("--format", o->format, "svg, png or pdf (default: from -o's extension)")
+      ->check(CLI::IsMember({"svg", "png", "pdf"}));
+  render->add_option_function<std::string>(
+      "--size",
+      [o](const std::string& size) {
+        if (!parse_size(size, o->width, o->height)) {
+          throw CLI::ValidationError("--size", "WIDTHxHEIGHT, each from 100 to 10000: " + size);
+        }
+      },
+      "WIDTHxHEIGHT in pixels (points for a PDF), each 100..10000; default 800x500");
+  render->callback([o, io, &status, &numbers] {
+    if (o->format.empty()) {
+      if (o->out == "-") throw CLI::ValidationError("-o", "- needs --format svg, png or pdf");
+      o->format = format_from_extension(o->out);
+      if (o->format.empty()) {
+        throw CLI::ValidationError("-o",
+                                   o->out + " does not end in .svg, .png or .pdf: give --format");
+      }
+    }
+    status = run_render(*o, numbers, io);
+  });
+}
