@@ -153,6 +153,15 @@ def check_common(root, name, fields, data):
             expect(s["expression"] in texts, f"{name}: legend lacks {s['expression']!r}")
 
 
+def drawn(work, name, fields):
+    """Makes the form, asks grf data for its numbers and grf render for its picture."""
+    make_form(work, name, fields)
+    data = numbers(work, name + ".GRF", "d.csv")
+    root = picture(work, name + ".GRF", "d.csv")
+    check_common(root, name, fields, data)
+    return data, root
+
+
 TABLE = """region,month,a,b,c
 North,1,10,4,1
 South,2,20,-6,2
@@ -170,10 +179,7 @@ with tempfile.TemporaryDirectory() as work:
 
     # Bars: heights in proportion on the value axis, negative sums hanging below 0.
     fields = dict(base, graph_type=1, page_title="Bars", expr=["region", "a", "b"])
-    make_form(work, "BAR", fields)
-    data = numbers(work, "BAR.GRF", "d.csv")
-    root = picture(work, "BAR.GRF", "d.csv")
-    check_common(root, "BAR", fields, data)
+    data, root = drawn(work, "BAR", fields)
     expect(all(c in texts_of(root) for c in data["categories"]), "BAR: category labels")
     for k, values in enumerate(series_values(data)):
         rects = by_colour(root, "rect", PALETTE[COLOURS[k]])[1:]  # the legend's swatch first
@@ -188,10 +194,7 @@ with tempfile.TemporaryDirectory() as work:
     # Lines and steps: points in proportion, broken at the gap.
     for code, name in ((3, "LINE"), (5, "STEP")):
         fields = dict(base, graph_type=code, page_title=name, expr=["month", "a", "b"])
-        make_form(work, name, fields)
-        data = numbers(work, name + ".GRF", "d.csv")
-        root = picture(work, name + ".GRF", "d.csv")
-        check_common(root, name, fields, data)
+        data, root = drawn(work, name, fields)
         for k, values in enumerate(series_values(data)):
             lines = by_colour(root, "polyline", PALETTE[COLOURS[k]], "stroke")
             runs = [len(list(g)) for present, g in __import__("itertools").groupby(
@@ -208,10 +211,7 @@ with tempfile.TemporaryDirectory() as work:
 
     # Pie: wedge angles in proportion to the sizes, the exploded wedge moved out.
     fields = dict(base, graph_type=2, page_title="Pie", expr=["region", "a + 10", "b < 0"])
-    make_form(work, "PIE", fields)
-    data = numbers(work, "PIE.GRF", "d.csv")
-    root = picture(work, "PIE.GRF", "d.csv")
-    check_common(root, "PIE", fields, data)
+    data, root = drawn(work, "PIE", fields)
     slices = data["slices"]
     total = sum(s["size"] for s in slices)
     wedges = [p for p in root.iter(SVG + "path")]
@@ -238,10 +238,7 @@ with tempfile.TemporaryDirectory() as work:
     # Scatter and regression: points in proportion on both axes; the line is the fit.
     for code, name in ((4, "SCATTER"), (6, "REGRESS")):
         fields = dict(base, graph_type=code, page_title=name, expr=["month", "a", "c"])
-        make_form(work, name, fields)
-        data = numbers(work, name + ".GRF", "d.csv")
-        root = picture(work, name + ".GRF", "d.csv")
-        check_common(root, name, fields, data)
+        data, root = drawn(work, name, fields)
         xs = [p["x"] for p in data["points"]]
         for k in range(2):
             dots = by_colour(root, "circle", PALETTE[COLOURS[k]])
