@@ -1,6 +1,7 @@
 // Nice tick steps and number texts.
 #include "chart/axis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr double kLargest = 1e15;
 constexpr int kMostTicks = 50;
+constexpr double kFarthest = 1e300;
 
 // Commas between the thousands of the integer part of a plain decimal text.
 std::string group_thousands(std::string text) {
@@ -32,13 +34,16 @@ Axis nice_axis(double low, double high, int target) {
     low = 0;
     high = 1;
   }
+  // Beyond this no picture can tell values apart; clamped, the span stays finite.
+  low = std::clamp(low, -kFarthest, kFarthest);
+  high = std::clamp(high, -kFarthest, kFarthest);
   if (low == high) {
     double spread = low == 0 ? 1 : std::fabs(low) * 0.1;
     low -= spread;
     high += spread;
   }
   if (target < 1) target = 1;
-  double raw = (high / 2 - low / 2) * 2 / target;
+  double raw = (high - low) / target;
   double magnitude = std::pow(10, std::floor(std::log10(raw)));
   double step = 10 * magnitude;
   for (double f : {1.0, 2.0, 5.0}) {

@@ -15,7 +15,8 @@ struct Axis {
 };
 
 // An axis from at most low to at least high with about target steps (at least 1).
-// An empty span (low == high) is widened around the value; non-finite ends give 0..1.
+// An empty span (low == high) is widened around the value; non-finite ends give 0..1, and
+// ends beyond ±1e300 are taken as ±1e300.
 Axis nice_axis(double low, double high, int target);
 
 // The number with exactly decimals decimals and commas between thousands ("-1,234.5");

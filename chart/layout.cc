@@ -155,12 +155,8 @@ class Builder {
     }
   }
 
-  // The footnote at the bottom, the notes above it.
+  // The footnote at the bottom, the notes above it, as many as there is room for.
   void place_foot(Area& band) {
-    FittedText foot =
-        fit_text(clean_text(in_.footnote), band.width(), z_.label, kMinTextSize, kTitleLines);
-    band.bottom -= height_of(foot);
-    lines_down(foot, band.left, band.bottom, Anchor::start);
     std::vector<std::string> notes = in_.notes;
     if (points_kind()) {
       std::uint64_t total = std::max<std::uint64_t>(in_.total_points, in_.xs.size());
@@ -170,12 +166,14 @@ class Builder {
                         " points shown");
       }
     }
-    for (auto note = notes.rbegin(); note != notes.rend(); ++note) {
-      FittedText fitted =
-          fit_text(clean_text(*note), band.width(), z_.note, kMinTextSize, kTitleLines);
+    auto place = [&](const std::string& text, double size) {
+      FittedText fitted = fit_text(clean_text(text), band.width(), size, kMinTextSize, kTitleLines);
+      if (band.bottom - height_of(fitted) < band.top) return;
       band.bottom -= height_of(fitted);
       lines_down(fitted, band.left, band.bottom, Anchor::start);
-    }
+    };
+    place(in_.footnote, z_.label);
+    for (auto note = notes.rbegin(); note != notes.rend(); ++note) place(*note, z_.note);
     band.bottom -= z_.gap;
   }
 
@@ -243,8 +241,10 @@ class Builder {
     if (legend > 0) plot.right -= legend + z_.gap;
     draw_legend(entries, band.right - legend, band.top, band.bottom, legend);
     if (entries.empty()) {
-      text({(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2}, "Nothing to draw",
-           z_.label, Anchor::middle);
+      if (plot.height() >= z_.label * kLineSpacing) {
+        text({(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2},
+             shorten("Nothing to draw", band.width(), z_.label), z_.label, Anchor::middle);
+      }
       return;
     }
     double radius = std::max(1.0, std::min(plot.width(), plot.height()) / 2 / 1.1);
@@ -399,8 +399,9 @@ class Builder {
     for (const std::string& l : y_title.lines) {
       title_length = std::max(title_length, text_width(l, y_title.size));
     }
-    double mid = std::clamp((plot.top + plot.bottom) / 2, band.top + title_length / 2,
-                            band.bottom - title_length / 2);
+    // (Never past either end of the band, the top winning when the title fills it.)
+    double mid = std::max(band.top + title_length / 2,
+                          std::min((plot.top + plot.bottom) / 2, band.bottom - title_length / 2));
     double x = band.left;
     for (const std::string& l : y_title.lines) {
       text({x + font_ascent(y_title.size), mid}, l, y_title.size, Anchor::middle, -90);

@@ -140,6 +140,16 @@ std::string clean_text(std::string_view utf8) {
   return out;
 }
 
+bool valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t at = i;
+    // A real U+FFFD takes three bytes; a refused byte is passed over alone.
+    if (next_code_point(bytes, i) == kReplacement && i - at != 3) return false;
+  }
+  return true;
+}
+
 double text_width(std::string_view utf8, double size, bool bold) {
   const FontMetrics& font = bold ? kDejaVuSansBold : kDejaVuSans;
   long units = 0;
@@ -170,7 +180,7 @@ std::string shorten(std::string_view utf8, double max_width, double size, bool b
 FittedText fit_text(std::string_view utf8, double max_width, double size, double min_size,
                     int max_lines, bool bold) {
   FittedText fitted;
-  if (utf8.empty() || max_width <= 0) return fitted;
+  if (utf8.empty() || max_width <= 0 || max_lines < 1) return fitted;
   double full = text_width(utf8, size, bold);
   if (full <= max_width) return {{std::string(utf8)}, size};
   // A little smaller still reads as the same title.
@@ -178,16 +188,26 @@ FittedText fit_text(std::string_view utf8, double max_width, double size, double
   if (shrunk >= std::max(min_size, size * 0.8)) return {{std::string(utf8)}, shrunk};
   for (double s = size; s >= min_size; s *= 0.9) {
     std::vector<std::string> lines = wrap(utf8, max_width, s, bold);
-    if (static_cast<int>(lines.size()) <= max_lines) return {std::move(lines), s};
+    if (static_cast<int>(lines.size()) <= max_lines) {
+      fitted = {std::move(lines), s};
+      break;
+    }
   }
-  std::vector<std::string> lines = wrap(utf8, max_width, min_size, bold);
-  std::string rest;
-  for (std::size_t k = max_lines - 1; k < lines.size(); ++k)
-    rest += (rest.empty() ? "" : " ") + lines[k];
-  lines.resize(max_lines);
-  lines.back() = shorten(rest, max_width, min_size, bold);
-  if (lines.back().empty()) lines.pop_back();
-  return {std::move(lines), min_size};
+  if (fitted.lines.empty()) {
+    std::vector<std::string> lines = wrap(utf8, max_width, min_size, bold);
+    std::string rest;
+    for (std::size_t k = max_lines - 1; k < lines.size(); ++k) {
+      rest += (rest.empty() ? "" : " ") + lines[k];
+    }
+    lines.resize(max_lines);
+    lines.back() = rest;
+    fitted = {std::move(lines), min_size};
+  }
+  // A line can still be too wide: one character wider than the room, or the rest of the
+  // text in the last line.
+  for (std::string& line : fitted.lines) line = shorten(line, max_width, fitted.size, bold);
+  std::erase(fitted.lines, std::string());
+  return fitted;
 }
 
 Box text_box(const Text& text) {

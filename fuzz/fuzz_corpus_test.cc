@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/chart_checks.h"
 #include "fuzz/fuzz_checks.h"
 #ifdef GRF_JSON_CHECKS
 #include "fuzz/json_checks.h"
@@ -64,6 +65,7 @@ TEST_F(Corpus, JsonHolds) { replay("json", check_json_input); }
 #ifdef GRFEDIT_DATA_CORPUS
 TEST_F(Corpus, DataHolds) { replay("data", check_data); }
 #endif
+TEST_F(Corpus, ChartLayoutHolds) { replay("chart_layout", check_chart_layout); }
 
 // A process that made the scratch directory and ran a check in it leaves nothing behind.
 TEST(ScratchDirectory, RemovedAtExit) {
