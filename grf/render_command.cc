@@ -23,7 +23,8 @@ void add_render_command(CLI::App& app, Streams io, int& status, ChartNumbers& nu
       ->add_option("-o,--output", o->out,
                    "The picture to write (- for standard output); replaced only on success")
       ->required();
-  render->add_option("--format", o->format, "svg, png or pdf (default: from -o's extension)")
+  render
+      ->add_option("--format", o->format, "svg, png or pdf (default: the output file's extension)")
       ->check(CLI::IsMember({"svg", "png", "pdf"}));
   render->add_option_function<std::string>(
       "--size",

@@ -183,12 +183,13 @@ with tempfile.TemporaryDirectory() as work:
     expect(all(c in texts_of(root) for c in data["categories"]), "BAR: category labels")
     for k, values in enumerate(series_values(data)):
         rects = by_colour(root, "rect", PALETTE[COLOURS[k]])[1:]  # the legend's swatch first
-        drawn = [v for v in values if v is not None]
-        expect(len(rects) == len(drawn), f"BAR: series {k}: {len(rects)} bars for {drawn}")
-        tops = [(v, float(r.get("y")) + (float(r.get("height")) if v > 0 else 0))
-                for v, r in zip(drawn, rects)]
-        bottoms = [(v, float(r.get("y")) + (0 if v > 0 else float(r.get("height"))))
-                   for v, r in zip(drawn, rects)]
+        present = [v for v in values if v is not None]
+        expect(len(rects) == len(present), f"BAR: series {k}: {len(rects)} bars for {present}")
+        # The value's end of a bar, and its base, which lies on 0.
+        tops = [(v, float(r.get("y")) + (float(r.get("height")) if v < 0 else 0))
+                for v, r in zip(present, rects)]
+        bottoms = [(v, float(r.get("y")) + (float(r.get("height")) if v > 0 else 0))
+                   for v, r in zip(present, rects)]
         affine(tops + [(0, b) for _, b in bottoms], f"BAR series {k}")
 
     # Lines and steps: points in proportion, broken at the gap.
@@ -269,10 +270,11 @@ with tempfile.TemporaryDirectory() as work:
     # Long titles and expressions at 400x300: every text inside the frame.
     long_title = ("An eighty character title that keeps going on and on until it is eighty wide" +
                   "!!!!")[:80]
-    long_expr = ("a + b + c + a * 2 + b * 3 + c * 4 + a * 5 + b * 6 + c * 7 + aa")[:60]
+    long_y = ["a" + " + b" * 13 + " + 10.5", "c" + " - a" * 13 + " * 2.25"]
+    assert all(len(e) == 60 for e in long_y)
     for code in range(1, 7):
         name = f"LONG{code}"
-        expr = ["region" if code in (1, 2) else "month", long_expr[:-4] + "+ a ", long_expr]
+        expr = ["region" if code in (1, 2) else "month"] + long_y
         fields = dict(base, graph_type=code, page_title=long_title, footnote=long_title,
                       x_title=long_title, y_title=long_title, expr=expr)
         make_form(work, name, fields)
