@@ -177,8 +177,8 @@ class Builder {
     band.bottom -= z_.gap;
   }
 
-  // The legend in the right of the band, as wide as its widest entry (at most a share of
-  // the band); returns its left edge, or band.right when there is none.
+  // The width of the legend at the right of the band: its widest entry, at most the share
+  // of the band; 0 without entries.
   double legend_width(const std::vector<LegendEntry>& entries, double share) const {
     double widest = 0;
     for (const LegendEntry& e : entries) {
