@@ -12,6 +12,7 @@
 #include "data/output.h"
 #include "form/form_fields.h"
 #include "grf/load.h"
+#include "grf/replacing_file.h"
 
 namespace {
 
@@ -27,64 +28,6 @@ bool same_file(const struct stat& a, const struct stat& b) {
 char separator_of(const std::string& given) {
   return given == "\\t" ? '\t' : given.empty() ? 0 : given[0];
 }
-
-// A file written under a temporary name beside its path and renamed over it only when
-// complete; removed again unless committed.
-class ReplacingFile {
- public:
-  ~ReplacingFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!temp_.empty()) unlink(temp_.c_str());
-  }
-
-  bool open(const std::string& path, Output& err) {
-    path_ = path;
-    std::string pattern = path + ".tmp-XXXXXX";
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-      err.report(path, failure("cannot create", errno));
-      return false;
-    }
-    temp_ = pattern;
-    out_ = std::make_unique<Output>(fd_);
-    return true;
-  }
-
-  Output& out() { return *out_; }
-
-  bool commit(Output& err) {
-    mode_t mask = umask(0);
-    umask(mask);
-    bool written = out_->flush();
-    int error = out_->error();
-    if (written && fchmod(fd_, 0666 & ~mask) != 0) {
-      written = false;
-      error = errno;
-    }
-    int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0 && written) {
-      written = false;
-      error = errno;
-    }
-    if (!written) {
-      err.report(path_, failure("cannot write", error));
-      return false;
-    }
-    if (rename(temp_.c_str(), path_.c_str()) != 0) {
-      err.report(path_, failure("cannot replace", errno));
-      return false;
-    }
-    temp_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-  std::string temp_;
-  int fd_ = -1;
-  std::unique_ptr<Output> out_;
-};
 
 }  // namespace
 
@@ -142,25 +85,32 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   return false;
 }
 
+SourceOptions source_options(const DataOptions& o) {
+  return {separator_of(o.separator), o.table, o.query};
+}
+
+bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
+                       const std::string& data, Output& err) {
+  struct stat out_status, data_status;
+  if (out.empty() || out == "-" || stat(out.c_str(), &out_status) != 0) return false;
+  if (same_file(out_status, form_status)) {
+    err.report(out, "is the form itself, not overwritten");
+    return true;
+  }
+  if (data != "-" && stat(data.c_str(), &data_status) == 0 && same_file(out_status, data_status)) {
+    err.report(out, "is the data file itself, not overwritten");
+    return true;
+  }
+  return false;
+}
+
 int run_data(const DataOptions& o, Streams io) {
-  SourceOptions source_options{separator_of(o.separator), o.table, o.query};
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, source_options, prepared, io.err)) return 1;
+  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
 
   // The numbers never replace the form or the data they come from.
   bool to_file = !o.out.empty() && o.out != "-";
-  struct stat out_status, data_status;
-  if (to_file && stat(o.out.c_str(), &out_status) == 0) {
-    if (same_file(out_status, prepared.form_status)) {
-      io.err.report(o.out, "is the form itself, not overwritten");
-      return 1;
-    }
-    if (o.data != "-" && stat(o.data.c_str(), &data_status) == 0 &&
-        same_file(out_status, data_status)) {
-      io.err.report(o.out, "is the data file itself, not overwritten");
-      return 1;
-    }
-  }
+  if (refuse_own_inputs(o.out, prepared.form_status, o.data, io.err)) return 1;
   ReplacingFile file;
   if (to_file && !file.open(o.out, io.err)) return 1;
   Output& out = to_file ? file.out() : io.out;
@@ -176,20 +126,17 @@ int run_data(const DataOptions& o, Streams io) {
   return !to_file || file.commit(io.err) ? 0 : 1;
 }
 
-void add_data_command(CLI::App& app, Streams io, int& status) {
-  auto options = std::make_shared<DataOptions>();
-  CLI::App* data = app.add_subcommand(
-      "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
-  data->add_option("FORM", options->form, "The graph form")->required();
-  data->add_option("--data", options->data,
+void add_source_options(CLI::App* command, DataOptions& o) {
+  command->add_option("FORM", o.form, "The graph form")->required();
+  command
+      ->add_option("--data", o.data,
                    "The CSV file (- for standard input) or SQLite database to read")
       ->required();
-  CLI::Option* table = data->add_option("--table", options->table, "SQLite: the table to read");
-  data->add_option("--query", options->query, "SQLite: the SELECT to read instead of a table")
+  CLI::Option* table = command->add_option("--table", o.table, "SQLite: the table to read");
+  command->add_option("--query", o.query, "SQLite: the SELECT to read instead of a table")
       ->excludes(table);
-  data->add_option("--format", options->format, "csv (the default) or json")
-      ->check(CLI::IsMember({"csv", "json"}));
-  data->add_option("--separator", options->separator,
+  command
+      ->add_option("--separator", o.separator,
                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
       ->check([](const std::string& s) -> std::string {
         if (s != "\\t" && s.size() != 1) return "the separator is one character, or \\t";
@@ -197,7 +144,16 @@ void add_data_command(CLI::App& app, Streams io, int& status) {
           return "a quote or line end cannot separate fields";
         return {};
       });
-  data->add_flag("--strict", options->strict, "Turn every warning into an error");
+  command->add_flag("--strict", o.strict, "Turn every warning into an error");
+}
+
+void add_data_command(CLI::App& app, Streams io, int& status) {
+  auto options = std::make_shared<DataOptions>();
+  CLI::App* data = app.add_subcommand(
+      "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
+  add_source_options(data, *options);
+  data->add_option("--format", options->format, "csv (the default) or json")
+      ->check(CLI::IsMember({"csv", "json"}));
   data->add_option("-o,--output", options->out,
                    "The file to write (- or left out: standard output); replaced only on success");
   data->callback([options, io, &status] { status = run_data(*options, io); });

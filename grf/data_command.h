@@ -52,6 +52,18 @@ struct DataOptions {
   std::string out;  // empty or "-": standard output
 };
 
+// How to open the data the options name.
+SourceOptions source_options(const DataOptions& options);
+
+// True, after reporting on err, when out (a path; "-" and empty are standard output) is the
+// form or the data file itself, which an output never replaces.
+bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
+                       const std::string& data, Output& err);
+
+// The options of every command that reads a form's data, into options: FORM, --data,
+// --table, --query, --separator and --strict.
+void add_source_options(CLI::App* command, DataOptions& options);
+
 // grf data; returns the exit status.
 int run_data(const DataOptions& options, Streams io);
 

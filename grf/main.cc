@@ -10,6 +10,8 @@
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
 #include "grf/set_command.h"
+#include "grf/render_command.h"
+#include "grf/render_data.h"
 
 namespace {
 
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
   preview->callback([&] { status = run_preview(preview_form, out_path, io); });
 
   add_data_command(app, io, status);
+  DataChartNumbers render_numbers;
+  add_render_command(app, io, status, render_numbers);
 
   // A first word that is neither an option nor a subcommand names no subcommand.
   auto names_it = [&](CLI::App* sub) { return sub->check_name(argv[1]); };

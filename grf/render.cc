@@ -16,11 +16,6 @@ namespace {
 constexpr int kSmallest = 100;
 constexpr int kLargest = 10000;
 
-bool same_file(const std::string& path, const struct stat& other) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && st.st_dev == other.st_dev && st.st_ino == other.st_ino;
-}
-
 // The picture's bytes in the format; false after reporting on err.
 bool draw(const chart::Scene& scene, const std::string& format, const std::string& form,
           std::string& bytes, Output& err) {
@@ -66,31 +61,22 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
 
   // The picture never replaces the form or the data it is drawn from.
   bool to_file = o.out != "-";
-  if (to_file && same_file(o.out, form_status)) {
-    io.err.report(o.out, "is the form itself, not overwritten");
-    return 1;
-  }
-  struct stat data_status;
-  if (to_file && o.data != "-" && stat(o.data.c_str(), &data_status) == 0 &&
-      same_file(o.out, data_status)) {
-    io.err.report(o.out, "is the data file itself, not overwritten");
-    return 1;
-  }
+  if (refuse_own_inputs(o.out, form_status, o.source.data, io.err)) return 1;
 
   std::vector<std::string> notes;
   chart::ChartInput in = chart_from_form(record, notes);
   for (const std::string& note : notes) {
-    io.err.report(o.form, note);
+    io.err.report(o.source.form, note);
     in.notes.push_back("Note: " + note);
   }
   in.width = o.width;
   in.height = o.height;
   in.caption = std::string(type_name_entry(record.graph_type));
-  in.description = "Drawn from the numbers of " + o.form + " over " + o.data + ".";
+  in.description = "Drawn from the numbers of " + o.source.form + " over " + o.source.data + ".";
   if (!numbers.fill(o, in, io.err)) return 1;
 
   std::string bytes;
-  if (!draw(chart::layout(in), o.format, o.form, bytes, io.err)) return 1;
+  if (!draw(chart::layout(in), o.format, o.source.form, bytes, io.err)) return 1;
   if (!to_file) {
     io.out.put(bytes);
     return 0;

@@ -10,14 +10,10 @@
 #include "chart/chart_input.h"
 #include "form/graph_form.h"
 #include "grf/commands.h"
+#include "grf/data_command.h"
 
 struct RenderOptions {
-  std::string form;
-  std::string data;
-  std::string table;
-  std::string query;
-  std::string separator;
-  bool strict = false;
+  DataOptions source;  // the form and its data, read as grf data reads them
   std::string out;     // a path, or "-" for standard output
   std::string format;  // "svg", "png", "pdf", or empty: from out's extension
   int width = 800, height = 500;

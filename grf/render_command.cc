@@ -8,17 +8,7 @@ void add_render_command(CLI::App& app, Streams io, int& status, ChartNumbers& nu
   auto o = std::make_shared<RenderOptions>();
   CLI::App* render = app.add_subcommand(
       "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");
-  render->add_option("FORM", o->form, "The graph form")->required();
-  render
-      ->add_option("--data", o->data,
-                   "The CSV file (- for standard input) or SQLite database to read")
-      ->required();
-  CLI::Option* table = render->add_option("--table", o->table, "SQLite: the table to read");
-  render->add_option("--query", o->query, "SQLite: the SELECT to read instead of a table")
-      ->excludes(table);
-  render->add_option("--separator", o->separator,
-                     "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)");
-  render->add_flag("--strict", o->strict, "Turn every warning into an error");
+  add_source_options(render, o->source);
   render
       ->add_option("-o,--output", o->out,
                    "The picture to write (- for standard output); replaced only on success")

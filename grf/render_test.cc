@@ -56,7 +56,7 @@ class FakeNumbers : public ChartNumbers {
     record.graph_type = kBarGraph;
     set_field_text(record.expr[1], "AMOUNT");
     set_field_text(record.page_title, "Sales");
-    return stat(o.form.c_str(), &form_status) == 0;
+    return stat(o.source.form.c_str(), &form_status) == 0;
   }
   bool fill(const RenderOptions&, chart::ChartInput& in, Output& err) override {
     if (fail) {
@@ -81,8 +81,8 @@ class Render : public testing::Test {
   void TearDown() override { system(("rm -rf " + dir_).c_str()); }
 
   int render(RenderOptions o, std::string& err_text, FakeNumbers numbers = {}) {
-    o.form = dir_ + "/F.GRF";
-    o.data = dir_ + "/d.csv";
+    o.source.form = dir_ + "/F.GRF";
+    o.source.data = dir_ + "/d.csv";
     int out_pipe[2], err_pipe[2];
     EXPECT_EQ(pipe(out_pipe), 0);
     EXPECT_EQ(pipe(err_pipe), 0);

@@ -1,0 +1,50 @@
+// From grf data's numbers to a chart's input.
+#include "grf/render_data.h"
+
+#include <optional>
+
+#include "chart/point_sample.h"
+#include "chart/text.h"
+#include "grf/text_codec.h"
+
+namespace {
+
+// A table's text as the picture shows it: UTF-8 as it stands, anything else read as
+// Latin-1, like the form's own texts.
+std::string display_text(std::string_view bytes) {
+  return chart::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
+}
+
+}  // namespace
+
+bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct stat& form_status,
+                            Output& err) {
+  if (!prepare_form_data(o.source.form, o.source.data, source_options(o.source), prepared_, err)) {
+    return false;
+  }
+  record = prepared_.record;
+  form_status = prepared_.form_status;
+  return true;
+}
+
+bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Output& err) {
+  const GraphNumbers& numbers = prepared_.computation.numbers();
+  std::optional<chart::PointSample> sample;
+  if (numbers.kind == GraphKind::kScatter || numbers.kind == GraphKind::kRegression) {
+    sample.emplace(numbers.series.size());
+  }
+  auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
+  if (!run_form_data(prepared_, o.source.form, o.source.data, on_point, o.source.strict, err)) {
+    return false;
+  }
+  const GraphNumbers& done = numbers;
+  for (const std::string& label : done.grouped.labels) in.categories.push_back(display_text(label));
+  for (std::size_t k = 0; k < in.series.size() && k < done.grouped.values.size(); ++k) {
+    in.series[k].values = done.grouped.values[k];
+  }
+  for (const PieSlice& s : done.slices)
+    in.slices.push_back({display_text(s.label), s.size, s.exploded});
+  for (const Fit& f : done.fits) in.fits.push_back({f.a, f.b, f.r2, f.n});
+  if (sample) sample->move_into(in);
+  return true;
+}
