@@ -14,17 +14,23 @@ _grf_options() {
     new) echo "--from-json --help" ;;
     preview) echo "-o --output --help" ;;
     data) echo "--data --table --query --format --separator --strict -o --output --help" ;;
+    render) echo "--data --table --query --separator --strict -o --output --format --size --help" ;;
     *) return 1 ;;
   esac
 }
 
-# Sets COMPREPLY to the folders and the files matching the glob $2 that start with $1.
+# Sets COMPREPLY to the folders and the files matching any of the globs $2... that start
+# with $1 (every file for the glob '*').
 _grf_files() {
-  local IFS=$'\n'
-  if [[ $2 == '*' ]]; then
-    COMPREPLY=($(compgen -f -- "$1"))
+  local IFS=$'\n' cur=$1 glob
+  shift
+  if [[ $1 == '*' ]]; then
+    COMPREPLY=($(compgen -f -- "$cur"))
   else
-    COMPREPLY=($(compgen -d -- "$1") $(compgen -f -X "!$2" -- "$1"))
+    COMPREPLY=($(compgen -d -- "$cur"))
+    for glob; do
+      COMPREPLY+=($(compgen -f -X "!$glob" -- "$cur"))
+    done
   fi
   compopt -o filenames 2>/dev/null
   return 0
@@ -41,7 +47,7 @@ _grf() {
   done
 
   if [[ -z $subcommand ]]; then
-    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data render --help --version" -- "$cur"))
     return 0
   fi
   case $prev in
@@ -53,6 +59,8 @@ _grf() {
     -o | --output)
       if [[ $subcommand == data ]]; then
         _grf_files "$cur" '*'
+      elif [[ $subcommand == render ]]; then
+        _grf_files "$cur" '*.[Ss][Vv][Gg]' '*.[Pp][Nn][Gg]' '*.[Pp][Dd][Ff]'
       else
         _grf_files "$cur" '*.[Ss][Vv][Gg]'
       fi
@@ -64,10 +72,14 @@ _grf() {
       return 0
       ;;
     --format)
-      COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      if [[ $subcommand == render ]]; then
+        COMPREPLY=($(compgen -W "svg png pdf" -- "$cur"))
+      else
+        COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+      fi
       return 0
       ;;
-    --table | --query | --separator)
+    --table | --query | --separator | --size)
       return 0
       ;;
   esac

@@ -20,7 +20,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir sub
-touch SALES.GRF old.grf notes.txt a.json pic.svg "two words.GRF"
+touch SALES.GRF old.grf notes.txt a.json pic.svg pic.PNG page.pdf "two words.GRF"
 
 # Prints the sorted offers for the words given, the last one being completed.
 offers() {
@@ -46,7 +46,7 @@ while IFS= read -r line && IFS= read -r want; do
   fi
 done <<'EOF_CASES'
 grf|
---help|--version|check|data|diff|json|new|preview|set|show|upgrade
+--help|--version|check|data|diff|json|new|preview|render|set|show|upgrade
 grf|c
 check
 grf|--
@@ -89,8 +89,14 @@ grf|data|SALES.GRF|--format|
 csv|json
 grf|data|SALES.GRF|-o|n
 notes.txt
+grf|render|SALES.GRF|-o|
+page.pdf|pic.PNG|pic.svg|sub
+grf|render|SALES.GRF|--format|p
+pdf|png
+grf|render|SALES.GRF|--s
+--separator|--size|--strict
 grf|nosuch|
---help|--version|check|data|diff|json|new|preview|set|show|upgrade
+--help|--version|check|data|diff|json|new|preview|render|set|show|upgrade
 EOF_CASES
 [ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
 exit $((failures > 0))
