@@ -5,6 +5,7 @@
 
 #include "chart/point_sample.h"
 #include "chart/text.h"
+#include "grf/progress_source.h"
 #include "grf/text_codec.h"
 
 namespace {
@@ -22,6 +23,7 @@ bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct st
   if (!prepare_form_data(o.source.form, o.source.data, source_options(o.source), prepared_, err)) {
     return false;
   }
+  prepared_.source = with_progress(std::move(prepared_.source), o.source.data);
   record = prepared_.record;
   form_status = prepared_.form_status;
   return true;
