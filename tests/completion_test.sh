@@ -84,7 +84,7 @@ pic.svg
 grf|data|SALES.GRF|--
 --data|--format|--help|--output|--query|--separator|--strict|--table
 grf|data|SALES.GRF|--data|
--|SALES.GRF|a.json|notes.txt|old.grf|pic.svg|sub|two words.GRF
+-|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
 csv|json
 grf|data|SALES.GRF|-o|n
