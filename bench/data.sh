@@ -24,18 +24,9 @@ memory_limit_kb=16384
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# REGION (10 names), MONTH (1..12) and three numbers with two decimals, from a fixed seed.
-generate() {
-  awk -v n="$1" 'BEGIN {
-    split("North,South,East,West,Central,Coast,Mountain,Plains,Islands,Capital", r, ",")
-    srand(7)
-    print "REGION,MONTH,A,B,C"
-    for (i = 0; i < n; i++)
-      printf "%s,%d,%.2f,%.2f,%.2f\n", r[int(rand() * 10) + 1], int(rand() * 12) + 1,
-             rand() * 100000, rand() * 10000, rand() * 1000000
-  }'
-}
-generate "$rows" >"$work/sales.csv"
+# shellcheck source=bench/lib.sh
+. "$root/bench/lib.sh"
+sales_csv "$rows" >"$work/sales.csv"
 echo "rows: $rows, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
 
 echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
@@ -49,17 +40,6 @@ if command -v sqlite3 >/dev/null; then
     ".import --csv --skip 1 $work/sales.csv sales"
 fi
 
-# Runs a command once: "SECONDS MAX-RSS-KB" on standard output (the wall time to the
-# microsecond, the memory from GNU time).
-measure() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null
-  local end=$EPOCHREALTIME
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/time")"
-}
-
-# Every run of each command, interleaved so that all see the same machine.
-declare -A times rss
 commands=(grf reference wc)
 [ -n "$have_sqlite" ] && commands+=(sqlite3)
 run() {
@@ -71,24 +51,10 @@ run() {
       "SELECT REGION, SUM(A), SUM(B), SUM(C) FROM sales GROUP BY REGION" ;;
   esac
 }
-for c in "${commands[@]}"; do run "$c" >/dev/null; done  # warm the cache
-for ((r = 0; r < runs; r++)); do
-  for c in "${commands[@]}"; do
-    read -r t m < <(run "$c")
-    times[$c]+="$t "
-    rss[$c]=$m
-  done
-done
-
-median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-declare -A med
-for c in "${commands[@]}"; do
-  med[$c]=$(echo "${times[$c]}" | median)
-  printf '%-10s median %7.3f s   max RSS %7d KB\n' "$c" "${med[$c]}" "${rss[$c]}"
-done
+side_by_side "$runs" "${commands[@]}"
 
 # grf's own time here is bound by the generator feeding it.
-generate "$stream_rows" |
+sales_csv "$stream_rows" |
   /usr/bin/time -f '%e %M' -o "$work/stream" "$grf" data "$work/SALES.GRF" --data - >/dev/null
 read -r stream_s stream_grf_kb <"$work/stream"
 echo "stream of $stream_rows rows through --data -: grf data max RSS $stream_grf_kb KB" \

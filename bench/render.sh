@@ -24,8 +24,8 @@ memory_limit_kb=32768
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# shellcheck source=bench/sales_csv.sh
-. "$root/bench/sales_csv.sh"
+# shellcheck source=bench/lib.sh
+. "$root/bench/lib.sh"
 sales_csv "$rows" >"$work/sales.csv"
 echo "rows: $rows, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
 echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
@@ -45,16 +45,6 @@ else
   echo "node or npm missing: the Vega-Lite line is skipped"
 fi
 
-# Runs a command once: "SECONDS MAX-RSS-KB" (the wall time to the microsecond, the
-# memory from GNU time).
-measure() {
-  local start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null
-  local end=$EPOCHREALTIME
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/time")"
-}
-
-declare -A times rss
 commands=(render_svg render_png data)
 [ -n "$have_vega" ] && commands+=(vega_lite)
 run() {
@@ -66,21 +56,7 @@ run() {
       "$work/sales.csv" "$work/vega.svg" ;;
   esac
 }
-for c in "${commands[@]}"; do run "$c" >/dev/null; done  # warm the cache
-for ((r = 0; r < runs; r++)); do
-  for c in "${commands[@]}"; do
-    read -r t m < <(run "$c")
-    times[$c]+="$t "
-    rss[$c]=$m
-  done
-done
-
-median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-declare -A med
-for c in "${commands[@]}"; do
-  med[$c]=$(echo "${times[$c]}" | median)
-  printf '%-11s median %7.3f s   max RSS %8d KB\n' "$c" "${med[$c]}" "${rss[$c]}"
-done
+side_by_side "$runs" "${commands[@]}"
 
 sales_csv "$stream_rows" |
   /usr/bin/time -f '%e %M' -o "$work/stream" \

@@ -266,6 +266,9 @@ with tempfile.TemporaryDirectory() as work:
     expect("10,000 of 12,345 points shown" in texts, f"MANY: no sampling note in {texts[-8:]}")
     expect(len(by_colour(root, "circle", PALETTE[COLOURS[0]])) == 10000, "MANY: not 10,000 points")
     expect("12,000" in texts or "14,000" in texts, "MANY: the x-axis does not span every point")
+    fit = numbers(work, "MANY.GRF", "big.csv")["fits"][0]
+    equation = f"y = {fit['a']:.4g} + {fit['b']:.4g}x, r\u00b2 = {fit['r2']:.3g}"
+    expect(equation in texts, f"MANY: the legend lacks the fit over every point, {equation!r}")
 
     # Long titles and expressions at 400x300: every text inside the frame.
     long_title = ("An eighty character title that keeps going on and on until it is eighty wide" +
