@@ -19,18 +19,9 @@ runs=${RUNS:-5}
 limit=2.0
 memory_limit_kb=16384
 
-[ -x "$grf" ] || { echo "no grf at $grf: build it first (cmake --build --preset default)"; exit 2; }
-[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time, Debian's time) is needed"; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 # shellcheck source=bench/lib.sh
 . "$root/bench/lib.sh"
-sales_csv "$rows" >"$work/sales.csv"
-echo "rows: $rows, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
-
-echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
-  "$grf" new --from-json - "$work/SALES.GRF" >/dev/null
+sales_bench "$grf" "$rows"
 g++ -O2 -std=c++20 -o "$work/data_reference" "$root/bench/data_reference.cc"
 have_sqlite=
 if command -v sqlite3 >/dev/null; then

@@ -15,6 +15,20 @@ sales_csv() {
   }'
 }
 
+# sales_bench GRF ROWS: checks for grf and GNU time, makes the scratch folder $work (gone at
+# exit), and writes $work/sales.csv of ROWS rows and $work/SALES.GRF, the bar graph of the
+# sums of A, B and C by REGION that the benchmarks draw.
+sales_bench() {
+  [ -x "$1" ] || { echo "no grf at $1: build it first (cmake --build --preset default)"; exit 2; }
+  [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time, Debian's time) is needed"; exit 2; }
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  sales_csv "$2" >"$work/sales.csv"
+  echo "rows: $2, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
+  echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
+    "$1" new --from-json - "$work/SALES.GRF" >/dev/null
+}
+
 # Runs a command once: "SECONDS MAX-RSS-KB" on standard output (the wall time to the
 # microsecond, the memory from GNU time).
 measure() {

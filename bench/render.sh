@@ -19,17 +19,9 @@ stream_rows=${STREAM_ROWS:-10000000}
 runs=${RUNS:-5}
 memory_limit_kb=32768
 
-[ -x "$grf" ] || { echo "no grf at $grf: build it first (cmake --build --preset default)"; exit 2; }
-[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time, Debian's time) is needed"; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 # shellcheck source=bench/lib.sh
 . "$root/bench/lib.sh"
-sales_csv "$rows" >"$work/sales.csv"
-echo "rows: $rows, $(wc -c <"$work/sales.csv") bytes in $work/sales.csv"
-echo '{"graph_type": 1, "expr": ["REGION", "A", "B", "C"]}' |
-  "$grf" new --from-json - "$work/SALES.GRF" >/dev/null
+sales_bench "$grf" "$rows"
 
 have_vega=
 if command -v node >/dev/null && command -v npm >/dev/null; then
