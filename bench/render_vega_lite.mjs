@@ -13,7 +13,7 @@ const vl = await load("vega-lite");
 
 const [csvPath, outPath] = process.argv.slice(2);
 const values = vega.read(readFileSync(csvPath, "utf8"), { type: "csv", parse: "auto" });
-const spec = {
+const chart = {
   $schema: "https://vega.github.io/schema/vega-lite/v5.json",
   width: 800,
   height: 500,
@@ -27,5 +27,5 @@ const spec = {
     color: { field: "series", type: "nominal" },
   },
 };
-const view = new vega.View(vega.parse(vl.compile(spec).spec), { renderer: "none" });
+const view = new vega.View(vega.parse(vl.compile(chart).spec), { renderer: "none" });
 writeFileSync(outPath, await view.toSVG());
