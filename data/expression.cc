@@ -8,48 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-enum class Op : unsigned char {
-  kNumber,
-  kText,
-  kLogical,
-  kColumn,
-  kOr,
-  kAnd,
-  kNot,
-  kEq,
-  kNe,
-  kLt,
-  kLe,
-  kGt,
-  kGe,
-  kAdd,
-  kSub,
-  kMul,
-  kDiv,
-  kMod,
-  kNeg,
-  kPlus,
-  kPow,
-  // Functions, in the order of kFunctions below.
-  kUpper,
-  kLower,
-  kTrim,
-  kLen,
-  kLeft,
-  kRight,
-  kSubstr,
-  kStr,
-  kVal,
-  kAbs,
-  kInt,
-  kRound,
-  kMin,
-  kMax,
-  kIif,
-  kYear,
-  kMonth,
-  kDay,
-};
+using Op = ExpressionOp;
 
 struct Expression::Node {
   Op op;
@@ -771,6 +730,26 @@ Value Expression::call(Node& n) {
       break;
   }
   return not_a_number;
+}
+
+std::string_view expression_function_name(ExpressionOp op) {
+  for (const Function& f : kFunctions) {
+    if (f.op == op) return f.name;
+  }
+  return {};
+}
+
+ExpressionNodeView Expression::node(int index) const {
+  const Node& n = nodes_[static_cast<std::size_t>(index)];
+  ExpressionNodeView v;
+  v.op = n.op;
+  v.arg_count = n.arg_count;
+  for (int i = 0; i < 3; ++i) v.args[i] = n.arg[i];
+  v.number = n.literal.number;
+  v.text = n.text;
+  v.logical = n.literal.logical;
+  v.column = n.column;
+  return v;
 }
 
 std::string column_reference(std::string_view column) {

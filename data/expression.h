@@ -9,6 +9,65 @@
 
 #include "data/value.h"
 
+// What a node of a parsed expression is: a literal, a column, an operator or a function.
+enum class ExpressionOp : unsigned char {
+  kNumber,
+  kText,
+  kLogical,
+  kColumn,
+  kOr,
+  kAnd,
+  kNot,
+  kEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
+  kAdd,
+  kSub,
+  kMul,
+  kDiv,
+  kMod,
+  kNeg,
+  kPlus,
+  kPow,
+  // Functions, from here on.
+  kUpper,
+  kLower,
+  kTrim,
+  kLen,
+  kLeft,
+  kRight,
+  kSubstr,
+  kStr,
+  kVal,
+  kAbs,
+  kInt,
+  kRound,
+  kMin,
+  kMax,
+  kIif,
+  kYear,
+  kMonth,
+  kDay,
+};
+
+// A function's name as the language spells it ("SUBSTR"); empty for anything else.
+std::string_view expression_function_name(ExpressionOp op);
+
+// One node of a compiled expression, for tools that read the tree (a translation into
+// another language); the views stay valid as long as the expression is unchanged.
+struct ExpressionNodeView {
+  ExpressionOp op = ExpressionOp::kNumber;
+  int arg_count = 0;
+  int args[3] = {-1, -1, -1};  // node indices of the operands or arguments, in order
+  double number = 0;           // kNumber
+  std::string_view text;       // kText: the literal's bytes
+  bool logical = false;        // kLogical
+  int column = -1;             // kColumn: the column's index
+};
+
 // Why an expression cannot be compiled; position is the byte offset (from 0) it is about.
 struct ExpressionProblem {
   std::size_t position = 0;
@@ -36,6 +95,10 @@ class Expression {
 
   // The columns the expression reads, each once, in the order they first appear.
   const std::vector<int>& columns() const { return columns_; }
+
+  // The parsed tree of a compiled expression: its root node and each node by index.
+  int root() const { return root_; }
+  ExpressionNodeView node(int index) const;
 
   struct Node;
 

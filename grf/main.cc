@@ -9,6 +9,7 @@
 #include "grf/data_command.h"
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
+#include "grf/export_command.h"
 #include "grf/set_command.h"
 #include "grf/render_command.h"
 #include "grf/render_data.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   add_data_command(app, io, status);
   DataChartNumbers render_numbers;
   add_render_command(app, io, status, render_numbers);
+  add_export_command(app, io, status);
 
   // A first word that is neither an option nor a subcommand names no subcommand.
   auto names_it = [&](CLI::App* sub) { return sub->check_name(argv[1]); };

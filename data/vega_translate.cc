@@ -1,0 +1,497 @@
+// The translation of the expression language into Vega's: each node of the tree becomes
+// a calculate step (so no operand is written out twice and the steps grow linearly with
+// the expression), literals stay inline, and what is known of each node's kind spares
+// conversions that cannot happen.
+#include "data/vega_translate.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Op = ExpressionOp;
+
+// What a node's value can be, known before any row is read; null (missing) aside.
+enum class Kind { kNumber, kText, kLogical, kAny };
+
+// A whole decimal number with optional sign, fraction and exponent, blanks around.
+constexpr std::string_view kNumberPattern =
+    "/^[ \\t]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?[ \\t]*$/";
+
+std::string number_literal(double n) {
+  char buffer[64];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+  return std::string(buffer, end);
+}
+
+std::string is_null(const std::string& v) { return v + " == null"; }
+
+std::string number_in(const std::string& v, Kind kind) {
+  switch (kind) {
+    case Kind::kNumber:
+      return v;
+    case Kind::kLogical:
+      return "(" + is_null(v) + " ? null : " + v + " ? 1 : 0)";
+    case Kind::kText:
+      return "(" + is_null(v) + " ? null : " + vega_converts(v) + " ? toNumber(" + v + ") : null)";
+    case Kind::kAny:
+      break;
+  }
+  return vega_number_of(v);
+}
+
+std::string text_in(const std::string& v, Kind kind) {
+  switch (kind) {
+    case Kind::kText:
+      return v;
+    case Kind::kNumber:
+      return "(" + is_null(v) + " ? null : " + vega_number_text(v) + ")";
+    case Kind::kLogical:
+      return "(" + is_null(v) + " ? null : " + v + " ? 'true' : 'false')";
+    case Kind::kAny:
+      break;
+  }
+  return vega_text_of(v);
+}
+
+std::string text_truth(const std::string& v) {
+  return "(test(/^([tT]|[tT][rR][uU][eE]|[yY]|[yY][eE][sS])$/, " + v + ") || (" + vega_converts(v) +
+         " && toNumber(" + v + ") !== 0))";
+}
+
+std::string truth_in(const std::string& v, Kind kind) {
+  switch (kind) {
+    case Kind::kLogical:
+      return v;
+    case Kind::kNumber:
+      return "(" + v + " !== 0)";
+    case Kind::kText:
+      return text_truth(v);
+    case Kind::kAny:
+      break;
+  }
+  return vega_truth_of(v);
+}
+
+std::string finite(const std::string& e) { return "(isFinite(" + e + ") ? " + e + " : null)"; }
+
+// Round half away from zero of a non-negative number v.
+std::string round_half_up(const std::string& v) {
+  return "(" + v + " - floor(" + v + ") >= 0.5 ? floor(" + v + ") + 1 : floor(" + v + "))";
+}
+
+class Translator {
+ public:
+  Translator(const Expression& e, const std::vector<std::string>& columns, std::string_view prefix,
+             VegaTranslation& out, std::string& error)
+      : e_(e), columns_(columns), prefix_(prefix), out_(out), error_(error) {}
+
+  bool run() {
+    Ref root;
+    if (!translate(e_.root(), root)) return false;
+    for (const VegaStep& s : out_.steps) {
+      if (vega_field(s.as) == root.ref) out_.result = s.as;
+    }
+    if (out_.result.empty()) {
+      step(root.ref);
+      out_.result = out_.steps.back().as;
+    }
+    return true;
+  }
+
+ private:
+  struct Ref {
+    std::string ref;  // a field reference or an inline literal
+    Kind kind = Kind::kAny;
+    bool inline_ = false;
+  };
+
+  // Adds a step and returns the reference to its field.
+  std::string step(std::string expression) {
+    std::string as = prefix_ + "_" + std::to_string(out_.steps.size());
+    out_.steps.push_back({as, std::move(expression)});
+    return vega_field(as);
+  }
+
+  bool refuse(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  // The operand as a number field: a step unless it is one already.
+  std::string number_field(const Ref& r) {
+    if (r.kind == Kind::kNumber) return r.ref;
+    return step(number_in(r.ref, r.kind));
+  }
+  std::string text_field(const Ref& r) {
+    if (r.kind == Kind::kText) return r.ref;
+    return step(text_in(r.ref, r.kind));
+  }
+
+  bool translate(int index, Ref& out) {
+    ExpressionNodeView n = e_.node(index);
+    Ref a[3];
+    if (n.op != Op::kColumn) {
+      for (int i = 0; i < n.arg_count; ++i) {
+        if (!translate(n.args[i], a[i])) return false;
+      }
+    }
+    auto set = [&](std::string expression, Kind kind) {
+      out.ref = step(std::move(expression));
+      out.kind = kind;
+      return true;
+    };
+    std::string_view name = expression_function_name(n.op);
+    switch (n.op) {
+      case Op::kNumber:
+        out = {number_literal(n.number), Kind::kNumber, true};
+        return true;
+      case Op::kText:
+        if (!is_utf8(n.text)) {
+          return refuse("the text '" + std::string(n.text) +
+                        "' is not UTF-8, and Vega compares only UTF-8 texts as bytes");
+        }
+        out = {vega_string(n.text), Kind::kText, true};
+        return true;
+      case Op::kLogical:
+        out = {n.logical ? "true" : "false", Kind::kLogical, true};
+        return true;
+      case Op::kColumn: {
+        std::string v = vega_field(columns_[static_cast<std::size_t>(n.column)]);
+        return set("(" + v + " == null || " + v + " === '' ? '' : isNumber(" + v + ") ? " + v +
+                       " : " + vega_converts(v) + " ? toNumber(" + v + ") : " + v + " + '')",
+                   Kind::kAny);
+      }
+      case Op::kOr:
+      case Op::kAnd:
+        return set("(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) +
+                       " ? null : " + truth_in(a[0].ref, a[0].kind) +
+                       (n.op == Op::kOr ? " || " : " && ") + truth_in(a[1].ref, a[1].kind) + ")",
+                   Kind::kLogical);
+      case Op::kNot:
+        return set("(" + is_null(a[0].ref) + " ? null : !" + truth_in(a[0].ref, a[0].kind) + ")",
+                   Kind::kLogical);
+      case Op::kEq:
+      case Op::kNe:
+      case Op::kLt:
+      case Op::kLe:
+      case Op::kGt:
+      case Op::kGe:
+        return compare(n.op, a[0], a[1], out);
+      case Op::kAdd:
+        if (a[0].kind == Kind::kText && a[1].kind == Kind::kText) {
+          return set("(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) +
+                         " ? null : " + a[0].ref + " + " + a[1].ref + ")",
+                     Kind::kText);
+        }
+        [[fallthrough]];
+      case Op::kSub:
+      case Op::kMul:
+      case Op::kDiv:
+      case Op::kMod: {
+        std::string x = number_field(a[0]), y = number_field(a[1]);
+        static constexpr std::string_view kSigns = "+-*/%";
+        std::string sign(1, kSigns[static_cast<int>(n.op) - static_cast<int>(Op::kAdd)]);
+        std::string guard = is_null(x) + " || " + is_null(y);
+        if (n.op == Op::kDiv || n.op == Op::kMod) guard += " || " + y + " === 0";
+        std::string arithmetic =
+            "(" + guard + " ? null : " + finite(x + " " + sign + " " + y) + ")";
+        bool may_join = n.op == Op::kAdd && (a[0].kind == Kind::kAny || a[0].kind == Kind::kText) &&
+                        (a[1].kind == Kind::kAny || a[1].kind == Kind::kText);
+        if (!may_join) return set(arithmetic, Kind::kNumber);
+        return set("(isString(" + a[0].ref + ") && isString(" + a[1].ref + ") ? " + a[0].ref +
+                       " + " + a[1].ref + " : " + arithmetic + ")",
+                   Kind::kAny);
+      }
+      case Op::kNeg: {
+        std::string x = number_field(a[0]);
+        return set("(" + is_null(x) + " ? null : -" + x + ")", Kind::kNumber);
+      }
+      case Op::kPlus:
+        out = {number_field(a[0]), Kind::kNumber, false};
+        return true;
+      case Op::kPow:
+        return refuse(
+            "the power operator ^ cannot be translated: JavaScript's pow and the C library's "
+            "round some results differently");
+      case Op::kUpper:
+      case Op::kLower: {
+        std::string t = text_field(a[0]);
+        std::string e = t;
+        for (char c = 'a'; c <= 'z'; ++c) {
+          char from = n.op == Op::kUpper ? c : static_cast<char>(c - 'a' + 'A');
+          char to = n.op == Op::kUpper ? static_cast<char>(c - 'a' + 'A') : c;
+          e = "replace(" + e + ", /" + from + "/g, '" + to + "')";
+        }
+        return set("(" + is_null(t) + " ? null : " + e + ")", Kind::kText);
+      }
+      case Op::kTrim: {
+        std::string t = text_field(a[0]);
+        return set("(" + is_null(t) + " ? null : replace(" + t + ", /^[ \\t]+|[ \\t]+$/g, ''))",
+                   Kind::kText);
+      }
+      case Op::kLen: {
+        // The length of the text's UTF-8 bytes.
+        std::string t = text_field(a[0]);
+        return set("(" + is_null(t) + " ? null : length(replace(replace(replace(" + t +
+                       ", /[\\ud800-\\udbff][\\udc00-\\udfff]/g, '....'), /[\\u0800-\\uffff]/g, "
+                       "'...'), /[\\u0080-\\u07ff]/g, '..')))",
+                   Kind::kNumber);
+      }
+      case Op::kLeft:
+      case Op::kRight:
+      case Op::kSubstr: {
+        out_.byte_positions = true;
+        std::string t = text_field(a[0]);
+        std::string k = number_field(a[1]);
+        std::string guard = is_null(t) + " || " + is_null(k);
+        std::string count = "(" + k + " > 0 ? floor(" + k + ") : 0)";
+        std::string e;
+        if (n.op == Op::kLeft) {
+          e = "substring(" + t + ", 0, " + count + ")";
+        } else if (n.op == Op::kRight) {
+          e = "substring(" + t + ", max(length(" + t + ") - " + count + ", 0))";
+        } else {
+          std::string from = "max(" + count + " - 1, 0)";
+          if (n.arg_count == 3) {
+            std::string l = number_field(a[2]);
+            guard += " || " + is_null(l);
+            e = "substring(" + t + ", " + from + ", " + from + " + (" + l + " > 0 ? floor(" + l +
+                ") : 0))";
+          } else {
+            e = "substring(" + t + ", " + from + ")";
+          }
+        }
+        // Positions count bytes; in JavaScript they count UTF-16 units, the same only in
+        // ASCII text.
+        return set("(" + guard + " || !test(/^[\\x00-\\x7f]*$/, " + t + ") ? null : " + e + ")",
+                   Kind::kText);
+      }
+      case Op::kStr: {
+        if (n.arg_count == 2) {
+          return refuse(std::string(name) +
+                        " with decimals cannot be translated: Vega's format rounds halves "
+                        "and writes minus signs differently");
+        }
+        std::string x = number_field(a[0]);
+        return set("(" + is_null(x) + " ? null : " + vega_number_text(x) + ")", Kind::kText);
+      }
+      case Op::kVal:
+        out = {number_field(a[0]), Kind::kNumber, false};
+        return true;
+      case Op::kAbs: {
+        std::string x = number_field(a[0]);
+        return set("(" + is_null(x) + " ? null : abs(" + x + "))", Kind::kNumber);
+      }
+      case Op::kInt: {
+        std::string x = number_field(a[0]);
+        return set(
+            "(" + is_null(x) + " ? null : " + x + " < 0 ? ceil(" + x + ") : floor(" + x + "))",
+            Kind::kNumber);
+      }
+      case Op::kRound:
+        return round(n, a, out);
+      case Op::kMin:
+      case Op::kMax: {
+        std::string x = number_field(a[0]), y = number_field(a[1]);
+        return set("(" + is_null(x) + " || " + is_null(y) + " ? null : " + y +
+                       (n.op == Op::kMin ? " < " : " > ") + x + " ? " + y + " : " + x + ")",
+                   Kind::kNumber);
+      }
+      case Op::kIif:
+        return set("(" + is_null(a[0].ref) + " ? null : " + truth_in(a[0].ref, a[0].kind) + " ? " +
+                       a[1].ref + " : " + a[2].ref + ")",
+                   a[1].kind == a[2].kind ? a[1].kind : Kind::kAny);
+      case Op::kYear:
+      case Op::kMonth:
+      case Op::kDay:
+        return date_part(n.op, a[0], out);
+    }
+    return refuse("an unknown operator cannot be translated");
+  }
+
+  bool compare(Op op, const Ref& a, const Ref& b, Ref& out) {
+    // Logicals compare as 1 or 0; a number and a text as numbers when the text converts,
+    // else as texts.
+    auto comparable = [&](const Ref& r) {
+      if (r.kind != Kind::kLogical && r.kind != Kind::kAny) return r;
+      Ref c;
+      c.kind = r.kind == Kind::kLogical ? Kind::kNumber : Kind::kAny;
+      c.ref = step("(isBoolean(" + r.ref + ") ? (" + r.ref + " ? 1 : 0) : " + r.ref + ")");
+      return c;
+    };
+    Ref x = comparable(a), y = comparable(b);
+    std::string left = x.ref, right = y.ref;
+    bool same = x.kind == y.kind && x.kind != Kind::kAny;
+    if (!same) {
+      auto side = [&](const std::string& self, const std::string& other) {
+        return step("(isString(" + self + ") === isString(" + other + ") ? " + self +
+                    " : isString(" + self + ") ? (" + vega_converts(self) + " ? toNumber(" + self +
+                    ") : " + self + ") : " + vega_converts(other) + " ? " + self + " : " +
+                    vega_number_text(self) + ")");
+      };
+      std::string l = side(x.ref, y.ref);
+      right = side(y.ref, x.ref);
+      left = l;
+    }
+    static constexpr std::string_view kOps[] = {"===", "!==", "<", "<=", ">", ">="};
+    std::string_view sign = kOps[static_cast<int>(op) - static_cast<int>(Op::kEq)];
+    if (op != Op::kEq && op != Op::kNe && !(x.kind == Kind::kNumber && y.kind == Kind::kNumber)) {
+      out_.text_order = true;
+    }
+    out.ref = step("(" + is_null(a.ref) + " || " + is_null(b.ref) + " ? null : " + left + " " +
+                   std::string(sign) + " " + right + ")");
+    out.kind = Kind::kLogical;
+    return true;
+  }
+
+  bool round(const ExpressionNodeView& n, const Ref* a, Ref& out) {
+    double decimals = 0;
+    if (n.arg_count == 2) {
+      // The scale 10^d is worked out here, with the C library's pow, so no pow is needed
+      // in Vega; that takes decimals written as a number.
+      ExpressionNodeView d = e_.node(n.args[1]);
+      bool negative = false;
+      if (d.op == Op::kNeg) {
+        negative = true;
+        d = e_.node(d.args[0]);
+      }
+      if (d.op != Op::kNumber) {
+        return refuse(
+            "ROUND with decimals other than a number written in the expression cannot be "
+            "translated");
+      }
+      decimals = std::trunc(negative ? -d.number : d.number);
+    }
+    std::string x = number_field(a[0]);
+    out.kind = Kind::kNumber;
+    if (decimals == 0) {
+      out.ref = step("(" + is_null(x) + " ? null : " + x + " < 0 ? -" + round_half_up("-" + x) +
+                     " : " + round_half_up(x) + ")");
+      return true;
+    }
+    double scale = std::pow(10.0, decimals);
+    if (!std::isfinite(scale) || scale == 0) {
+      out.ref = step("null");
+      return true;
+    }
+    std::string s = number_literal(scale);
+    std::string scaled = step("(" + is_null(x) + " ? null : " + x + " * " + s + ")");
+    std::string rounded = step("(" + is_null(scaled) + " ? null : " + scaled + " < 0 ? -" +
+                               round_half_up("-" + scaled) + " : " + round_half_up(scaled) + ")");
+    out.ref = step("(" + is_null(rounded) + " ? null : " + finite(rounded + " / " + s) + ")");
+    return true;
+  }
+
+  bool date_part(Op op, const Ref& a, Ref& out) {
+    std::string t = text_field(a);
+    auto part = [&](int from, int to) {
+      return "toNumber(substring(" + t + ", " + std::to_string(from) + ", " + std::to_string(to) +
+             "))";
+    };
+    std::string shaped =
+        step("(" + is_null(t) + " ? null : test(/^[0-9]{4}-[0-9]{2}-[0-9]{2}($|[ T])/, " + t +
+             ") ? [" + part(0, 4) + ", " + part(5, 7) + ", " + part(8, 10) + "] : null)");
+    std::string y = shaped + "[0]", m = shaped + "[1]", d = shaped + "[2]";
+    std::string leap = "((" + y + " % 4 === 0 && " + y + " % 100 !== 0) || " + y + " % 400 === 0)";
+    std::string last = "(" + m + " === 2 ? (" + leap + " ? 29 : 28) : " + m + " === 4 || " + m +
+                       " === 6 || " + m + " === 9 || " + m + " === 11 ? 30 : 31)";
+    std::string wanted = op == Op::kYear ? y : op == Op::kMonth ? m : d;
+    out.ref = step("(" + is_null(shaped) + " || " + m + " < 1 || " + m + " > 12 || " + d +
+                   " < 1 || " + d + " > " + last + " ? null : " + wanted + ")");
+    out.kind = Kind::kNumber;
+    return true;
+  }
+
+  const Expression& e_;
+  const std::vector<std::string>& columns_;
+  std::string prefix_;
+  VegaTranslation& out_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool translate_to_vega(const Expression& expression, const std::vector<std::string>& column_fields,
+                       std::string_view prefix, VegaTranslation& out, std::string& error) {
+  out = {};
+  error.clear();
+  Translator t(expression, column_fields, prefix, out, error);
+  return t.run();
+}
+
+std::string vega_converts(const std::string& s) {
+  return "(test(" + std::string(kNumberPattern) + ", " + s + ") && isFinite(toNumber(" + s + ")))";
+}
+
+std::string vega_number_of(const std::string& v) {
+  return "(" + is_null(v) + " ? null : isNumber(" + v + ") ? " + v + " : isBoolean(" + v + ") ? (" +
+         v + " ? 1 : 0) : " + vega_converts(v) + " ? toNumber(" + v + ") : null)";
+}
+
+std::string vega_text_of(const std::string& v) {
+  return "(" + is_null(v) + " ? null : isString(" + v + ") ? " + v + " : isBoolean(" + v + ") ? (" +
+         v + " ? 'true' : 'false') : " + vega_number_text(v) + ")";
+}
+
+std::string vega_truth_of(const std::string& v) {
+  return "(isBoolean(" + v + ") ? " + v + " : isNumber(" + v + ") ? " + v +
+         " !== 0 : " + text_truth(v) + ")";
+}
+
+std::string vega_number_text(const std::string& n) {
+  // JavaScript writes the same shortest digits, but without an exponent up to 1e21 and
+  // with one-digit negative exponents; 1e15 up to 1e21 are whole numbers, whose digits
+  // become a mantissa here.
+  std::string digits = "(abs(" + n + ") + '')";
+  std::string kept = "replace(" + digits + ", /0+$/, '')";
+  std::string scientific = "(" + n + " < 0 ? '-' : '') + substring(" + kept + ", 0, 1) + (length(" +
+                           kept + ") > 1 ? '.' + substring(" + kept +
+                           ", 1) : '') + 'e+' + (length(" + digits + ") - 1)";
+  return "(abs(" + n + ") >= 1e15 && abs(" + n + ") < 1e21 ? " + scientific + " : replace(" + n +
+         " + '', /e-([0-9])$/, 'e-0$1'))";
+}
+
+std::string vega_string(std::string_view utf8) {
+  return nlohmann::json(std::string(utf8))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string vega_field(std::string_view name) { return "datum[" + vega_string(name) + "]"; }
+
+bool is_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t extra;
+    unsigned int code;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      code = (code << 6) | (d & 0x3F);
+    }
+    if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}

@@ -1,0 +1,766 @@
+// grf export: the Vega-Lite specification of a form's graph. Every graph type is drawn
+// from one row shape, whichever way its values come: grouped graphs from rows of
+// (label, order, series, value), point graphs from (x, series, value), pie charts from
+// (label, order, size, exploded); series are keyed by their slot, y1..y5.
+#include "grf/export_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "data/vega_translate.h"
+#include "grf/data_command.h"
+#include "grf/load.h"
+#include "grf/palette.h"
+#include "grf/replacing_file.h"
+#include "grf/text_codec.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The vega-lite release the specification is written for (the tests compile it with it).
+constexpr std::string_view kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
+constexpr std::size_t kMostPoints = 10000;  // as many points as grf render draws
+constexpr std::uint64_t kSampleSeed = 20261222;
+constexpr int kMaxSlices = 10;
+constexpr double kPieRadius = 150;
+constexpr double kExplodeShift = 14;
+
+// A form's text (single bytes) for JSON.
+std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
+
+std::string slot_name(std::size_t series) { return "y" + std::to_string(series + 1); }
+
+std::string rgb(int color, int fallback) {
+  std::string_view c = palette_rgb(color);
+  return std::string(c.empty() ? palette_rgb(fallback) : c);
+}
+
+// The form's look: titles, background and the border-and-text colour.
+Json base_spec(const GraphForm& f) {
+  GraphForm defaults;
+  init_new_form(defaults);
+  std::string text = rgb(f.border_text_color, defaults.border_text_color);
+  Json spec;
+  spec["$schema"] = kSchema;
+  Json title;
+  title["text"] = form_text(field_text(f.page_title));
+  if (!field_text(f.footnote).empty()) {
+    title["subtitle"] = form_text(field_text(f.footnote));
+    title["subtitleColor"] = text;
+  }
+  title["color"] = text;
+  spec["title"] = title;
+  spec["width"] = 600;
+  spec["height"] = 360;
+  Json config;
+  config["background"] = rgb(f.background_color, defaults.background_color);
+  config["axis"] = {{"domainColor", text}, {"tickColor", text},  {"labelColor", text},
+                    {"titleColor", text},  {"gridOpacity", 0.3}, {"gridColor", text}};
+  config["legend"] = {{"labelColor", text}, {"titleColor", text}};
+  config["view"] = {{"stroke", text}};
+  spec["config"] = config;
+  return spec;
+}
+
+std::vector<std::string> series_colors(const GraphForm& f, std::size_t count) {
+  GraphForm defaults;
+  init_new_form(defaults);
+  std::vector<std::string> colors;
+  for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(kSeriesCount); ++k) {
+    colors.push_back(rgb(f.series_colors[k], defaults.series_colors[k]));
+  }
+  return colors;
+}
+
+std::string title_or_empty(const char (&field)[kTitleSize]) { return form_text(field_text(field)); }
+
+Json axis_title(const char (&field)[kTitleSize]) {
+  std::string t = title_or_empty(field);
+  return t.empty() ? Json(nullptr) : Json(t);
+}
+
+// The colour channel of the series: keyed by slot, labelled by the expression.
+Json series_color(const GraphForm& f, const GraphRequest& request) {
+  Json domain = Json::array();
+  std::string label_expr;
+  for (std::size_t k = 0; k < request.y.size(); ++k) {
+    domain.push_back(slot_name(k));
+    label_expr +=
+        "datum.value === '" + slot_name(k) + "' ? " + vega_string(form_text(request.y[k])) + " : ";
+  }
+  label_expr += "datum.value";
+  Json color;
+  color["field"] = "series";
+  color["type"] = "nominal";
+  color["scale"] = {{"domain", domain}, {"range", series_colors(f, request.y.size())}};
+  color["legend"] = {{"title", nullptr}, {"labelExpr", label_expr}};
+  return color;
+}
+
+Json grouped_layer(const GraphForm& f, const GraphRequest& request) {
+  Json mark;
+  if (request.kind == GraphKind::kBar) {
+    mark = {{"type", "bar"}};
+  } else if (request.kind == GraphKind::kLine) {
+    mark = {{"type", "line"}, {"point", true}};
+  } else {
+    mark = {{"type", "line"}, {"interpolate", "step-after"}};
+  }
+  Json encoding;
+  encoding["x"] = {{"field", "label"},
+                   {"type", "nominal"},
+                   {"sort", {{"field", "order"}, {"op", "min"}}},
+                   {"title", axis_title(f.x_title)}};
+  encoding["y"] = {{"field", "value"}, {"type", "quantitative"}, {"title", axis_title(f.y_title)}};
+  encoding["color"] = series_color(f, request);
+  if (request.kind == GraphKind::kBar) encoding["xOffset"] = {{"field", "series"}};
+  return {{"mark", mark}, {"encoding", encoding}};
+}
+
+Json points_encoding(const GraphForm& f, const GraphRequest& request) {
+  Json encoding;
+  encoding["x"] = {{"field", "x"},
+                   {"type", "quantitative"},
+                   {"scale", {{"zero", false}}},
+                   {"title", axis_title(f.x_title)}};
+  encoding["y"] = {{"field", "value"},
+                   {"type", "quantitative"},
+                   {"scale", {{"zero", false}}},
+                   {"title", axis_title(f.y_title)}};
+  encoding["color"] = series_color(f, request);
+  return encoding;
+}
+
+Json pie_layer(const GraphForm& f, std::size_t slices) {
+  Json encoding;
+  encoding["theta"] = {{"field", "size"}, {"type", "quantitative"}, {"stack", true}};
+  encoding["order"] = {{"field", "order"}, {"type", "quantitative"}};
+  Json color = {{"field", "label"},
+                {"type", "nominal"},
+                {"sort", {{"field", "order"}, {"op", "min"}}},
+                {"legend", {{"title", nullptr}}}};
+  if (slices > 0) color["scale"] = {{"range", series_colors(f, slices)}};
+  encoding["color"] = color;
+  // An exploded slice stands apart: its wedge moved outward by the shift.
+  encoding["radius"] = {{"field", "outer"}, {"type", "quantitative"}, {"scale", nullptr}};
+  encoding["radius2"] = {{"field", "inner"}};
+  return {{"mark", {{"type", "arc"}}}, {"encoding", encoding}};
+}
+
+Json pie_radii() {
+  return Json::array(
+      {{{"calculate", "datum.exploded ? " + std::to_string(kPieRadius + kExplodeShift) + " : " +
+                          std::to_string(kPieRadius)},
+        {"as", "outer"}},
+       {{"calculate", "datum.exploded ? " + std::to_string(kExplodeShift) + " : 0"},
+        {"as", "inner"}}});
+}
+
+// ---- --inline: the numbers grf data computes -------------------------------------------
+
+// At most kMostPoints of the points, a uniform sample of any more (reservoir sampling with
+// a fixed seed, as grf render draws them); the x range over all of them.
+class PointReservoir {
+ public:
+  explicit PointReservoir(std::size_t series) : series_(series), random_(kSampleSeed) {}
+
+  void add(const Point& p) {
+    if (seen_ == 0) min_x_ = max_x_ = p.x;
+    min_x_ = std::min(min_x_, p.x);
+    max_x_ = std::max(max_x_, p.x);
+    std::uint64_t index = seen_++;
+    std::size_t slot;
+    if (xs_.size() < kMostPoints) {
+      slot = xs_.size();
+      xs_.push_back(p.x);
+      ys_.resize(ys_.size() + series_);
+    } else {
+      std::uint64_t pick = random_() % (index + 1);
+      if (pick >= kMostPoints) return;
+      slot = static_cast<std::size_t>(pick);
+      xs_[slot] = p.x;
+    }
+    for (std::size_t k = 0; k < series_; ++k)
+      ys_[slot * series_ + k] = k < p.y.size() ? p.y[k] : std::nullopt;
+  }
+
+  Json values() const {
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < xs_.size(); ++i) {
+      for (std::size_t k = 0; k < series_; ++k) {
+        const std::optional<double>& y = ys_[i * series_ + k];
+        if (y) rows.push_back({{"x", xs_[i]}, {"series", slot_name(k)}, {"value", *y}});
+      }
+    }
+    return rows;
+  }
+  bool empty() const { return seen_ == 0; }
+  double min_x() const { return min_x_; }
+  double max_x() const { return max_x_; }
+
+ private:
+  std::size_t series_;
+  std::mt19937_64 random_;
+  std::uint64_t seen_ = 0;
+  std::vector<double> xs_;
+  std::vector<std::optional<double>> ys_;
+  double min_x_ = 0, max_x_ = 0;
+};
+
+Json optional_number(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+
+Json inline_spec(FormData& prepared, const GraphRequest& request, const PointReservoir& points) {
+  const GraphForm& f = prepared.record;
+  const GraphNumbers& numbers = prepared.computation.numbers();
+  Json spec = base_spec(f);
+  if (request.kind == GraphKind::kPie) {
+    Json rows = Json::array();
+    for (std::size_t i = 0; i < numbers.slices.size(); ++i) {
+      const PieSlice& s = numbers.slices[i];
+      rows.push_back(
+          {{"label", s.label}, {"order", i}, {"size", s.size}, {"exploded", s.exploded}});
+    }
+    spec["data"] = {{"values", rows}};
+    spec["transform"] = pie_radii();
+    spec.update(pie_layer(f, numbers.slices.size()));
+    return spec;
+  }
+  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+    Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
+                        {"encoding", points_encoding(f, request)}};
+    if (request.kind == GraphKind::kScatter) {
+      spec["data"] = {{"values", points.values()}};
+      spec.update(point_layer);
+      return spec;
+    }
+    point_layer["data"] = {{"values", points.values()}};
+    Json lines = Json::array();
+    for (std::size_t k = 0; k < numbers.fits.size(); ++k) {
+      const Fit& fit = numbers.fits[k];
+      if (!fit.a || !fit.b || points.empty()) continue;
+      for (double x : {points.min_x(), points.max_x()}) {
+        lines.push_back({{"x", x}, {"series", slot_name(k)}, {"value", *fit.a + *fit.b * x}});
+      }
+    }
+    Json line_layer = {{"data", {{"values", lines}}},
+                       {"mark", {{"type", "line"}}},
+                       {"encoding", points_encoding(f, request)}};
+    spec["layer"] = Json::array({point_layer, line_layer});
+    return spec;
+  }
+  const GroupedNumbers& g = numbers.grouped;
+  Json rows = Json::array();
+  for (std::size_t c = 0; c < g.labels.size(); ++c) {
+    for (std::size_t k = 0; k < g.values.size(); ++k) {
+      rows.push_back({{"label", g.labels[c]},
+                      {"order", c},
+                      {"series", slot_name(k)},
+                      {"value", optional_number(g.values[k][c])}});
+    }
+  }
+  spec["data"] = {{"values", rows}};
+  spec.update(grouped_layer(f, request));
+  return spec;
+}
+
+// ---- --transforms: the expressions as Vega-Lite transforms ------------------------------
+
+Json calculate(const std::string& expression, const std::string& as) {
+  return {{"calculate", expression}, {"as", as}};
+}
+
+Json filter(const std::string& expression) { return {{"filter", expression}}; }
+
+// The translated expressions of a request, their steps appended to transforms.
+struct Translated {
+  std::string x;               // field of the X (or slice) value; empty: the row number
+  std::vector<std::string> y;  // fields of each series (or the size)
+  std::string explode;
+  bool byte_positions = false;
+  bool text_order = false;
+};
+
+bool translate_request(const GraphRequest& request, const std::vector<std::string>& columns,
+                       Json& transforms, Translated& t, std::string& error) {
+  auto one = [&](const std::string& text, const std::string& role, const std::string& prefix,
+                 std::string& field) {
+    Expression e;
+    ExpressionProblem p;
+    if (!e.compile(text, columns, p)) {
+      error = role + " expression \"" + text + "\", at " + std::to_string(p.position + 1) + ": " +
+              p.message;
+      return false;
+    }
+    VegaTranslation v;
+    std::string why;
+    if (!translate_to_vega(e, columns, prefix, v, why)) {
+      error = role + " expression \"" + text + "\": " + why;
+      return false;
+    }
+    for (const VegaStep& s : v.steps) transforms.push_back(calculate(s.expression, s.as));
+    field = v.result;
+    t.byte_positions = t.byte_positions || v.byte_positions;
+    t.text_order = t.text_order || v.text_order;
+    return true;
+  };
+  bool pie = request.kind == GraphKind::kPie;
+  if (!request.x.empty() && !one(request.x, pie ? "slices" : "X", "x", t.x)) return false;
+  t.y.resize(request.y.size());
+  for (std::size_t k = 0; k < request.y.size(); ++k) {
+    std::string role = pie ? "size" : "Y" + std::to_string(k + 1);
+    if (!one(request.y[k], role, "_" + slot_name(k), t.y[k])) return false;
+  }
+  if (pie && !request.explode.empty() && !one(request.explode, "explode", "e", t.explode)) {
+    return false;
+  }
+  return true;
+}
+
+std::string datum(const std::string& field) { return vega_field(field); }
+
+Json transforms_spec(const GraphForm& f, const GraphRequest& request,
+                     const std::vector<std::string>& columns, Json data, Translated& t,
+                     std::string& error) {
+  Json transforms = Json::array();
+  // The row number first, while every row is there: it numbers rows without an X
+  // expression and orders text categories and slices by their first appearance.
+  transforms.push_back({{"window", Json::array({{{"op", "row_number"}, {"as", "row"}}})}});
+  if (!translate_request(request, columns, transforms, t, error)) return {};
+  std::string x = t.x.empty() ? datum("row") : datum(t.x);
+  Json spec = base_spec(f);
+  spec["data"] = std::move(data);
+
+  if (request.kind == GraphKind::kPie) {
+    std::string size = vega_number_of(datum(t.y[0]));
+    std::string exploded = t.explode.empty() ? "0"
+                                             : "(" + datum(t.explode) + " != null && " +
+                                                   vega_truth_of(datum(t.explode)) + " ? 1 : 0)";
+    transforms.push_back(filter(x + " != null"));
+    transforms.push_back(calculate(vega_text_of(x), "slice"));
+    transforms.push_back(calculate(size, "slice_size"));
+    transforms.push_back(calculate(exploded, "slice_exploded"));
+    transforms.push_back(
+        {{"aggregate",
+          Json::array({{{"op", "sum"}, {"field", "slice_size"}, {"as", "total"}},
+                       {{"op", "max"}, {"field", "slice_exploded"}, {"as", "any_exploded"}},
+                       {{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
+         {"groupby", Json::array({"slice"})}});
+    transforms.push_back(filter("datum.total > 0"));
+    // The nine largest stay when there are more than ten; ties go by first appearance.
+    transforms.push_back({{"window", Json::array({{{"op", "row_number"}, {"as", "rank"}}})},
+                          {"sort", Json::array({{{"field", "total"}, {"order", "descending"}},
+                                                {{"field", "first"}, {"order", "ascending"}}})}});
+    transforms.push_back({{"joinaggregate", Json::array({{{"op", "count"}, {"as", "slices"}}})}});
+    std::string other = "(datum.slices > " + std::to_string(kMaxSlices) + " && datum.rank > " +
+                        std::to_string(kMaxSlices - 1) + ")";
+    transforms.push_back(calculate(other + " ? 'Other' : datum.slice", "label"));
+    transforms.push_back(calculate(other + " ? 1e300 : datum.first", "order"));
+    transforms.push_back(
+        {{"aggregate",
+          Json::array({{{"op", "sum"}, {"field", "total"}, {"as", "size"}},
+                       {{"op", "max"}, {"field", "any_exploded"}, {"as", "exploded"}}})},
+         {"groupby", Json::array({"label", "order"})}});
+    for (Json& r : pie_radii()) transforms.push_back(r);
+    spec["transform"] = transforms;
+    spec.update(pie_layer(f, kMaxSlices));
+    return spec;
+  }
+
+  Json fold = Json::array();
+  for (std::size_t k = 0; k < t.y.size(); ++k) {
+    transforms.push_back(calculate(vega_number_of(datum(t.y[k])), slot_name(k)));
+    fold.push_back(slot_name(k));
+  }
+  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+    transforms.push_back(calculate(vega_number_of(x), "x"));
+    transforms.push_back(filter("datum.x != null"));
+    transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
+    transforms.push_back(filter("datum.value != null"));
+    spec["transform"] = transforms;
+    Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
+                        {"encoding", points_encoding(f, request)}};
+    if (request.kind == GraphKind::kScatter) {
+      spec.update(point_layer);
+      return spec;
+    }
+    Json line_layer = {
+        {"transform",
+         Json::array({{{"regression", "value"}, {"on", "x"}, {"groupby", Json::array({"series"})}},
+                      filter("isFinite(datum.value) && isFinite(datum.x)")})},
+        {"mark", {{"type", "line"}}},
+        {"encoding", points_encoding(f, request)}};
+    spec["layer"] = Json::array({point_layer, line_layer});
+    return spec;
+  }
+
+  // Grouped: numbers as categories when every X value is or converts to one.
+  transforms.push_back(filter(x + " != null"));
+  transforms.push_back(
+      calculate("isNumber(" + x + ") || (isString(" + x + ") && " + vega_converts(x) + ") ? 1 : 0",
+                "numeric"));
+  transforms.push_back(
+      {{"joinaggregate",
+        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}}})}});
+  transforms.push_back(calculate("datum.all_numeric ? (isNumber(" + x + ") ? " + x +
+                                     " : toNumber(" + x + ")) + 0 : " + vega_text_of(x),
+                                 "key"));
+  transforms.push_back(
+      {{"joinaggregate", Json::array({{{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
+       {"groupby", Json::array({"key"})}});
+  transforms.push_back(
+      calculate("datum.all_numeric ? " + vega_number_text("datum.key") + " : datum.key", "label"));
+  transforms.push_back(calculate("datum.all_numeric ? datum.key : datum.first", "order"));
+  transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
+  transforms.push_back(
+      {{"aggregate", Json::array({{{"op", "sum"}, {"field", "value"}, {"as", "sum"}},
+                                  {{"op", "valid"}, {"field", "value"}, {"as", "valid"}}})},
+       {"groupby", Json::array({"label", "order", "series"})}});
+  transforms.push_back(calculate("datum.valid > 0 ? datum.sum : null", "value"));
+  spec["transform"] = transforms;
+  spec.update(grouped_layer(f, request));
+  return spec;
+}
+
+// The names an expression mentions, for a table not at hand: each as it is first spelled
+// (names match without regard to case).
+bool mentioned_names(const std::string& text, std::vector<std::string>& names, std::string& error) {
+  for (;;) {
+    Expression e;
+    ExpressionProblem p;
+    if (e.compile(text, names, p)) return true;
+    std::size_t at = p.position;
+    bool unknown = p.message.rfind("no column named", 0) == 0 && at < text.size();
+    if (!unknown) {
+      error = "\"" + text + "\", at " + std::to_string(at + 1) + ": " + p.message;
+      return false;
+    }
+    std::size_t end = at;
+    if (text[at] == '`') {
+      end = text.find('`', at + 1);
+      names.push_back(text.substr(at + 1, end - at - 1));
+    } else {
+      while (end < text.size() &&
+             (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+        ++end;
+      names.push_back(text.substr(at, end - at));
+    }
+  }
+}
+
+// ---- the CSV refused by --transforms --------------------------------------------------
+
+// What Vega's CSV reader would read differently from grf data, or what the translation
+// relies on and the table breaks; empty when the table is read alike.
+std::string csv_difference(int fd, char separator, const Translated& t) {
+  enum State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kLineStart } state = kLineStart;
+  std::uint64_t line = 1;
+  std::size_t fields = 0, header = 0;
+  bool first_row = true, at_file_start = true, after_cr = false;
+  int continuation = 0;
+  unsigned char lead = 0;
+  bool second = false;
+  std::vector<char> block(1 << 20);
+  auto at = [&](const std::string& what) { return "line " + std::to_string(line) + ": " + what; };
+  auto end_row = [&]() -> std::string {
+    ++fields;
+    if (first_row) {
+      header = fields;
+      first_row = false;
+    } else if (fields != header) {
+      return at("the row has " + std::to_string(fields) + " fields, the header " +
+                std::to_string(header) + "; Vega would fill or drop them");
+    }
+    fields = 0;
+    return {};
+  };
+  for (;;) {
+    ssize_t n = read(fd, block.data(), block.size());
+    if (n < 0) return std::string("cannot read: ") + std::strerror(errno);
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
+      if (at_file_start) {
+        at_file_start = false;
+        if (c == 0xEF) return at("a byte-order mark, which Vega reads as part of the first name");
+      }
+      // UTF-8, as Vega decodes it.
+      if (continuation > 0) {
+        bool ok = (c & 0xC0) == 0x80;
+        if (second) {
+          if (lead == 0xE0) ok = ok && c >= 0xA0;
+          if (lead == 0xED) ok = ok && c <= 0x9F;
+          if (lead == 0xF0) ok = ok && c >= 0x90;
+          if (lead == 0xF4) ok = ok && c <= 0x8F;
+          second = false;
+        }
+        if (!ok) return at("bytes that are not UTF-8, which Vega would read differently");
+        --continuation;
+      } else if (c >= 0x80) {
+        if (c >= 0xC2 && c <= 0xDF) {
+          continuation = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+          continuation = 2;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+          continuation = 3;
+          if (t.text_order) {
+            return at(
+                "a character beyond U+FFFF, which Vega orders differently from its "
+                "bytes in comparisons");
+          }
+        } else {
+          return at("bytes that are not UTF-8, which Vega would read differently");
+        }
+        if (t.byte_positions) {
+          return at(
+              "text that is not ASCII, where LEFT, RIGHT and SUBSTR count bytes and "
+              "Vega counts characters");
+        }
+        lead = c;
+        second = true;
+      }
+      if (after_cr) {
+        after_cr = false;
+        if (c != '\n')
+          return at("a carriage return without a line feed, which Vega reads as a line end");
+      }
+      switch (state) {
+        case kLineStart:
+          if (c == '\n') return at("an empty line, which Vega reads as a row");
+          if (c == '\r') {
+            after_cr = true;
+            return at("an empty line, which Vega reads as a row");
+          }
+          state = kFieldStart;
+          [[fallthrough]];
+        case kFieldStart:
+          if (c == '"') {
+            state = kQuoted;
+            break;
+          }
+          state = kUnquoted;
+          [[fallthrough]];
+        case kUnquoted:
+          if (c == static_cast<unsigned char>(separator)) {
+            ++fields;
+            state = kFieldStart;
+          } else if (c == '\r') {
+            after_cr = true;
+          } else if (c == '\n') {
+            if (std::string e = end_row(); !e.empty()) return e;
+            ++line;
+            state = kLineStart;
+          }
+          break;
+        case kQuoted:
+          if (c == '"') state = kQuoteInQuoted;
+          if (c == '\n') ++line;
+          break;
+        case kQuoteInQuoted:
+          if (c == '"') {
+            state = kQuoted;
+          } else if (c == static_cast<unsigned char>(separator)) {
+            ++fields;
+            state = kFieldStart;
+          } else if (c == '\r') {
+            after_cr = true;
+            state = kUnquoted;
+          } else if (c == '\n') {
+            if (std::string e = end_row(); !e.empty()) return e;
+            ++line;
+            state = kLineStart;
+          } else {
+            return at("text after a closing quote, which Vega reads differently");
+          }
+          break;
+      }
+    }
+  }
+  if (after_cr) return at("a carriage return without a line feed, which Vega reads as a line end");
+  if (state == kQuoted) return at("a quote that is not closed");
+  if (state != kLineStart) {
+    if (std::string e = end_row(); !e.empty()) return e;
+  }
+  return {};
+}
+
+bool ends_with(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool write_spec(const Json& spec, const ExportOptions& o, const struct stat& form_status,
+                Streams io) {
+  std::string text = spec.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  bool to_file = !o.out.empty() && o.out != "-";
+  if (!to_file) {
+    io.out.put(text);
+    return true;
+  }
+  struct stat out_status, data_status;
+  if (stat(o.out.c_str(), &out_status) == 0) {
+    if (same_file(out_status, form_status)) {
+      io.err.report(o.out, "is the form itself, not overwritten");
+      return false;
+    }
+    if (!o.data.empty() && o.data != "-" && stat(o.data.c_str(), &data_status) == 0 &&
+        same_file(out_status, data_status)) {
+      io.err.report(o.out, "is the data file itself, not overwritten");
+      return false;
+    }
+  }
+  ReplacingFile file;
+  if (!file.open(o.out, io.err)) return false;
+  file.out().put(text);
+  return file.commit(io.err);
+}
+
+bool read_form(const std::string& path, GraphForm& record, struct stat& status, Output& err) {
+  FormFile file;
+  if (!load_form(path, Access::kRead, file, record, err)) return false;
+  status = file.status();
+  return true;
+}
+
+int export_transforms(const ExportOptions& o, Streams io) {
+  GraphForm record;
+  struct stat form_status;
+  if (!read_form(o.form, record, form_status, io.err)) return 1;
+  GraphRequest request = graph_request(record);
+  if (std::string lacks = request_lacks(request); !lacks.empty()) {
+    io.err.report(o.form, lacks);
+    return 1;
+  }
+  std::vector<std::string> columns;
+  Json data;
+  int fd = -1;
+  if (o.data.empty()) {
+    std::string error;
+    std::vector<std::string> texts = {request.x, request.explode};
+    texts.insert(texts.end(), request.y.begin(), request.y.end());
+    for (const std::string& text : texts) {
+      if (!text.empty() && !mentioned_names(text, columns, error)) {
+        io.err.report(o.form, error);
+        return 1;
+      }
+    }
+    for (std::string& c : columns) {
+      if (!is_utf8(c)) c = form_text(c);
+    }
+    data = {{"name", "table"}};
+  } else {
+    if (o.data == "-") {
+      io.err.report(o.data,
+                    "--transforms names the data file in the chart; standard input has no name");
+      return 1;
+    }
+    SourceOptions options;
+    options.table = o.table;
+    options.query = o.query;
+    std::string problem;
+    std::unique_ptr<TableSource> source = open_table(o.data, options, problem);
+    if (!source) {
+      io.err.report(o.data, problem);
+      return 1;
+    }
+    columns = source->columns();
+    Json parse = Json::object();
+    for (const std::string& c : columns) parse[c] = "string";
+    data = {{"url", o.data},
+            {"format", {{"type", ends_with(o.data, ".tsv") ? "tsv" : "csv"}, {"parse", parse}}}};
+    fd = ::open(o.data.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      io.err.report(o.data, failure("cannot open", errno));
+      return 1;
+    }
+    char head[16] = {};
+    bool sqlite = read(fd, head, sizeof head) == sizeof head &&
+                  std::memcmp(head, "SQLite format 3", sizeof head) == 0;
+    if (sqlite || !o.table.empty() || !o.query.empty() || lseek(fd, 0, SEEK_SET) != 0) {
+      close(fd);
+      io.err.report(o.data, "--transforms reads CSV files only; Vega cannot read this table");
+      return 1;
+    }
+  }
+  Translated t;
+  std::string error;
+  Json spec = transforms_spec(record, request, columns, std::move(data), t, error);
+  if (!error.empty()) {
+    if (fd >= 0) close(fd);
+    io.err.report(o.form, error);
+    return 1;
+  }
+  if (fd >= 0) {
+    std::string difference = csv_difference(fd, ends_with(o.data, ".tsv") ? '\t' : ',', t);
+    close(fd);
+    if (!difference.empty()) {
+      io.err.report(o.data, difference);
+      return 1;
+    }
+  }
+  return write_spec(spec, o, form_status, io) ? 0 : 1;
+}
+
+int export_inline(const ExportOptions& o, Streams io) {
+  SourceOptions options;
+  options.table = o.table;
+  options.query = o.query;
+  FormData prepared;
+  if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  GraphRequest request = graph_request(prepared.record);
+  PointReservoir points(request.y.size());
+  if (!run_form_data(
+          prepared, o.form, o.data, [&](const Point& p) { points.add(p); }, false, io.err)) {
+    return 1;
+  }
+  Json spec = inline_spec(prepared, request, points);
+  return write_spec(spec, o, prepared.form_status, io) ? 0 : 1;
+}
+
+}  // namespace
+
+int run_export(const ExportOptions& o, Streams io) {
+  if (o.inline_values && o.data.empty()) {
+    io.err.report("grf export", "--inline needs --data");
+    return 2;
+  }
+  if (o.transforms || o.data.empty()) return export_transforms(o, io);
+  return export_inline(o, io);
+}
+
+void add_export_command(CLI::App& app, Streams io, int& status) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command =
+      app.add_subcommand("export", "Write the form's graph as a Vega-Lite specification");
+  command->add_option("FORM", options->form, "The graph form")->required();
+  CLI::Option* data = command->add_option(
+      "--data", options->data, "The CSV file (- for standard input) or SQLite database to read");
+  CLI::Option* table =
+      command->add_option("--table", options->table, "SQLite: the table to read")->needs(data);
+  command->add_option("--query", options->query, "SQLite: the SELECT to read instead of a table")
+      ->excludes(table)
+      ->needs(data);
+  CLI::Option* values =
+      command->add_flag("--inline", options->inline_values,
+                        "Embed the numbers grf data computes (the default with --data)");
+  command
+      ->add_flag("--transforms", options->transforms,
+                 "Compute the graph in Vega-Lite from the table, the expressions as transforms")
+      ->excludes(values);
+  command->add_option(
+      "-o,--output", options->out,
+      "The file to write (- or left out: standard output); replaced only on success");
+  command->callback([options, io, &status] { status = run_export(*options, io); });
+}
