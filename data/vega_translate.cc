@@ -442,13 +442,15 @@ std::string vega_truth_of(const std::string& v) {
 
 std::string vega_number_text(const std::string& n) {
   // JavaScript writes the same shortest digits, but without an exponent up to 1e21 and
-  // with one-digit negative exponents; 1e15 up to 1e21 are whole numbers, whose digits
-  // become a mantissa here.
-  std::string digits = "(abs(" + n + ") + '')";
-  std::string kept = "replace(" + digits + ", /0+$/, '')";
+  // with one-digit negative exponents. From 1e15 up to 1e21 the digits (a point among
+  // them below 2^53) become a mantissa and an exponent here.
+  std::string written = "(abs(" + n + ") + '')";
+  std::string whole = "(indexof(" + written + ", '.') < 0 ? length(" + written + ") : indexof(" +
+                      written + ", '.'))";
+  std::string kept = "replace(replace(" + written + ", '.', ''), /0+$/, '')";
   std::string scientific = "(" + n + " < 0 ? '-' : '') + substring(" + kept + ", 0, 1) + (length(" +
-                           kept + ") > 1 ? '.' + substring(" + kept +
-                           ", 1) : '') + 'e+' + (length(" + digits + ") - 1)";
+                           kept + ") > 1 ? '.' + substring(" + kept + ", 1) : '') + 'e+' + (" +
+                           whole + " - 1)";
   return "(abs(" + n + ") >= 1e15 && abs(" + n + ") < 1e21 ? " + scientific + " : replace(" + n +
          " + '', /e-([0-9])$/, 'e-0$1'))";
 }

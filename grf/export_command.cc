@@ -262,8 +262,10 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
   Json rows = Json::array();
   for (std::size_t c = 0; c < g.labels.size(); ++c) {
     for (std::size_t k = 0; k < g.values.size(); ++k) {
+      // Numeric categories are ordered by their number, as in the transforms.
+      Json order = g.numeric ? Json(g.numbers[c]) : Json(c);
       rows.push_back({{"label", g.labels[c]},
-                      {"order", c},
+                      {"order", order},
                       {"series", slot_name(k)},
                       {"value", optional_number(g.values[k][c])}});
     }

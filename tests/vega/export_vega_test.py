@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""grf export against the real Vega-Lite compiler and Vega renderer.
+
+For every graph type, with --inline and --transforms, and for an SQLite table, the
+exported specification must compile and render without a warning, and the values in the
+rendered view's datasets must equal the numbers grf data gives. A table of expressions
+is evaluated both by grf data and by Vega (through --transforms); the expressions that
+cannot be translated must give their error, and tables Vega reads differently must be
+refused.
+
+Usage: export_vega_test.py GRF NODE MODULES
+MODULES is a folder holding node_modules with the pinned vega and vega-lite; when it is
+empty the test is skipped (exit 77); when it is given, a missing node or package fails.
+"""
+import json
+import math
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL:", what)
+
+
+def run(args, cwd, stdin=None):
+    return subprocess.run(args, cwd=cwd, input=stdin, capture_output=True)
+
+
+TYPES = {"bar": 1, "pie": 2, "line": 3, "scatter": 4, "step": 5, "regression": 6}
+
+TABLE = (
+    "REGION,Q1,Q2,CODE,`Total sales`\n"
+    "North,1,2,007,10\n"
+    "South,3,,x,20\n"
+    "North,4.5,x,01,0.1\n"
+    "East,-2,1.25,1,0.2\n"
+    "West,0.1,0.2,2,-5\n"
+    "East,7,3,007,1e3\n"
+)
+# The header's last name holds a blank: the form writes it in backquotes, the CSV as it is.
+TABLE = TABLE.replace("`Total sales`", "Total sales")
+
+# (name, type, expressions); expressions are X (or slices), then Y1.. (or size, explode).
+GRAPHS = [
+    ("bar_text", "bar", ["REGION", "Q1", "Q2", "`Total sales`"]),
+    ("bar_numeric", "bar", ["CODE = 7", "Q1"]),
+    ("line_numeric", "line", ["INT(Q1)", "Q1 + Q2", "Q2"]),
+    ("line_same_twice", "line", ["REGION", "Q1", "Q1"]),
+    ("step_rows", "step", ["", "Q1 * 2", "Q2 / Q1"]),
+    ("scatter", "scatter", ["Q1", "Q2", "`Total sales` / 100"]),
+    ("regression", "regression", ["Q1", "Q1 * 2 + 1", "Q2"]),
+    ("pie", "pie", ["REGION", "Q1", "Q2 > 1"]),
+    ("pie_rows", "pie", ["", "`Total sales`", ""]),
+]
+
+
+def pie_table():
+    # Fourteen slices, ties among the small ones, one not above 0: the nine largest stay
+    # and the rest become Other.
+    rows = ["K,V,E"]
+    sizes = [5, 9, 1, 1, 7, 3, 8, 2, 2, 6, 4, -1, 1, 0.5]
+    for i, v in enumerate(sizes):
+        rows.append(f"s{i},{v},{1 if i in (2, 12) else 0}")
+    rows.append("s4,1,0")
+    return "\n".join(rows) + "\n"
+
+
+def make_form(grf, work, name, kind, exprs):
+    path = os.path.join(work, name + ".grf")
+    fields = {
+        "graph_type": {"code": TYPES[kind]},
+        "expr": exprs,
+        "page_title": "Title of " + name,
+        "footnote": "A footnote",
+        "x_title": "Across",
+        "y_title": "Up",
+    }
+    r = run([grf, "new", "--from-json", "-", path], work, json.dumps(fields).encode())
+    if r.returncode != 0:
+        raise RuntimeError(r.stderr.decode())
+    return path
+
+
+def grf_numbers(grf, work, form, data, extra=()):
+    r = run([grf, "data", form, "--data", data, "--format", "json", *extra], work)
+    if r.returncode != 0:
+        raise RuntimeError(r.stderr.decode())
+    return json.loads(r.stdout)
+
+
+def rows_with(result, keys):
+    """The rows of the largest dataset whose rows all carry keys."""
+    best = []
+    for rows in result["datasets"].values():
+        if rows and all(all(k in row for k in keys) for row in rows) and len(rows) > len(best):
+            best = rows
+    return best
+
+
+def close(a, b, tolerance):
+    return abs(a - b) <= tolerance * max(abs(a), abs(b), 1e-300)
+
+
+def check_grouped(name, numbers, result):
+    rows = rows_with(result, ["label", "order", "series", "value"])
+    labels = []
+    values = {}
+    for row in sorted(rows, key=lambda r: r["order"]):
+        if row["label"] not in labels:
+            labels.append(row["label"])
+        values[(row["label"], row["series"])] = row["value"]
+    categories = numbers["categories"]
+    if all(isinstance(c, (int, float)) for c in categories):
+        # Numeric categories: the order is the number, the label its text form.
+        orders = sorted({row["order"] for row in rows})
+        if orders != categories or [float(label) for label in labels] != categories:
+            fail(f"{name}: categories {labels} (by {orders}) != {categories}")
+            return
+    elif labels != categories:
+        fail(f"{name}: categories {labels} != {categories}")
+        return
+    for k, series in enumerate(numbers["series"]):
+        got = [values.get((c, f"y{k + 1}"), "absent") for c in labels]
+        if got != series["values"]:
+            fail(f"{name}: y{k + 1} {got} != {series['values']}")
+
+
+def point_rows(numbers):
+    rows = []
+    for p in numbers["points"]:
+        for k, y in enumerate(p["y"]):
+            if y is not None:
+                rows.append((p["x"], f"y{k + 1}", y))
+    return sorted(rows)
+
+
+def check_points(name, numbers, result, transforms):
+    got = sorted((r["x"], r["series"], r["value"]) for r in rows_with(result, ["x", "series", "value"]))
+    expected = point_rows(numbers)
+    if numbers["type"] == "regression":
+        # The points' dataset is the one holding every point.
+        candidates = [
+            sorted((r["x"], r["series"], r["value"]) for r in rows)
+            for rows in result["datasets"].values()
+            if rows and all(k in rows[0] for k in ("x", "series", "value"))
+        ]
+        got = expected if expected in candidates else candidates
+    if got != expected:
+        fail(f"{name}: points {got} != {expected}")
+    if numbers["type"] != "regression":
+        return
+    # The fitted line at the ends of the x range: over all points inline, over each
+    # series' own points in Vega's regression transform.
+    for k, fit in enumerate(numbers["fits"]):
+        slot = f"y{k + 1}"
+        xs = [x for x, s, _ in expected if s == slot] if transforms else [p["x"] for p in numbers["points"]]
+        ends = [] if fit["a"] is None else [min(xs), max(xs)]
+        found = False
+        for rows in result["datasets"].values():
+            line = [r for r in rows if r.get("series") == slot and "x" in r and "value" in r]
+            if len(line) != 2 or len(rows) > 2 * len(numbers["fits"]):
+                continue
+            line.sort(key=lambda r: r["x"])
+            if [r["x"] for r in line] == ends and all(
+                close(r["value"], fit["a"] + fit["b"] * r["x"], 1e-9) for r in line
+            ):
+                found = True
+        if ends and not found:
+            fail(f"{name}: no line for {slot} from {ends} on y = {fit['a']} + {fit['b']}x")
+
+
+def check_pie(name, numbers, result):
+    rows = sorted(rows_with(result, ["label", "order", "size", "exploded"]), key=lambda r: r["order"])
+    got = [{"label": r["label"], "size": r["size"], "exploded": bool(r["exploded"])} for r in rows]
+    if got != numbers["slices"]:
+        fail(f"{name}: slices {got} != {numbers['slices']}")
+
+
+def nothing_to_draw(numbers):
+    return numbers["type"] == "bar" and all(v is None for s in numbers["series"] for v in s["values"])
+
+
+def check(name, numbers, result, transforms):
+    problems = result["problems"]
+    if nothing_to_draw(numbers):
+        # Vega warns of an empty scale when no bar has a value; so does the picture.
+        problems = [p for p in problems if "Infinite extent" not in p]
+    if problems:
+        fail(f"{name}: {problems}")
+        return
+    if result["svg_bytes"] == 0:
+        fail(f"{name}: no SVG")
+    kind = numbers["type"]
+    if kind == "pie":
+        check_pie(name, numbers, result)
+    elif kind in ("scatter", "regression"):
+        check_points(name, numbers, result, transforms)
+    else:
+        check_grouped(name, numbers, result)
+
+
+# Expressions evaluated by both: numbers as Y1 of a bar graph without X (one category per
+# row, a gap where the value is missing), texts as the X of a bar graph counting rows.
+EXPR_TABLE = (
+    "A,B,T,D,N\n"
+    "3,2,abc,2024-02-29,-2.5\n"
+    "-7.5,0,Hello World,2023-02-29,0.125\n"
+    "1e3,x,  pad\t,2020-12-31 10:00,007\n"
+    ",4,yes,bad,1e15\n"
+    "0.1,0.2,T,1999-12-31T23,-0\n"
+    "1e-7,-3,no,2000-02-30,2.675\n"
+)
+NUMBER_CASES = [
+    "A + B", "A - B", "A * B", "A / B", "A % B", "-A", "+A", "0.1 + 0.2", "1e300 * A",
+    "A = B", "A == 3", "A <> B", "A != B", "A # B", "A < B", "A <= B", "A > B", "A >= B",
+    "T < 'b'", "T >= 'Hello'", "N = 0.125", "A = T", "T = 'yes'", "N < 'x'", "1 < 2 < 3",
+    "(A > 0) = .T.", "A > 0 AND B > 0", "A > 0 and B > 0", "A > 0 OR B > 0", ".T. .AND. .F.",
+    ".F. .OR. A", "NOT A > 0", "!(A > 0)", ".NOT. TRUE", "not false", "2 + 3 * 4",
+    "(2 + 3) * 4", "2 - 3 - 4", "12 / 3 / 2", "-7 % 3", "A + TRUE", "T", "N", "B",
+    "LEN(T)", "LEN(A)", "LEN(N)", "LEN('')", "VAL(T)", "VAL(N)", "VAL(' 12 ')", "ABS(N)",
+    "INT(N)", "INT(-N)", "ROUND(N)", "ROUND(-N)", "ROUND(N, 2)", "ROUND(A, -1)",
+    "ROUND(N, 0)", "ROUND(2.5)", "ROUND(-2.5)", "ROUND(0.49999999999999994)", "MIN(A, B)",
+    "MAX(A, B)", "IIF(A > B, A, B)", "IIF(T = 'yes', 1, 0)", "IIF(B = 0, 0, A / B)",
+    "YEAR(D)", "MONTH(D)", "DAY(D)", "YEAR('2024-01-01x')", "IIF(T, 1, 0)", "A / 0",
+]
+TEXT_CASES = [
+    "UPPER(T)", "LOWER(T)", "TRIM(T)", "LEFT(T, 2)", "LEFT(T, 0)", "LEFT(T, 2.9)",
+    "RIGHT(T, 3)", "RIGHT(T, 99)", "SUBSTR(T, 2, 3)", "SUBSTR(T, 0)", "SUBSTR(T, 2)",
+    "SUBSTR(T, -1, 2)", "STR(N)", "STR(A * 1e12)", "STR(N / 1e7)", "STR(1e15 + A)",
+    "STR(A * 1e20)", "STR(A)", "T + 'x'", "T + A", "IIF(A > 0, T, 'neg')", "A > 2",
+    "UPPER(A)", "N", "LEFT(N, 2)", "STR(-0)", "'a' + 'b'", "T = N",
+]
+UNTRANSLATABLE = [
+    ("A ^ 2", "the power operator ^ cannot be translated"),
+    ("A ** 2", "the power operator ^ cannot be translated"),
+    ("STR(A, 2)", "STR with decimals cannot be translated"),
+    ("ROUND(A, B)", "ROUND with decimals other than a number written in the expression"),
+]
+# Tables that Vega's CSV reader would read differently from grf data.
+REFUSED_TABLES = [
+    ("bom", b"\xef\xbb\xbfA,B\n1,2\n", "line 1: a byte-order mark"),
+    ("lone_cr", b"A,B\n1,2\r3,4\n", "line 2: a carriage return without a line feed"),
+    ("empty_line", b"A,B\n1,2\n\n3,4\n", "line 3: an empty line"),
+    ("ragged", b"A,B\n1,2\n3\n", "line 3: the row has 1 fields, the header 2"),
+    ("after_quote", b'A,B\n"1"x,2\n', "line 2: text after a closing quote"),
+    ("not_utf8", b"A,B\n\xe9,2\n", "line 2: bytes that are not UTF-8"),
+]
+
+
+def main():
+    grf, node, modules = sys.argv[1], sys.argv[2], sys.argv[3]
+    if not modules:
+        print("SKIPPED: GRF_VEGA_MODULES is not set, so the Vega-Lite export tests did not run "
+              "(install node and npm, run npm ci in tests/vega into a folder, pass it to cmake)")
+        return SKIP
+    node = shutil.which(node) or node
+    if not os.path.exists(node):
+        print(f"FAIL: node not found ({node}), though GRF_VEGA_MODULES is set")
+        return 1
+    for package in ("vega", "vega-lite"):
+        if not os.path.isdir(os.path.join(modules, "node_modules", package)):
+            print(f"FAIL: {package} is not installed in {modules}/node_modules")
+            return 1
+    script = os.path.join(modules, "render.mjs")
+    shutil.copy(os.path.join(HERE, "render.mjs"), script)
+
+    with tempfile.TemporaryDirectory() as work:
+        def write(name, content):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(content if isinstance(content, bytes) else content.encode())
+
+        write("table.csv", TABLE)
+        write("pie.csv", pie_table())
+        write("expr.csv", EXPR_TABLE)
+        db = sqlite3.connect(os.path.join(work, "table.db"))
+        db.execute('CREATE TABLE sales (REGION TEXT, Q1 REAL, Q2, CODE TEXT, "Total sales" REAL)')
+        for line in TABLE.splitlines()[1:]:
+            cells = [c if c != "" else None for c in line.split(",")]
+            db.execute("INSERT INTO sales VALUES (?, ?, ?, ?, ?)", cells)
+        db.commit()
+        db.close()
+
+        jobs = []  # (name, numbers, spec file, transforms)
+
+        def export(name, form, data, mode, extra=()):
+            spec = os.path.join(work, f"spec{len(jobs)}.vl.json")
+            r = run([grf, "export", form, "--data", data, mode, "-o", spec, *extra], work)
+            if r.returncode != 0:
+                fail(f"{name}: grf export exited {r.returncode}: {r.stderr.decode()}")
+                return
+            jobs.append((name, grf_numbers(grf, work, form, data, extra), spec, mode == "--transforms"))
+
+        graphs = GRAPHS + [("pie_other", "pie", ["K", "V", "E"])]
+        for name, kind, exprs in graphs:
+            form = make_form(grf, work, name, kind, exprs)
+            data = "pie.csv" if name == "pie_other" else "table.csv"
+            for mode in ("--inline", "--transforms"):
+                export(f"{name}{mode}", form, data, mode)
+            if name != "pie_other":
+                export(f"{name}-sqlite", form, "table.db", "--inline")
+
+        cases = [(e, "number") for e in NUMBER_CASES] + [(e, "text") for e in TEXT_CASES]
+        for i, (expression, kind) in enumerate(cases):
+            exprs = ["", expression] if kind == "number" else [expression, "1"]
+            form = make_form(grf, work, f"expr{i}", "bar", exprs)
+            export(f"expression {expression!r} ({kind})", form, "expr.csv", "--transforms")
+
+        results = run([node, script] + [spec for _, _, spec, _ in jobs], work)
+        if results.returncode != 0:
+            fail(f"node failed: {results.stderr.decode()}")
+        lines = results.stdout.decode().splitlines()
+        for (name, numbers, _, transforms), line in zip(jobs, lines):
+            check(name, numbers, json.loads(line), transforms)
+        if len(lines) != len(jobs):
+            fail(f"node rendered {len(lines)} of {len(jobs)} specifications")
+
+        for expression, message in UNTRANSLATABLE:
+            form = make_form(grf, work, "refused", "bar", ["", expression])
+            r = run([grf, "export", form, "--data", "expr.csv", "--transforms"], work)
+            err = r.stderr.decode()
+            if r.returncode != 1 or message not in err or r.stdout:
+                fail(f"{expression!r}: exit {r.returncode}, {err!r}; wanted {message!r}")
+            os.remove(form)
+
+        form = make_form(grf, work, "plain", "bar", ["A", "B"])
+        for name, content, message in REFUSED_TABLES:
+            write(name + ".csv", content)
+            r = run([grf, "export", form, "--data", name + ".csv", "--transforms"], work)
+            err = r.stderr.decode()
+            if r.returncode != 1 or message not in err or r.stdout:
+                fail(f"table {name}: exit {r.returncode}, {err!r}; wanted {message!r}")
+
+    print(f"{len(jobs)} exported specifications rendered by Vega, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
