@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -120,13 +121,18 @@ class Translator {
   }
 
   // The operand as a number field: a step unless it is one already.
+  // Each conversion of a field is made once, however often the field is an operand.
   std::string number_field(const Ref& r) {
     if (r.kind == Kind::kNumber) return r.ref;
-    return step(number_in(r.ref, r.kind));
+    auto [at, added] = numbers_.try_emplace(r.ref);
+    if (added) at->second = step(number_in(r.ref, r.kind));
+    return at->second;
   }
   std::string text_field(const Ref& r) {
     if (r.kind == Kind::kText) return r.ref;
-    return step(text_in(r.ref, r.kind));
+    auto [at, added] = texts_.try_emplace(r.ref);
+    if (added) at->second = step(text_in(r.ref, r.kind));
+    return at->second;
   }
 
   bool translate(int index, Ref& out) {
@@ -158,10 +164,18 @@ class Translator {
         out = {n.logical ? "true" : "false", Kind::kLogical, true};
         return true;
       case Op::kColumn: {
+        // A column is read once, however often the expression names it.
+        auto [at, added] = columns_read_.try_emplace(n.column);
+        if (!added) {
+          out = at->second;
+          return true;
+        }
         std::string v = vega_field(columns_[static_cast<std::size_t>(n.column)]);
-        return set("(" + v + " == null || " + v + " === '' ? '' : isNumber(" + v + ") ? " + v +
-                       " : " + vega_converts(v) + " ? toNumber(" + v + ") : " + v + " + '')",
-                   Kind::kAny);
+        out.kind = Kind::kAny;
+        out.ref = step("(" + v + " == null || " + v + " === '' ? '' : isNumber(" + v + ") ? " + v +
+                       " : " + vega_converts(v) + " ? toNumber(" + v + ") : " + v + " + '')");
+        at->second = out;
+        return true;
       }
       case Op::kOr:
       case Op::kAnd:
@@ -406,6 +420,8 @@ class Translator {
 
   const Expression& e_;
   const std::vector<std::string>& columns_;
+  std::map<int, Ref> columns_read_;
+  std::map<std::string, std::string> numbers_, texts_;
   std::string prefix_;
   VegaTranslation& out_;
   std::string& error_;
