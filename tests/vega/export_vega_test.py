@@ -86,14 +86,14 @@ def make_form(grf, work, name, kind, exprs):
     }
     r = run([grf, "new", "--from-json", "-", path], work, json.dumps(fields).encode())
     if r.returncode != 0:
-        raise RuntimeError(r.stderr.decode())
+        raise RuntimeError(r.stderr.decode(errors='replace'))
     return path
 
 
 def grf_numbers(grf, work, form, data, extra=()):
     r = run([grf, "data", form, "--data", data, "--format", "json", *extra], work)
     if r.returncode != 0:
-        raise RuntimeError(r.stderr.decode())
+        raise RuntimeError(r.stderr.decode(errors='replace'))
     return json.loads(r.stdout)
 
 
@@ -244,6 +244,17 @@ UNTRANSLATABLE = [
     ("A ** 2", "the power operator ^ cannot be translated"),
     ("STR(A, 2)", "STR with decimals cannot be translated"),
     ("ROUND(A, B)", "ROUND with decimals other than a number written in the expression"),
+    # A form's texts are single bytes, which UTF-8 data never holds alone.
+    ("T = '\u00e9'", "is not UTF-8, and Vega compares only UTF-8 texts as bytes"),
+]
+# Texts beyond ASCII: bytes counted and cased as grf data does, compared as UTF-8.
+UTF8_TABLE = "T,U\n\u00e9t\u00e9,\u20ac5\nabc,\u00c9\n\u00e9,z\n"
+UTF8_NUMBER_CASES = ["LEN(T)", "LEN(U)", "T < U", "T = U", "U > 'y'"]
+UTF8_TEXT_CASES = ["UPPER(T)", "LOWER(U)", "T + U", "TRIM(U)"]
+# Tables refused because the translation relies on what they break.
+UTF8_REFUSED = [
+    ("LEFT(T, 1)", "\u00e9\n", "line 3: text that is not ASCII, where LEFT, RIGHT and SUBSTR count bytes"),
+    ("IIF(T < 'a', 1, 0)", "\U0001F600\n", "line 3: a character beyond U+FFFF"),
 ]
 # Tables that Vega's CSV reader would read differently from grf data.
 REFUSED_TABLES = [
@@ -295,7 +306,7 @@ def main():
             spec = os.path.join(work, f"spec{len(jobs)}.vl.json")
             r = run([grf, "export", form, "--data", data, mode, "-o", spec, *extra], work)
             if r.returncode != 0:
-                fail(f"{name}: grf export exited {r.returncode}: {r.stderr.decode()}")
+                fail(f"{name}: grf export exited {r.returncode}: {r.stderr.decode(errors='replace')}")
                 return
             jobs.append((name, grf_numbers(grf, work, form, data, extra), spec, mode == "--transforms"))
 
@@ -308,11 +319,42 @@ def main():
             if name != "pie_other":
                 export(f"{name}-sqlite", form, "table.db", "--inline")
 
-        cases = [(e, "number") for e in NUMBER_CASES] + [(e, "text") for e in TEXT_CASES]
-        for i, (expression, kind) in enumerate(cases):
+        write("utf8.csv", UTF8_TABLE)
+        cases = [(e, "number", "expr.csv") for e in NUMBER_CASES]
+        cases += [(e, "text", "expr.csv") for e in TEXT_CASES]
+        cases += [(e, "number", "utf8.csv") for e in UTF8_NUMBER_CASES]
+        cases += [(e, "text", "utf8.csv") for e in UTF8_TEXT_CASES]
+        for i, (expression, kind, data) in enumerate(cases):
             exprs = ["", expression] if kind == "number" else [expression, "1"]
             form = make_form(grf, work, f"expr{i}", "bar", exprs)
-            export(f"expression {expression!r} ({kind})", form, "expr.csv", "--transforms")
+            export(f"expression {expression!r} ({kind}, {data})", form, data, "--transforms")
+
+        # Without --data the table is the user's to bind: the rows of table.csv as texts.
+        header, *lines = TABLE.splitlines()
+        bound = [dict(zip(header.split(","), line.split(","))) for line in lines]
+        for name, kind, exprs in GRAPHS:
+            form = os.path.join(work, name + ".grf")
+            spec = os.path.join(work, f"spec{len(jobs)}.vl.json")
+            r = run([grf, "export", form, "-o", spec], work)
+            if r.returncode != 0:
+                fail(f"{name} without data: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
+                continue
+            with open(spec) as f:
+                if json.load(f)["data"] != {"name": "table"}:
+                    fail(f"{name} without data: the data is not named table")
+            write(os.path.basename(spec) + ".table", json.dumps(bound))
+            jobs.append((name + " bound", grf_numbers(grf, work, form, "table.csv"), spec, True))
+
+        # More points than grf render draws: the same sample of 10,000.
+        write("many.csv", "X,Y\n" + "".join(f"{i},{(i * 7919) % 1000}\n" for i in range(10050)))
+        many = make_form(grf, work, "many", "scatter", ["X", "Y"])
+        spec = os.path.join(work, "many.vl.json")
+        r = run([grf, "export", many, "--data", "many.csv", "-o", spec], work)
+        with open(spec) as f:
+            sample = json.load(f)["data"]["values"]
+        everything = set(point_rows(grf_numbers(grf, work, many, "many.csv")))
+        if len(sample) != 10000 or not all((p["x"], p["series"], p["value"]) in everything for p in sample):
+            fail(f"the sample of 10,050 points has {len(sample)} points, or points not in the data")
 
         results = run([node, script] + [spec for _, _, spec, _ in jobs], work)
         if results.returncode != 0:
@@ -326,16 +368,24 @@ def main():
         for expression, message in UNTRANSLATABLE:
             form = make_form(grf, work, "refused", "bar", ["", expression])
             r = run([grf, "export", form, "--data", "expr.csv", "--transforms"], work)
-            err = r.stderr.decode()
+            err = r.stderr.decode(errors='replace')
             if r.returncode != 1 or message not in err or r.stdout:
                 fail(f"{expression!r}: exit {r.returncode}, {err!r}; wanted {message!r}")
             os.remove(form)
+
+        for i, (expression, row, message) in enumerate(UTF8_REFUSED):
+            form = make_form(grf, work, f"utf8_refused{i}", "bar", ["", expression])
+            write(f"utf8_refused{i}.csv", "T\nabc\n" + row)
+            r = run([grf, "export", form, "--data", f"utf8_refused{i}.csv", "--transforms"], work)
+            err = r.stderr.decode(errors='replace')
+            if r.returncode != 1 or message not in err or r.stdout:
+                fail(f"{expression!r} on {row!r}: exit {r.returncode}, {err!r}; wanted {message!r}")
 
         form = make_form(grf, work, "plain", "bar", ["A", "B"])
         for name, content, message in REFUSED_TABLES:
             write(name + ".csv", content)
             r = run([grf, "export", form, "--data", name + ".csv", "--transforms"], work)
-            err = r.stderr.decode()
+            err = r.stderr.decode(errors='replace')
             if r.returncode != 1 or message not in err or r.stdout:
                 fail(f"table {name}: exit {r.returncode}, {err!r}; wanted {message!r}")
 

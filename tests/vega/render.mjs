@@ -2,8 +2,9 @@
 // vega's View, and prints, one JSON line per specification, the warnings and errors met
 // and the values of every dataset of the view.
 // Usage: node render.mjs SPEC.json...; relative data URLs are read from the current
-// directory, and SPEC.json's picture is written to SPEC.json.svg.
-import { readFileSync, writeFileSync } from 'node:fs';
+// directory, and SPEC.json's picture is written to SPEC.json.svg. When SPEC.json.table
+// exists, it holds the rows (a JSON array) bound to the dataset the spec names "table".
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import * as vega from 'vega';
 import * as vl from 'vega-lite';
 
@@ -23,6 +24,7 @@ for (const path of process.argv.slice(2)) {
     const loader = vega.loader({ baseURL: process.cwd() + '/', mode: 'file' });
     const view = new vega.View(vega.parse(compiled), { renderer: 'none', loader, logger });
     view.logLevel(vega.Warn);
+    if (existsSync(path + '.table')) view.data('table', JSON.parse(readFileSync(path + '.table', 'utf8')));
     await view.runAsync();
     const svg = await view.toSVG();
     writeFileSync(path + '.svg', svg);
