@@ -382,6 +382,9 @@ def main():
                 fail(f"{expression!r} on {row!r}: exit {r.returncode}, {err!r}; wanted {message!r}")
 
         form = make_form(grf, work, "plain", "bar", ["A", "B"])
+        r = run([grf, "export", os.path.join(work, "bar_text.grf"), "--data", "table.db", "--transforms"], work)
+        if r.returncode != 1 or b"--transforms reads CSV files only" not in r.stderr or r.stdout:
+            fail(f"--transforms of an SQLite table: exit {r.returncode}, {r.stderr!r}")
         for name, content, message in REFUSED_TABLES:
             write(name + ".csv", content)
             r = run([grf, "export", form, "--data", name + ".csv", "--transforms"], work)
