@@ -120,6 +120,7 @@ Json grouped_layer(const GraphForm& f, const GraphRequest& request) {
   encoding["x"] = {{"field", "label"},
                    {"type", "nominal"},
                    {"sort", {{"field", "order"}, {"op", "min"}}},
+                   {"axis", {{"labelAngle", 0}}},
                    {"title", axis_title(f.x_title)}};
   encoding["y"] = {{"field", "value"}, {"type", "quantitative"}, {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
@@ -152,9 +153,10 @@ Json pie_layer(const GraphForm& f, std::size_t slices) {
   if (slices > 0) color["scale"] = {{"range", series_colors(f, slices)}};
   encoding["color"] = color;
   // An exploded slice stands apart: its wedge moved outward by the shift.
-  encoding["radius"] = {{"field", "outer"}, {"type", "quantitative"}, {"scale", nullptr}};
-  encoding["radius2"] = {{"field", "inner"}};
-  return {{"mark", {{"type", "arc"}}}, {"encoding", encoding}};
+  Json mark = {{"type", "arc"},
+               {"radius", {{"expr", "datum.outer"}}},
+               {"radius2", {{"expr", "datum.inner"}}}};
+  return {{"mark", mark}, {"encoding", encoding}};
 }
 
 Json pie_radii() {
