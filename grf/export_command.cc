@@ -681,7 +681,15 @@ int export_transforms(const ExportOptions& o, Streams io) {
     }
     columns = source->columns();
     Json parse = Json::object();
-    for (const std::string& c : columns) parse[c] = "string";
+    // Vega-Lite reads '.' and '[' in a field name as a path unless escaped.
+    for (const std::string& c : columns) {
+      std::string key;
+      for (char ch : c) {
+        if (ch == '.' || ch == '[' || ch == ']' || ch == '\\') key += '\\';
+        key += ch;
+      }
+      parse[key] = "string";
+    }
     data = {{"url", o.data},
             {"format", {{"type", ends_with(o.data, ".tsv") ? "tsv" : "csv"}, {"parse", parse}}}};
     fd = ::open(o.data.c_str(), O_RDONLY | O_CLOEXEC);

@@ -310,13 +310,19 @@ def main():
                 return
             jobs.append((name, grf_numbers(grf, work, form, data, extra), spec, mode == "--transforms"))
 
-        graphs = GRAPHS + [("pie_other", "pie", ["K", "V", "E"])]
-        for name, kind, exprs in graphs:
+        # Names Vega-Lite would read as paths, unless escaped.
+        write("paths.csv", "K,a.b,c[0],d\\e\nx,1,2,3\ny,3,4,5\nx,5,,6\n")
+        special = {
+            "pie_other": ("pie", ["K", "V", "E"], "pie.csv"),
+            "paths": ("bar", ["K", "`a.b`", "`c[0]`", "`d\\e`"], "paths.csv"),
+        }
+        graphs = [(n, k, e, "table.csv") for n, k, e in GRAPHS]
+        graphs += [(n, k, e, d) for n, (k, e, d) in special.items()]
+        for name, kind, exprs, data in graphs:
             form = make_form(grf, work, name, kind, exprs)
-            data = "pie.csv" if name == "pie_other" else "table.csv"
             for mode in ("--inline", "--transforms"):
                 export(f"{name}{mode}", form, data, mode)
-            if name != "pie_other":
+            if data == "table.csv":
                 export(f"{name}-sqlite", form, "table.db", "--inline")
 
         write("utf8.csv", UTF8_TABLE)
