@@ -254,6 +254,11 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
         lines.push_back({{"x", x}, {"series", slot_name(k)}, {"value", *fit.a + *fit.b * x}});
       }
     }
+    if (lines.empty()) {
+      // No series has a line (too few points, or all at one x): the points alone.
+      spec.update(point_layer);
+      return spec;
+    }
     Json line_layer = {{"data", {{"values", lines}}},
                        {"mark", {{"type", "line"}}},
                        {"encoding", points_encoding(f, request)}};

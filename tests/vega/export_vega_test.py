@@ -58,6 +58,8 @@ GRAPHS = [
     ("step_rows", "step", ["", "Q1 * 2", "Q2 / Q1"]),
     ("scatter", "scatter", ["Q1", "Q2", "`Total sales` / 100"]),
     ("regression", "regression", ["Q1", "Q1 * 2 + 1", "Q2"]),
+    ("regression_flat", "regression", ["1", "Q1", "IIF(Q1 > 4, Q1, 'none')"]),
+    ("scatter_rows", "scatter", ["", "Q1"]),
     ("pie", "pie", ["REGION", "Q1", "Q2 > 1"]),
     ("pie_rows", "pie", ["", "`Total sales`", ""]),
 ]
@@ -94,7 +96,7 @@ def grf_numbers(grf, work, form, data, extra=()):
     r = run([grf, "data", form, "--data", data, "--format", "json", *extra], work)
     if r.returncode != 0:
         raise RuntimeError(r.stderr.decode(errors='replace'))
-    return json.loads(r.stdout)
+    return json.loads(r.stdout, parse_int=float)
 
 
 def rows_with(result, keys):
@@ -211,13 +213,17 @@ def check(name, numbers, result, transforms):
 # Expressions evaluated by both: numbers as Y1 of a bar graph without X (one category per
 # row, a gap where the value is missing), texts as the X of a bar graph counting rows.
 EXPR_TABLE = (
-    "A,B,T,D,N\n"
-    "3,2,abc,2024-02-29,-2.5\n"
-    "-7.5,0,Hello World,2023-02-29,0.125\n"
-    "1e3,x,  pad\t,2020-12-31 10:00,007\n"
-    ",4,yes,bad,1e15\n"
-    "0.1,0.2,T,1999-12-31T23,-0\n"
-    "1e-7,-3,no,2000-02-30,2.675\n"
+    "A,B,T,D,N,V\n"
+    "3,2,abc,2024-02-29,-2.5,1e\n"
+    "-7.5,0,Hello World,2023-02-29,0.125,1.\n"
+    "1e3,x,  pad\t,2020-12-31 10:00,007,.5\n"
+    ",4,yes,bad,1e15, +1 \n"
+    "0.1,0.2,T,1999-12-31T23,-0,-.5e-3\n"
+    "1e-7,-3,no,2000-02-30,2.675,1e400\n"
+    "2,2,Y,2000-02-29,1e-7,0x10\n"
+    "3,3,TRUE,2100-02-29,1e21,inf\n"
+    "4,4,t r,0000-01-01,9007199254740993,1e-400\n"
+    "5,5,0,2000-13-01,123456789012345680000,\"1,234\"\n"
 )
 NUMBER_CASES = [
     "A + B", "A - B", "A * B", "A / B", "A % B", "-A", "+A", "0.1 + 0.2", "1e300 * A",
@@ -231,13 +237,15 @@ NUMBER_CASES = [
     "ROUND(N, 0)", "ROUND(2.5)", "ROUND(-2.5)", "ROUND(0.49999999999999994)", "MIN(A, B)",
     "MAX(A, B)", "IIF(A > B, A, B)", "IIF(T = 'yes', 1, 0)", "IIF(B = 0, 0, A / B)",
     "YEAR(D)", "MONTH(D)", "DAY(D)", "YEAR('2024-01-01x')", "IIF(T, 1, 0)", "A / 0",
+    "VAL(V)", "V + 0", "IIF(V, 1, 0)", "V = 1", "V = '1e'", "LEN(V)", "N * 1e300",
 ]
 TEXT_CASES = [
     "UPPER(T)", "LOWER(T)", "TRIM(T)", "LEFT(T, 2)", "LEFT(T, 0)", "LEFT(T, 2.9)",
     "RIGHT(T, 3)", "RIGHT(T, 99)", "SUBSTR(T, 2, 3)", "SUBSTR(T, 0)", "SUBSTR(T, 2)",
     "SUBSTR(T, -1, 2)", "STR(N)", "STR(A * 1e12)", "STR(N / 1e7)", "STR(1e15 + A)",
     "STR(A * 1e20)", "STR(A)", "T + 'x'", "T + A", "IIF(A > 0, T, 'neg')", "A > 2",
-    "UPPER(A)", "N", "LEFT(N, 2)", "STR(-0)", "'a' + 'b'", "T = N",
+    "UPPER(A)", "N", "LEFT(N, 2)", "STR(-0)", "'a' + 'b'", "T = N", "V", "STR(VAL(V))",
+    "STR(N * 3)", "STR(N / 3)", "N + ''",
 ]
 UNTRANSLATABLE = [
     ("A ^ 2", "the power operator ^ cannot be translated"),
@@ -367,7 +375,8 @@ def main():
             fail(f"node failed: {results.stderr.decode()}")
         lines = results.stdout.decode().splitlines()
         for (name, numbers, _, transforms), line in zip(jobs, lines):
-            check(name, numbers, json.loads(line), transforms)
+            # Numbers as doubles on both sides: JavaScript writes 1.2e20 as 120000000000000000000.
+            check(name, numbers, json.loads(line, parse_int=float), transforms)
         if len(lines) != len(jobs):
             fail(f"node rendered {len(lines)} of {len(jobs)} specifications")
 
