@@ -152,20 +152,14 @@ Json pie_layer(const GraphForm& f, std::size_t slices) {
                 {"legend", {{"title", nullptr}}}};
   if (slices > 0) color["scale"] = {{"range", series_colors(f, slices)}};
   encoding["color"] = color;
-  // An exploded slice stands apart: its wedge moved outward by the shift.
+  // An exploded slice stands apart: its wedge moved out along its middle by the shift.
+  std::string middle = "(scale('theta', datum.size_start) + scale('theta', datum.size_end)) / 2";
+  std::string shift = "(datum.exploded ? " + std::to_string(kExplodeShift) + " : 0)";
   Json mark = {{"type", "arc"},
-               {"radius", {{"expr", "datum.outer"}}},
-               {"radius2", {{"expr", "datum.inner"}}}};
+               {"radius", kPieRadius},
+               {"x", {{"expr", "width / 2 + " + shift + " * sin(" + middle + ")"}}},
+               {"y", {{"expr", "height / 2 - " + shift + " * cos(" + middle + ")"}}}};
   return {{"mark", mark}, {"encoding", encoding}};
-}
-
-Json pie_radii() {
-  return Json::array(
-      {{{"calculate", "datum.exploded ? " + std::to_string(kPieRadius + kExplodeShift) + " : " +
-                          std::to_string(kPieRadius)},
-        {"as", "outer"}},
-       {{"calculate", "datum.exploded ? " + std::to_string(kExplodeShift) + " : 0"},
-        {"as", "inner"}}});
 }
 
 // ---- --inline: the numbers grf data computes -------------------------------------------
@@ -233,7 +227,6 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
           {{"label", s.label}, {"order", i}, {"size", s.size}, {"exploded", s.exploded}});
     }
     spec["data"] = {{"values", rows}};
-    spec["transform"] = pie_radii();
     spec.update(pie_layer(f, numbers.slices.size()));
     return spec;
   }
@@ -379,7 +372,6 @@ Json transforms_spec(const GraphForm& f, const GraphRequest& request,
           Json::array({{{"op", "sum"}, {"field", "total"}, {"as", "size"}},
                        {{"op", "max"}, {"field", "any_exploded"}, {"as", "exploded"}}})},
          {"groupby", Json::array({"label", "order"})}});
-    for (Json& r : pie_radii()) transforms.push_back(r);
     spec["transform"] = transforms;
     spec.update(pie_layer(f, kMaxSlices));
     return spec;
