@@ -53,6 +53,7 @@ TABLE = TABLE.replace("`Total sales`", "Total sales")
 GRAPHS = [
     ("bar_text", "bar", ["REGION", "Q1", "Q2", "`Total sales`"]),
     ("bar_numeric", "bar", ["CODE = 7", "Q1"]),
+    ("bar_mixed", "bar", ["CODE", "Q1", "Q2"]),
     ("line_numeric", "line", ["INT(Q1)", "Q1 + Q2", "Q2"]),
     ("line_same_twice", "line", ["REGION", "Q1", "Q1"]),
     ("step_rows", "step", ["", "Q1 * 2", "Q2 / Q1"]),
@@ -237,7 +238,7 @@ NUMBER_CASES = [
     "ROUND(N, 0)", "ROUND(2.5)", "ROUND(-2.5)", "ROUND(0.49999999999999994)", "MIN(A, B)",
     "MAX(A, B)", "IIF(A > B, A, B)", "IIF(T = 'yes', 1, 0)", "IIF(B = 0, 0, A / B)",
     "YEAR(D)", "MONTH(D)", "DAY(D)", "YEAR('2024-01-01x')", "IIF(T, 1, 0)", "A / 0",
-    "VAL(V)", "V + 0", "IIF(V, 1, 0)", "V = 1", "V = '1e'", "LEN(V)", "N * 1e300",
+    "A / B > 1 OR .T.", "A / B > 1 AND .F.", "NOT A / B", "VAL(V)", "V + 0", "IIF(V, 1, 0)", "V = 1", "V = '1e'", "LEN(V)", "N * 1e300",
 ]
 TEXT_CASES = [
     "UPPER(T)", "LOWER(T)", "TRIM(T)", "LEFT(T, 2)", "LEFT(T, 0)", "LEFT(T, 2.9)",
