@@ -15,6 +15,7 @@ empty the test is skipped (exit 77); when it is given, a missing node or package
 import json
 import math
 import os
+import random
 import shutil
 import sqlite3
 import subprocess
@@ -256,6 +257,38 @@ UNTRANSLATABLE = [
     # A form's texts are single bytes, which UTF-8 data never holds alone.
     ("T = '\u00e9'", "is not UTF-8, and Vega compares only UTF-8 texts as bytes"),
 ]
+
+
+def random_expressions(count, seed=20261222):
+    """Expressions made at random (fixed seed) from the table's columns, literals of every
+    kind and every translatable operator and function, at most 60 bytes as a form holds."""
+    rng = random.Random(seed)
+    atoms = ["A", "B", "T", "D", "N", "V", "0", "1", "2.5", "1e3", ".5", "0.1", "'abc'",
+             "'1'", "''", "' 2 '", "'T'", "'yes'", "'2024-02-29'", ".T.", ".F."]
+    operators = ["+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "AND", "OR"]
+    functions = {"UPPER": 1, "LOWER": 1, "TRIM": 1, "LEN": 1, "LEFT": 2, "RIGHT": 2,
+                 "SUBSTR": 3, "STR": 1, "VAL": 1, "ABS": 1, "INT": 1, "ROUND": 1, "MIN": 2,
+                 "MAX": 2, "IIF": 3, "YEAR": 1, "MONTH": 1, "DAY": 1}
+
+    def make(depth):
+        r = rng.random()
+        if depth == 0 or r < 0.2:
+            return rng.choice(atoms)
+        if r < 0.55:
+            return f"({make(depth - 1)} {rng.choice(operators)} {make(depth - 1)})"
+        if r < 0.65:
+            return rng.choice(["-{}", "(NOT {})", "+{}"]).format(make(depth - 1))
+        name = rng.choice(sorted(functions))
+        return f"{name}({', '.join(make(depth - 1) for _ in range(functions[name]))})"
+
+    made = []
+    while len(made) < count:
+        e = make(rng.randint(1, 3))
+        if len(e) <= 60:
+            made.append((e, rng.choice(["number", "text"])))
+    return made
+
+
 # Texts beyond ASCII: bytes counted and cased as grf data does, compared as UTF-8.
 UTF8_TABLE = "T,U\n\u00e9t\u00e9,\u20ac5\nabc,\u00c9\n\u00e9,z\n"
 UTF8_NUMBER_CASES = ["LEN(T)", "LEN(U)", "T < U", "T = U", "U > 'y'"]
@@ -339,6 +372,7 @@ def main():
         cases += [(e, "text", "expr.csv") for e in TEXT_CASES]
         cases += [(e, "number", "utf8.csv") for e in UTF8_NUMBER_CASES]
         cases += [(e, "text", "utf8.csv") for e in UTF8_TEXT_CASES]
+        cases += [(e, kind, "expr.csv") for e, kind in random_expressions(150)]
         for i, (expression, kind, data) in enumerate(cases):
             exprs = ["", expression] if kind == "number" else [expression, "1"]
             form = make_form(grf, work, f"expr{i}", "bar", exprs)
