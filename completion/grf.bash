@@ -15,6 +15,7 @@ _grf_options() {
     preview) echo "-o --output --help" ;;
     data) echo "--data --table --query --format --separator --strict -o --output --help" ;;
     render) echo "--data --table --query --separator --strict -o --output --format --size --help" ;;
+    export) echo "--data --table --query --inline --transforms -o --output --help" ;;
     *) return 1 ;;
   esac
 }
@@ -47,7 +48,7 @@ _grf() {
   done
 
   if [[ -z $subcommand ]]; then
-    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data render --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data render export --help --version" -- "$cur"))
     return 0
   fi
   case $prev in
@@ -57,7 +58,7 @@ _grf() {
       return 0
       ;;
     -o | --output)
-      if [[ $subcommand == data ]]; then
+      if [[ $subcommand == data || $subcommand == export ]]; then
         _grf_files "$cur" '*'
       elif [[ $subcommand == render ]]; then
         _grf_files "$cur" '*.[Ss][Vv][Gg]' '*.[Pp][Nn][Gg]' '*.[Pp][Dd][Ff]'

@@ -38,8 +38,6 @@ constexpr double kExplodeShift = 14;
 // A form's text (single bytes) for JSON.
 std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
 
-std::string slot_name(std::size_t series) { return "y" + std::to_string(series + 1); }
-
 std::string rgb(int color, int fallback) {
   std::string_view c = palette_rgb(color);
   return std::string(c.empty() ? palette_rgb(fallback) : c);
@@ -94,9 +92,9 @@ Json series_color(const GraphForm& f, const GraphRequest& request) {
   Json domain = Json::array();
   std::string label_expr;
   for (std::size_t k = 0; k < request.y.size(); ++k) {
-    domain.push_back(slot_name(k));
-    label_expr +=
-        "datum.value === '" + slot_name(k) + "' ? " + vega_string(form_text(request.y[k])) + " : ";
+    domain.push_back(request.y[k].role);
+    label_expr += "datum.value === '" + request.y[k].role + "' ? " +
+                  vega_string(form_text(request.y[k].text)) + " : ";
   }
   label_expr += "datum.value";
   Json color;
@@ -168,7 +166,9 @@ Json pie_layer(const GraphForm& f, std::size_t slices) {
 // a fixed seed, as grf render draws them); the x range over all of them.
 class PointReservoir {
  public:
-  explicit PointReservoir(std::size_t series) : series_(series), random_(kSampleSeed) {}
+  // One series for each role, its key in the rows.
+  explicit PointReservoir(std::vector<std::string> roles)
+      : roles_(std::move(roles)), series_(roles_.size()), random_(kSampleSeed) {}
 
   void add(const Point& p) {
     if (seen_ == 0) min_x_ = max_x_ = p.x;
@@ -195,7 +195,7 @@ class PointReservoir {
     for (std::size_t i = 0; i < xs_.size(); ++i) {
       for (std::size_t k = 0; k < series_; ++k) {
         const std::optional<double>& y = ys_[i * series_ + k];
-        if (y) rows.push_back({{"x", xs_[i]}, {"series", slot_name(k)}, {"value", *y}});
+        if (y) rows.push_back({{"x", xs_[i]}, {"series", roles_[k]}, {"value", *y}});
       }
     }
     return rows;
@@ -205,6 +205,7 @@ class PointReservoir {
   double max_x() const { return max_x_; }
 
  private:
+  std::vector<std::string> roles_;
   std::size_t series_;
   std::mt19937_64 random_;
   std::uint64_t seen_ = 0;
@@ -244,7 +245,7 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
       const Fit& fit = numbers.fits[k];
       if (!fit.a || !fit.b || points.empty()) continue;
       for (double x : {points.min_x(), points.max_x()}) {
-        lines.push_back({{"x", x}, {"series", slot_name(k)}, {"value", *fit.a + *fit.b * x}});
+        lines.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *fit.a + *fit.b * x}});
       }
     }
     if (lines.empty()) {
@@ -266,7 +267,7 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
       Json order = g.numeric ? Json(g.numbers[c]) : Json(c);
       rows.push_back({{"label", g.labels[c]},
                       {"order", order},
-                      {"series", slot_name(k)},
+                      {"series", request.y[k].role},
                       {"value", optional_number(g.values[k][c])}});
     }
   }
@@ -294,8 +295,11 @@ struct Translated {
 
 bool translate_request(const GraphRequest& request, const std::vector<std::string>& columns,
                        Json& transforms, Translated& t, std::string& error) {
-  auto one = [&](const std::string& text, const std::string& role, const std::string& prefix,
-                 std::string& field) {
+  // Each expression's steps are named after its role ("y1_0", "y1_1"...).
+  auto one = [&](const ExpressionSlot& slot, std::string& field) {
+    const std::string& text = slot.text;
+    const std::string& role = slot.role;
+    const std::string& prefix = slot.role;
     Expression e;
     ExpressionProblem p;
     if (!e.compile(text, columns, p)) {
@@ -315,17 +319,12 @@ bool translate_request(const GraphRequest& request, const std::vector<std::strin
     t.text_order = t.text_order || v.text_order;
     return true;
   };
-  bool pie = request.kind == GraphKind::kPie;
-  if (!request.x.empty() && !one(request.x, pie ? "slices" : "X", "x", t.x)) return false;
+  if (!request.x.text.empty() && !one(request.x, t.x)) return false;
   t.y.resize(request.y.size());
   for (std::size_t k = 0; k < request.y.size(); ++k) {
-    std::string role = pie ? "size" : "Y" + std::to_string(k + 1);
-    if (!one(request.y[k], role, "_" + slot_name(k), t.y[k])) return false;
+    if (!one(request.y[k], t.y[k])) return false;
   }
-  if (pie && !request.explode.empty() && !one(request.explode, "explode", "e", t.explode)) {
-    return false;
-  }
-  return true;
+  return request.explode.text.empty() || one(request.explode, t.explode);
 }
 
 std::string datum(const std::string& field) { return vega_field(field); }
@@ -379,8 +378,8 @@ Json transforms_spec(const GraphForm& f, const GraphRequest& request,
 
   Json fold = Json::array();
   for (std::size_t k = 0; k < t.y.size(); ++k) {
-    transforms.push_back(calculate(vega_number_of(datum(t.y[k])), slot_name(k)));
-    fold.push_back(slot_name(k));
+    transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
+    fold.push_back(request.y[k].role);
   }
   if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
     transforms.push_back(calculate(vega_number_of(x), "x"));
@@ -649,8 +648,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
   int fd = -1;
   if (o.data.empty()) {
     std::string error;
-    std::vector<std::string> texts = {request.x, request.explode};
-    texts.insert(texts.end(), request.y.begin(), request.y.end());
+    std::vector<std::string> texts = {request.x.text, request.explode.text};
+    for (const ExpressionSlot& y : request.y) texts.push_back(y.text);
     for (const std::string& text : texts) {
       if (!text.empty() && !mentioned_names(text, columns, error)) {
         io.err.report(o.form, error);
@@ -729,7 +728,9 @@ int export_inline(const ExportOptions& o, Streams io) {
   FormData prepared;
   if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
-  PointReservoir points(request.y.size());
+  std::vector<std::string> roles;
+  for (const ExpressionSlot& y : request.y) roles.push_back(y.role);
+  PointReservoir points(std::move(roles));
   if (!run_form_data(
           prepared, o.form, o.data, [&](const Point& p) { points.add(p); }, false, io.err)) {
     return 1;
@@ -763,7 +764,7 @@ void add_export_command(CLI::App& app, Streams io, int& status) {
       ->needs(data);
   CLI::Option* values =
       command->add_flag("--inline", options->inline_values,
-                        "Embed the numbers grf data computes (the default with --data)");
+                        "Embed the numbers grf data computes (the default when a table is given)");
   command
       ->add_flag("--transforms", options->transforms,
                  "Compute the graph in Vega-Lite from the table, the expressions as transforms")

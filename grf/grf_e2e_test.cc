@@ -451,104 +451,11 @@ TEST(GrfPreview, NeverReplacesTheFormAndReportsUnreadableForms) {
          .status = 1});
 }
 
-// A bar graph of B by A, for export.
-Form bar_graph(const std::string& y) { return Form().type(1).expr(1, "A").expr(2, y).y_count(1); }
-const std::string kBar = bar_graph("B");
-const std::string kTable = "A,B\nx,1\ny,2\n";
-
-TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
-  const std::string power = bar_graph("B ^ 2");
-  const GrfCase cases[] = {
-      {"--inline without data",
-       {"export", "A.GRF", "--inline"},
-       {e2e::file("A.GRF", kBar)},
-       "",
-       "grf export: --inline needs --data\n",
-       2},
-      {"no Y expression",
-       {"export", "A.GRF"},
-       {e2e::file("A.GRF", Form().type(1).expr(1, "A"))},
-       "",
-       "A.GRF: has no Y1 expression: nothing to draw\n",
-       1},
-      {"an operator Vega computes differently",
-       {"export", "A.GRF", "--data", "t.csv", "--transforms"},
-       {e2e::file("A.GRF", power), e2e::file("t.csv", kTable)},
-       "",
-       "A.GRF: Y1 expression \"B ^ 2\": the power operator ^ cannot be translated: "
-       "JavaScript's pow and the C library's round some results differently\n",
-       1},
-      {"an unknown name, with the data",
-       {"export", "A.GRF", "--data", "t.csv", "--transforms"},
-       {e2e::file("A.GRF", bar_graph("C")), e2e::file("t.csv", kTable)},
-       "",
-       "A.GRF: Y1 expression \"C\", at 1: no column named C; the columns are: A, B\n",
-       1},
-      {"a table Vega reads differently",
-       {"export", "A.GRF", "--data", "t.csv", "--transforms"},
-       {e2e::file("A.GRF", kBar), e2e::file("t.csv", "A,B\nx,1\ry,2\n")},
-       "",
-       "t.csv: line 2: a carriage return without a line feed, which Vega reads as a line end\n",
-       1},
-      {"standard input as the data of transforms",
-       {"export", "A.GRF", "--data", "-", "--transforms"},
-       {e2e::file("A.GRF", kBar)},
-       "",
-       "-: --transforms names the data file in the chart; standard input has no name\n",
-       1},
-      {"output is the form",
-       {"export", "A.GRF", "--data", "t.csv", "-o", "A.GRF"},
-       {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
-       "",
-       "A.GRF: is the form itself, not overwritten\n",
-       1},
-      {"output is the data",
-       {"export", "A.GRF", "--data", "t.csv", "--transforms", "-o", "t.csv"},
-       {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
-       "",
-       "t.csv: is the data file itself, not overwritten\n",
-       1},
-      {"both ways at once",
-       {"export", "A.GRF", "--data", "t.csv", "--inline", "--transforms"},
-       {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
-       "",
-       "--inline excludes --transforms\nRun with --help for more information.\n",
-       2},
-  };
-  for (const GrfCase& c : cases) check(c);
-}
-
-TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
-  e2e::Sandbox box;
-  box.add(e2e::file("A.GRF", kBar));
-  box.add(e2e::file("t.csv", kTable));
-  for (const char* mode : {"--inline", "--transforms"}) {
-    GrfRun printed = run_grf(box, {"export", "A.GRF", "--data", "t.csv", mode});
-    EXPECT_EQ(printed.status, 0) << printed.err;
-    GrfRun written = run_grf(box, {"export", "A.GRF", "--data", "t.csv", mode, "-o", "A.json"});
-    EXPECT_EQ(written.status, 0) << written.err;
-    EXPECT_EQ(written.out, "");
-    EXPECT_EQ(box.snapshot().at("A.json"), printed.out);
-    nlohmann::json spec = nlohmann::json::parse(printed.out);
-    EXPECT_EQ(spec["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
-    EXPECT_EQ(spec["encoding"]["color"]["scale"]["range"][0], "#00AA00");
-    EXPECT_EQ(spec["config"]["background"], "#0000AA");
-    EXPECT_EQ(spec["title"]["color"], "#FFFFFF");
-  }
-  nlohmann::json transforms = nlohmann::json::parse(
-      run_grf(box, {"export", "A.GRF", "--data", "t.csv", "--transforms"}).out);
-  EXPECT_EQ(
-      transforms["data"],
-      nlohmann::json::parse(
-          R"({"url": "t.csv", "format": {"type": "csv", "parse": {"A": "string", "B": "string"}}})"));
-}
-
 TEST(GrfCommandLine, HelpVersionAndUsageErrors) {
   e2e::Sandbox box;
   e2e::RunResult version = grf(box, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "grf 1.1.0
-");
+  EXPECT_EQ(version.out, "grf 1.1.0\n");
   for (const char* sub : {"show", "json", "check", "upgrade", "new", "preview", "export"}) {
     e2e::RunResult help = grf(box, {sub, "--help"});
     EXPECT_EQ(help.status, 0) << sub;

@@ -46,7 +46,7 @@ while IFS= read -r line && IFS= read -r want; do
   fi
 done <<'EOF_CASES'
 grf|
---help|--version|check|data|diff|json|new|preview|render|set|show|upgrade
+--help|--version|check|data|diff|export|json|new|preview|render|set|show|upgrade
 grf|c
 check
 grf|--
@@ -95,8 +95,12 @@ grf|render|SALES.GRF|--format|p
 pdf|png
 grf|render|SALES.GRF|--s
 --separator|--size|--strict
+grf|export|SALES.GRF|--
+--data|--help|--inline|--output|--query|--table|--transforms
+grf|export|SALES.GRF|-o|n
+notes.txt
 grf|nosuch|
---help|--version|check|data|diff|json|new|preview|render|set|show|upgrade
+--help|--version|check|data|diff|export|json|new|preview|render|set|show|upgrade
 EOF_CASES
 [ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
 exit $((failures > 0))

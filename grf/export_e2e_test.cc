@@ -1,0 +1,103 @@
+// grf export run as a user runs it: what it refuses rather than write a chart that is not
+// exact, and the specification it writes, the same to a file as to standard output. (That
+// the specifications draw grf data's numbers is checked by Vega itself: tests/vega.)
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/e2e.h"
+
+namespace {
+
+using e2e::Case;
+using e2e::Form;
+
+void check(const Case& c) { e2e::check(e2e::kGrf, c); }
+
+// A bar graph of y by A.
+std::string bar_graph(const std::string& y) {
+  return Form().type(1).expr(1, "A").expr(2, y).y_count(1);
+}
+const std::string kBar = bar_graph("B");
+const std::string kTable = "A,B\nx,1\ny,2\n";
+
+TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
+  const Case cases[] = {
+      {.name = "--inline without data",
+       .args = {"export", "A.GRF", "--inline"},
+       .before = {e2e::file("A.GRF", kBar)},
+       .err = "grf export: --inline needs --data\n",
+       .status = 2},
+      {.name = "no Y expression",
+       .args = {"export", "A.GRF"},
+       .before = {e2e::file("A.GRF", Form().type(1).expr(1, "A"))},
+       .err = "A.GRF: has no y1 expression: nothing to draw\n",
+       .status = 1},
+      {.name = "an operator Vega computes differently",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
+       .before = {e2e::file("A.GRF", bar_graph("B ^ 2")), e2e::file("t.csv", kTable)},
+       .err = "A.GRF: y1 expression \"B ^ 2\": the power operator ^ cannot be translated: "
+              "JavaScript's pow and the C library's round some results differently\n",
+       .status = 1},
+      {.name = "an unknown name, with the data",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
+       .before = {e2e::file("A.GRF", bar_graph("C")), e2e::file("t.csv", kTable)},
+       .err = "A.GRF: y1 expression \"C\", at 1: no column named C; the columns are: A, B\n",
+       .status = 1},
+      {.name = "a table Vega reads differently",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", "A,B\nx,1\ry,2\n")},
+       .err = "t.csv: line 2: a carriage return without a line feed, which Vega reads as a "
+              "line end\n",
+       .status = 1},
+      {.name = "standard input as the data of transforms",
+       .args = {"export", "A.GRF", "--data", "-", "--transforms"},
+       .before = {e2e::file("A.GRF", kBar)},
+       .err = "-: --transforms names the data file in the chart; standard input has no name\n",
+       .status = 1},
+      {.name = "output is the form",
+       .args = {"export", "A.GRF", "--data", "t.csv", "-o", "A.GRF"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
+       .err = "A.GRF: is the form itself, not overwritten\n",
+       .status = 1},
+      {.name = "output is the data",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms", "-o", "t.csv"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
+       .err = "t.csv: is the data file itself, not overwritten\n",
+       .status = 1},
+      {.name = "both ways at once",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--inline", "--transforms"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
+       .err = "--inline excludes --transforms\nRun with --help for more information.\n",
+       .status = 2},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
+  e2e::Sandbox box;
+  box.add(e2e::file("A.GRF", kBar));
+  box.add(e2e::file("t.csv", kTable));
+  for (const char* mode : {"--inline", "--transforms"}) {
+    e2e::RunResult printed = box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", mode}, "");
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    e2e::RunResult written =
+        box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", mode, "-o", "A.json"}, "");
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(box.snapshot().at("A.json"), printed.out);
+    nlohmann::json spec = nlohmann::json::parse(printed.out);
+    EXPECT_EQ(spec["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
+    EXPECT_EQ(spec["encoding"]["color"]["scale"]["range"][0], "#00AA00");
+    EXPECT_EQ(spec["config"]["background"], "#0000AA");
+    EXPECT_EQ(spec["title"]["color"], "#FFFFFF");
+  }
+  nlohmann::json transforms = nlohmann::json::parse(
+      box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", "--transforms"}, "").out);
+  EXPECT_EQ(transforms["data"], nlohmann::json::parse(R"({"url": "t.csv", "format":
+      {"type": "csv", "parse": {"A": "string", "B": "string"}}})"));
+}
+
+}  // namespace
