@@ -2,6 +2,7 @@
 #include "fuzz/data_checks.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "data/csv_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
+#include "data/vega_translate.h"
 
 namespace {
 
@@ -21,6 +23,26 @@ const std::vector<std::vector<std::string_view>> kRows = {
     {"-0", ".5", "\xFF\xFE", "", "2"},
 };
 
+// The translation into Vega's language: a refusal says why, and each step reads only
+// columns and the fields of earlier steps.
+std::string check_translation(const Expression& e) {
+  VegaTranslation t;
+  std::string error;
+  if (!translate_to_vega(e, kColumns, "p", t, error)) {
+    return error.empty() ? "a translation refused without a reason" : "";
+  }
+  if (t.steps.empty() || t.steps.back().as != t.result) return "a result that is not the last step";
+  for (std::size_t i = 0; i < t.steps.size(); ++i) {
+    const std::string& expression = t.steps[i].expression;
+    for (std::size_t at = expression.find("datum[\"p_"); at != std::string::npos;
+         at = expression.find("datum[\"p_", at + 1)) {
+      std::size_t step = std::strtoul(expression.c_str() + at + 9, nullptr, 10);
+      if (step >= i) return "a step that reads a field not yet computed";
+    }
+  }
+  return "";
+}
+
 std::string check_expression(std::string_view text) {
   Expression e;
   ExpressionProblem p;
@@ -29,6 +51,7 @@ std::string check_expression(std::string_view text) {
     if (p.position > text.size()) return "a problem past the end of the expression";
     return "";
   }
+  if (std::string fault = check_translation(e); !fault.empty()) return fault;
   for (const auto& row : kRows) {
     std::vector<Value> cells;
     for (std::string_view field : row) cells.push_back(field_value(field));
