@@ -80,10 +80,9 @@ std::vector<std::string> series_colors(const GraphForm& f, std::size_t count) {
   return colors;
 }
 
-std::string title_or_empty(const char (&field)[kTitleSize]) { return form_text(field_text(field)); }
-
+// An axis title, or none (null, not the field's name) when the form leaves it empty.
 Json axis_title(const char (&field)[kTitleSize]) {
-  std::string t = title_or_empty(field);
+  std::string t = form_text(field_text(field));
   return t.empty() ? Json(nullptr) : Json(t);
 }
 
