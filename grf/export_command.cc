@@ -16,10 +16,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "chart/point_sample.h"
 #include "data/vega_translate.h"
+#include "grf/chart_form.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
-#include "grf/palette.h"
 #include "grf/replacing_file.h"
 #include "grf/text_codec.h"
 
@@ -29,8 +30,6 @@ using Json = nlohmann::ordered_json;
 
 // The vega-lite release the specification is written for (the tests compile it with it).
 constexpr std::string_view kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
-constexpr std::size_t kMostPoints = 10000;  // as many points as grf render draws
-constexpr std::uint64_t kSampleSeed = 20261222;
 constexpr int kMaxSlices = 10;
 constexpr double kPieRadius = 150;
 constexpr double kExplodeShift = 14;
@@ -38,22 +37,26 @@ constexpr double kExplodeShift = 14;
 // A form's text (single bytes) for JSON.
 std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
 
-std::string rgb(int color, int fallback) {
-  std::string_view c = palette_rgb(color);
-  return std::string(c.empty() ? palette_rgb(fallback) : c);
+std::string hex(chart::Rgb c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (std::uint8_t part : {c.r, c.g, c.b}) {
+    out += kHex[part >> 4];
+    out += kHex[part & 15];
+  }
+  return out;
 }
 
-// The form's look: titles, background and the border-and-text colour.
-Json base_spec(const GraphForm& f) {
-  GraphForm defaults;
-  init_new_form(defaults);
-  std::string text = rgb(f.border_text_color, defaults.border_text_color);
+// The form's look, as grf render draws it (see chart_from_form): the titles the type uses,
+// the background and the border-and-text colour.
+Json base_spec(const chart::ChartInput& look) {
+  std::string text = hex(look.border_text);
   Json spec;
   spec["$schema"] = kSchema;
   Json title;
-  title["text"] = form_text(field_text(f.page_title));
-  if (!field_text(f.footnote).empty()) {
-    title["subtitle"] = form_text(field_text(f.footnote));
+  title["text"] = look.page_title;
+  if (!look.footnote.empty()) {
+    title["subtitle"] = look.footnote;
     title["subtitleColor"] = text;
   }
   title["color"] = text;
@@ -61,7 +64,7 @@ Json base_spec(const GraphForm& f) {
   spec["width"] = 600;
   spec["height"] = 360;
   Json config;
-  config["background"] = rgb(f.background_color, defaults.background_color);
+  config["background"] = hex(look.background);
   config["axis"] = {{"domainColor", text}, {"tickColor", text},  {"labelColor", text},
                     {"titleColor", text},  {"gridOpacity", 0.3}, {"gridColor", text}};
   config["legend"] = {{"labelColor", text}, {"titleColor", text}};
@@ -70,24 +73,19 @@ Json base_spec(const GraphForm& f) {
   return spec;
 }
 
-std::vector<std::string> series_colors(const GraphForm& f, std::size_t count) {
-  GraphForm defaults;
-  init_new_form(defaults);
+std::vector<std::string> series_colors(const chart::ChartInput& look, std::size_t count) {
   std::vector<std::string> colors;
-  for (std::size_t k = 0; k < count && k < static_cast<std::size_t>(kSeriesCount); ++k) {
-    colors.push_back(rgb(f.series_colors[k], defaults.series_colors[k]));
+  for (std::size_t k = 0; k < count && k < look.colors.size(); ++k) {
+    colors.push_back(hex(look.colors[k]));
   }
   return colors;
 }
 
 // An axis title, or none (null, not the field's name) when the form leaves it empty.
-Json axis_title(const char (&field)[kTitleSize]) {
-  std::string t = form_text(field_text(field));
-  return t.empty() ? Json(nullptr) : Json(t);
-}
+Json axis_title(const std::string& title) { return title.empty() ? Json(nullptr) : Json(title); }
 
 // The colour channel of the series: keyed by slot, labelled by the expression.
-Json series_color(const GraphForm& f, const GraphRequest& request) {
+Json series_color(const chart::ChartInput& f, const GraphRequest& request) {
   Json domain = Json::array();
   std::string label_expr;
   for (std::size_t k = 0; k < request.y.size(); ++k) {
@@ -104,7 +102,7 @@ Json series_color(const GraphForm& f, const GraphRequest& request) {
   return color;
 }
 
-Json grouped_layer(const GraphForm& f, const GraphRequest& request) {
+Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request) {
   Json mark;
   if (request.kind == GraphKind::kBar) {
     mark = {{"type", "bar"}};
@@ -125,7 +123,7 @@ Json grouped_layer(const GraphForm& f, const GraphRequest& request) {
   return {{"mark", mark}, {"encoding", encoding}};
 }
 
-Json points_encoding(const GraphForm& f, const GraphRequest& request) {
+Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
   Json encoding;
   encoding["x"] = {{"field", "x"},
                    {"type", "quantitative"},
@@ -139,7 +137,7 @@ Json points_encoding(const GraphForm& f, const GraphRequest& request) {
   return encoding;
 }
 
-Json pie_layer(const GraphForm& f, std::size_t slices) {
+Json pie_layer(const chart::ChartInput& f, std::size_t slices) {
   Json encoding;
   encoding["theta"] = {{"field", "size"}, {"type", "quantitative"}, {"stack", true}};
   encoding["order"] = {{"field", "order"}, {"type", "quantitative"}};
@@ -161,62 +159,23 @@ Json pie_layer(const GraphForm& f, std::size_t slices) {
 
 // ---- --inline: the numbers grf data computes -------------------------------------------
 
-// At most kMostPoints of the points, a uniform sample of any more (reservoir sampling with
-// a fixed seed, as grf render draws them); the x range over all of them.
-class PointReservoir {
- public:
-  // One series for each role, its key in the rows.
-  explicit PointReservoir(std::vector<std::string> roles)
-      : roles_(std::move(roles)), series_(roles_.size()), random_(kSampleSeed) {}
-
-  void add(const Point& p) {
-    if (seen_ == 0) min_x_ = max_x_ = p.x;
-    min_x_ = std::min(min_x_, p.x);
-    max_x_ = std::max(max_x_, p.x);
-    std::uint64_t index = seen_++;
-    std::size_t slot;
-    if (xs_.size() < kMostPoints) {
-      slot = xs_.size();
-      xs_.push_back(p.x);
-      ys_.resize(ys_.size() + series_);
-    } else {
-      std::uint64_t pick = random_() % (index + 1);
-      if (pick >= kMostPoints) return;
-      slot = static_cast<std::size_t>(pick);
-      xs_[slot] = p.x;
+// The points grf render draws (at most its sample of 10,000), one row per point and series
+// with a value.
+Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request) {
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < drawn.xs.size(); ++i) {
+    for (std::size_t k = 0; k < request.y.size() && k < drawn.series.size(); ++k) {
+      const chart::Value& y = drawn.series[k].values[i];
+      if (y) rows.push_back({{"x", drawn.xs[i]}, {"series", request.y[k].role}, {"value", *y}});
     }
-    for (std::size_t k = 0; k < series_; ++k)
-      ys_[slot * series_ + k] = k < p.y.size() ? p.y[k] : std::nullopt;
   }
-
-  Json values() const {
-    Json rows = Json::array();
-    for (std::size_t i = 0; i < xs_.size(); ++i) {
-      for (std::size_t k = 0; k < series_; ++k) {
-        const std::optional<double>& y = ys_[i * series_ + k];
-        if (y) rows.push_back({{"x", xs_[i]}, {"series", roles_[k]}, {"value", *y}});
-      }
-    }
-    return rows;
-  }
-  bool empty() const { return seen_ == 0; }
-  double min_x() const { return min_x_; }
-  double max_x() const { return max_x_; }
-
- private:
-  std::vector<std::string> roles_;
-  std::size_t series_;
-  std::mt19937_64 random_;
-  std::uint64_t seen_ = 0;
-  std::vector<double> xs_;
-  std::vector<std::optional<double>> ys_;
-  double min_x_ = 0, max_x_ = 0;
-};
+  return rows;
+}
 
 Json optional_number(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
-Json inline_spec(FormData& prepared, const GraphRequest& request, const PointReservoir& points) {
-  const GraphForm& f = prepared.record;
+// f: the form's look, and for a scatter or regression graph its points as drawn.
+Json inline_spec(FormData& prepared, const GraphRequest& request, const chart::ChartInput& f) {
   const GraphNumbers& numbers = prepared.computation.numbers();
   Json spec = base_spec(f);
   if (request.kind == GraphKind::kPie) {
@@ -234,16 +193,16 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const PointRes
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
-      spec["data"] = {{"values", points.values()}};
+      spec["data"] = {{"values", point_rows(f, request)}};
       spec.update(point_layer);
       return spec;
     }
-    point_layer["data"] = {{"values", points.values()}};
+    point_layer["data"] = {{"values", point_rows(f, request)}};
     Json lines = Json::array();
     for (std::size_t k = 0; k < numbers.fits.size(); ++k) {
       const Fit& fit = numbers.fits[k];
-      if (!fit.a || !fit.b || points.empty()) continue;
-      for (double x : {points.min_x(), points.max_x()}) {
+      if (!fit.a || !fit.b || f.x_range.empty) continue;
+      for (double x : {f.x_range.low, f.x_range.high}) {
         lines.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *fit.a + *fit.b * x}});
       }
     }
@@ -328,7 +287,7 @@ bool translate_request(const GraphRequest& request, const std::vector<std::strin
 
 std::string datum(const std::string& field) { return vega_field(field); }
 
-Json transforms_spec(const GraphForm& f, const GraphRequest& request,
+Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
                      const std::vector<std::string>& columns, Json data, Translated& t,
                      std::string& error) {
   Json transforms = Json::array();
@@ -596,10 +555,6 @@ bool ends_with(const std::string& s, std::string_view end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool write_spec(const Json& spec, const ExportOptions& o, const struct stat& form_status,
                 Streams io) {
   std::string text = spec.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -608,18 +563,7 @@ bool write_spec(const Json& spec, const ExportOptions& o, const struct stat& for
     io.out.put(text);
     return true;
   }
-  struct stat out_status, data_status;
-  if (stat(o.out.c_str(), &out_status) == 0) {
-    if (same_file(out_status, form_status)) {
-      io.err.report(o.out, "is the form itself, not overwritten");
-      return false;
-    }
-    if (!o.data.empty() && o.data != "-" && stat(o.data.c_str(), &data_status) == 0 &&
-        same_file(out_status, data_status)) {
-      io.err.report(o.out, "is the data file itself, not overwritten");
-      return false;
-    }
-  }
+  if (refuse_own_inputs(o.out, form_status, o.data, io.err)) return false;
   ReplacingFile file;
   if (!file.open(o.out, io.err)) return false;
   file.out().put(text);
@@ -631,6 +575,15 @@ bool read_form(const std::string& path, GraphForm& record, struct stat& status, 
   if (!load_form(path, Access::kRead, file, record, err)) return false;
   status = file.status();
   return true;
+}
+
+// The form's titles and colours as grf render draws them; a colour outside 0..15 is drawn
+// as the field's default colour, said on err.
+chart::ChartInput form_look(const GraphForm& record, const std::string& form, Output& err) {
+  std::vector<std::string> notes;
+  chart::ChartInput look = chart_from_form(record, notes);
+  for (const std::string& note : notes) err.report(form, note);
+  return look;
 }
 
 int export_transforms(const ExportOptions& o, Streams io) {
@@ -703,7 +656,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
   }
   Translated t;
   std::string error;
-  Json spec = transforms_spec(record, request, columns, std::move(data), t, error);
+  Json spec = transforms_spec(form_look(record, o.form, io.err), request, columns, std::move(data),
+                              t, error);
   if (!error.empty()) {
     if (fd >= 0) close(fd);
     io.err.report(o.form, error);
@@ -727,14 +681,15 @@ int export_inline(const ExportOptions& o, Streams io) {
   FormData prepared;
   if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
-  std::vector<std::string> roles;
-  for (const ExpressionSlot& y : request.y) roles.push_back(y.role);
-  PointReservoir points(std::move(roles));
-  if (!run_form_data(
-          prepared, o.form, o.data, [&](const Point& p) { points.add(p); }, false, io.err)) {
-    return 1;
+  chart::ChartInput look = form_look(prepared.record, o.form, io.err);
+  std::optional<chart::PointSample> sample;
+  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+    sample.emplace(request.y.size());
   }
-  Json spec = inline_spec(prepared, request, points);
+  auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
+  if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
+  if (sample) sample->move_into(look);
+  Json spec = inline_spec(prepared, request, look);
   return write_spec(spec, o, prepared.form_status, io) ? 0 : 1;
 }
 
