@@ -109,13 +109,12 @@ TEST(HostNames, AnExistingFormIsFoundWhateverTheCaseOfItsName) {
 }
 
 // A run of the editor (or of a binary that execs it) that waits at its first question, on
-// an input the test holds open: it has opened (or created) and locked the form once
-// locked() holds.
+// an input the test holds open: once constructed, it has opened (or created) and locked
+// the form, and sleeps at its first question.
 class WaitingRun {
  public:
-  WaitingRun(const e2e::Sandbox& box, std::vector<std::string> args, std::string form,
-             std::string binary = kEditor)
-      : box_(box), form_(box.dir() + "/" + form) {
+  WaitingRun(const e2e::Sandbox& box, std::vector<std::string> args, std::string binary = kEditor)
+      : box_(box) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) abort();
     input_ = fds[1];
@@ -127,18 +126,24 @@ class WaitingRun {
                               .on_start = [this](pid_t pid) { pid_ = pid; }});
           close(read_end);
         });
-    // The form is open and locked once this process cannot take the lock itself; the run
-    // then goes on to its first question, where it sleeps in a read of its input.
+    // The run locks the form as soon as it is open, then goes on to its first question,
+    // where it sleeps in a read of its input.
     for (int tries = 0; tries < 5000 && !(locked() && asleep()); ++tries) usleep(1000);
   }
   ~WaitingRun() { finish(); }
 
+  // Whether the run holds a lock taken with flock (as /proc/locks lists it): asked without
+  // taking the lock, which would make the run's own attempt fail.
   bool locked() const {
-    int fd = open(form_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-    close(fd);
-    return held;
+    if (pid_ == 0) return false;
+    std::ifstream locks("/proc/locks");
+    std::string owner = " " + std::to_string(pid_) + " ";
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("FLOCK") != std::string::npos && line.find(owner) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
   }
   // Whether the run's process is asleep (state S in /proc), as it is in a read.
   bool asleep() const {
@@ -163,7 +168,6 @@ class WaitingRun {
 
  private:
   const e2e::Sandbox& box_;
-  std::string form_;
   int input_ = -1;
   std::atomic<pid_t> pid_ = 0;
   std::thread thread_;
@@ -176,7 +180,7 @@ TEST(HostInterrupts, ASignalEndsANewFormsRunWithoutLeavingItsFile) {
     SCOPED_TRACE(strsignal(sig));
     {
       e2e::Sandbox box;
-      WaitingRun run(box, {"sales"}, "SALES.GRF");
+      WaitingRun run(box, {"sales"});
       ASSERT_TRUE(run.locked());
       run.send(sig);
       const e2e::RunResult& r = run.finish();
@@ -187,7 +191,7 @@ TEST(HostInterrupts, ASignalEndsANewFormsRunWithoutLeavingItsFile) {
     {
       e2e::Sandbox box;
       box.add(e2e::file("OLD.GRF", existing));
-      WaitingRun run(box, {"old"}, "OLD.GRF");
+      WaitingRun run(box, {"old"});
       ASSERT_TRUE(run.locked());
       run.send(sig);
       EXPECT_EQ(run.finish().signal, sig);
@@ -199,7 +203,7 @@ TEST(HostInterrupts, ASignalEndsANewFormsRunWithoutLeavingItsFile) {
 // A run started with a signal ignored (nohup) keeps ignoring it while it guards a new form.
 TEST(HostInterrupts, ASignalIgnoredAtTheStartStaysIgnored) {
   e2e::Sandbox box;
-  WaitingRun run(box, {"-c", "trap '' HUP; exec \"$0\" sales", kEditor}, "SALES.GRF", "/bin/sh");
+  WaitingRun run(box, {"-c", "trap '' HUP; exec \"$0\" sales", kEditor}, "/bin/sh");
   ASSERT_TRUE(run.locked());
   run.send(SIGHUP);
   const e2e::RunResult& r = run.finish();
@@ -213,7 +217,7 @@ TEST(HostLocking, ASecondRunOnAFormInUseIsRefusedAndTheFirstSaves) {
   e2e::Sandbox box;
   const std::string stale = Form().type(1).expr(1, "X").expr(2, "Y").y_count(0);
   box.add(e2e::file("X.GRF", stale));
-  WaitingRun first(box, {"x"}, "X.GRF");
+  WaitingRun first(box, {"x"});
   ASSERT_TRUE(first.locked());
   e2e::RunResult second = box.run(kEditor, {"X.GRF"}, "y\n1\n");
   EXPECT_EQ(second.status, 1);
@@ -232,7 +236,7 @@ TEST(HostLocking, AFormReplacedDuringTheRunIsNotWritten) {
   const std::string stale = Form().type(1).y_count(3);
   const std::string replacement = Form().type(4).expr(1, "NEW");
   box.add(e2e::file("X.GRF", stale));
-  WaitingRun run(box, {"x"}, "X.GRF");
+  WaitingRun run(box, {"x"});
   ASSERT_TRUE(run.locked());
   // Another program renames a new form over the name; the old file lives on as ORPHAN.
   const std::string dir = box.dir() + "/";
