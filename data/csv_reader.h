@@ -48,7 +48,6 @@ class CsvReader {
   std::size_t begin_ = 0;  // the next row starts here
   std::size_t end_ = 0;    // the data read ends here
   bool at_end_ = false;    // the input has no more bytes
-  bool started_ = false;   // the byte-order mark has been looked for
   long line_ = 1;          // the line at begin_
   long row_line_ = 0;
   std::vector<std::string> header_;

@@ -1,4 +1,4 @@
-// grf export: the Vega-Lite specification of a form's graph. Every graph type is drawn
+// grf export: the Vega-Lite chart of a form's graph. Every graph type is drawn
 // from one row shape, whichever way its values come: grouped graphs from rows of
 // (label, order, series, value), point graphs from (x, series, value), pie charts from
 // (label, order, size, exploded); series are keyed by their slot, y1..y5.
@@ -28,7 +28,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The vega-lite release the specification is written for (the tests compile it with it).
+// The vega-lite release the chart is written for (the tests compile it with it).
 constexpr std::string_view kSchema = "https://vega.github.io/schema/vega-lite/v6.json";
 constexpr int kMaxSlices = 10;
 constexpr double kPieRadius = 150;
@@ -49,10 +49,10 @@ std::string hex(chart::Rgb c) {
 
 // The form's look, as grf render draws it (see chart_from_form): the titles the type uses,
 // the background and the border-and-text colour.
-Json base_spec(const chart::ChartInput& look) {
+Json base_chart(const chart::ChartInput& look) {
   std::string text = hex(look.border_text);
-  Json spec;
-  spec["$schema"] = kSchema;
+  Json vl;
+  vl["$schema"] = kSchema;
   Json title;
   title["text"] = look.page_title;
   if (!look.footnote.empty()) {
@@ -60,17 +60,17 @@ Json base_spec(const chart::ChartInput& look) {
     title["subtitleColor"] = text;
   }
   title["color"] = text;
-  spec["title"] = title;
-  spec["width"] = 600;
-  spec["height"] = 360;
+  vl["title"] = title;
+  vl["width"] = 600;
+  vl["height"] = 360;
   Json config;
   config["background"] = hex(look.background);
   config["axis"] = {{"domainColor", text}, {"tickColor", text},  {"labelColor", text},
                     {"titleColor", text},  {"gridOpacity", 0.3}, {"gridColor", text}};
   config["legend"] = {{"labelColor", text}, {"titleColor", text}};
   config["view"] = {{"stroke", text}};
-  spec["config"] = config;
-  return spec;
+  vl["config"] = config;
+  return vl;
 }
 
 std::vector<std::string> series_colors(const chart::ChartInput& look, std::size_t count) {
@@ -175,9 +175,9 @@ Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request) {
 Json optional_number(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
 // f: the form's look, and for a scatter or regression graph its points as drawn.
-Json inline_spec(FormData& prepared, const GraphRequest& request, const chart::ChartInput& f) {
+Json inline_chart(FormData& prepared, const GraphRequest& request, const chart::ChartInput& f) {
   const GraphNumbers& numbers = prepared.computation.numbers();
-  Json spec = base_spec(f);
+  Json vl = base_chart(f);
   if (request.kind == GraphKind::kPie) {
     Json rows = Json::array();
     for (std::size_t i = 0; i < numbers.slices.size(); ++i) {
@@ -185,17 +185,17 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const chart::C
       rows.push_back(
           {{"label", s.label}, {"order", i}, {"size", s.size}, {"exploded", s.exploded}});
     }
-    spec["data"] = {{"values", rows}};
-    spec.update(pie_layer(f, numbers.slices.size()));
-    return spec;
+    vl["data"] = {{"values", rows}};
+    vl.update(pie_layer(f, numbers.slices.size()));
+    return vl;
   }
   if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
-      spec["data"] = {{"values", point_rows(f, request)}};
-      spec.update(point_layer);
-      return spec;
+      vl["data"] = {{"values", point_rows(f, request)}};
+      vl.update(point_layer);
+      return vl;
     }
     point_layer["data"] = {{"values", point_rows(f, request)}};
     Json lines = Json::array();
@@ -208,14 +208,14 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const chart::C
     }
     if (lines.empty()) {
       // No series has a line (too few points, or all at one x): the points alone.
-      spec.update(point_layer);
-      return spec;
+      vl.update(point_layer);
+      return vl;
     }
     Json line_layer = {{"data", {{"values", lines}}},
                        {"mark", {{"type", "line"}}},
                        {"encoding", points_encoding(f, request)}};
-    spec["layer"] = Json::array({point_layer, line_layer});
-    return spec;
+    vl["layer"] = Json::array({point_layer, line_layer});
+    return vl;
   }
   const GroupedNumbers& g = numbers.grouped;
   Json rows = Json::array();
@@ -229,9 +229,9 @@ Json inline_spec(FormData& prepared, const GraphRequest& request, const chart::C
                       {"value", optional_number(g.values[k][c])}});
     }
   }
-  spec["data"] = {{"values", rows}};
-  spec.update(grouped_layer(f, request));
-  return spec;
+  vl["data"] = {{"values", rows}};
+  vl.update(grouped_layer(f, request));
+  return vl;
 }
 
 // ---- --transforms: the expressions as Vega-Lite transforms ------------------------------
@@ -287,17 +287,17 @@ bool translate_request(const GraphRequest& request, const std::vector<std::strin
 
 std::string datum(const std::string& field) { return vega_field(field); }
 
-Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
-                     const std::vector<std::string>& columns, Json data, Translated& t,
-                     std::string& error) {
+Json transforms_chart(const chart::ChartInput& f, const GraphRequest& request,
+                      const std::vector<std::string>& columns, Json data, Translated& t,
+                      std::string& error) {
   Json transforms = Json::array();
   // The row number first, while every row is there: it numbers rows without an X
   // expression and orders text categories and slices by their first appearance.
   transforms.push_back({{"window", Json::array({{{"op", "row_number"}, {"as", "row"}}})}});
   if (!translate_request(request, columns, transforms, t, error)) return {};
   std::string x = t.x.empty() ? datum("row") : datum(t.x);
-  Json spec = base_spec(f);
-  spec["data"] = std::move(data);
+  Json vl = base_chart(f);
+  vl["data"] = std::move(data);
 
   if (request.kind == GraphKind::kPie) {
     std::string size = vega_number_of(datum(t.y[0]));
@@ -329,9 +329,9 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
           Json::array({{{"op", "sum"}, {"field", "total"}, {"as", "size"}},
                        {{"op", "max"}, {"field", "any_exploded"}, {"as", "exploded"}}})},
          {"groupby", Json::array({"label", "order"})}});
-    spec["transform"] = transforms;
-    spec.update(pie_layer(f, kMaxSlices));
-    return spec;
+    vl["transform"] = transforms;
+    vl.update(pie_layer(f, kMaxSlices));
+    return vl;
   }
 
   Json fold = Json::array();
@@ -344,12 +344,12 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
     transforms.push_back(filter("datum.value != null"));
-    spec["transform"] = transforms;
+    vl["transform"] = transforms;
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
-      spec.update(point_layer);
-      return spec;
+      vl.update(point_layer);
+      return vl;
     }
     Json line_layer = {
         {"transform",
@@ -357,8 +357,8 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
                       filter("isFinite(datum.value) && isFinite(datum.x)")})},
         {"mark", {{"type", "line"}}},
         {"encoding", points_encoding(f, request)}};
-    spec["layer"] = Json::array({point_layer, line_layer});
-    return spec;
+    vl["layer"] = Json::array({point_layer, line_layer});
+    return vl;
   }
 
   // Grouped: numbers as categories when every X value is or converts to one.
@@ -384,9 +384,9 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
                                   {{"op", "valid"}, {"field", "value"}, {"as", "valid"}}})},
        {"groupby", Json::array({"label", "order", "series"})}});
   transforms.push_back(calculate("datum.valid > 0 ? datum.sum : null", "value"));
-  spec["transform"] = transforms;
-  spec.update(grouped_layer(f, request));
-  return spec;
+  vl["transform"] = transforms;
+  vl.update(grouped_layer(f, request));
+  return vl;
 }
 
 // The names an expression mentions, for a table not at hand: each as it is first spelled
@@ -555,9 +555,9 @@ bool ends_with(const std::string& s, std::string_view end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-bool write_spec(const Json& spec, const ExportOptions& o, const struct stat& form_status,
-                Streams io) {
-  std::string text = spec.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+bool write_chart(const Json& vl, const ExportOptions& o, const struct stat& form_status,
+                 Streams io) {
+  std::string text = vl.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
   bool to_file = !o.out.empty() && o.out != "-";
   if (!to_file) {
     io.out.put(text);
@@ -656,8 +656,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
   }
   Translated t;
   std::string error;
-  Json spec = transforms_spec(form_look(record, o.form, io.err), request, columns, std::move(data),
-                              t, error);
+  Json vl = transforms_chart(form_look(record, o.form, io.err), request, columns, std::move(data),
+                             t, error);
   if (!error.empty()) {
     if (fd >= 0) close(fd);
     io.err.report(o.form, error);
@@ -671,7 +671,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
       return 1;
     }
   }
-  return write_spec(spec, o, form_status, io) ? 0 : 1;
+  return write_chart(vl, o, form_status, io) ? 0 : 1;
 }
 
 int export_inline(const ExportOptions& o, Streams io) {
@@ -689,8 +689,8 @@ int export_inline(const ExportOptions& o, Streams io) {
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
   if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
   if (sample) sample->move_into(look);
-  Json spec = inline_spec(prepared, request, look);
-  return write_spec(spec, o, prepared.form_status, io) ? 0 : 1;
+  Json vl = inline_chart(prepared, request, look);
+  return write_chart(vl, o, prepared.form_status, io) ? 0 : 1;
 }
 
 }  // namespace
@@ -706,8 +706,7 @@ int run_export(const ExportOptions& o, Streams io) {
 
 void add_export_command(CLI::App& app, Streams io, int& status) {
   auto options = std::make_shared<ExportOptions>();
-  CLI::App* command =
-      app.add_subcommand("export", "Write the form's graph as a Vega-Lite specification");
+  CLI::App* command = app.add_subcommand("export", "Write the form's graph as a Vega-Lite chart");
   command->add_option("FORM", options->form, "The graph form")->required();
   CLI::Option* data = command->add_option(
       "--data", options->data, "The CSV file (- for standard input) or SQLite database to read");

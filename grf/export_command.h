@@ -1,4 +1,4 @@
-// grf export: a form (and its table) as a Vega-Lite specification that draws the same
+// grf export: a form (and its table) as a Vega-Lite chart that draws the same
 // graph as grf render: with the numbers grf data computes embedded, or with the form's
 // expressions as Vega-Lite transforms over the table itself.
 #pragma once
@@ -13,7 +13,7 @@ class App;
 
 struct ExportOptions {
   std::string form;
-  std::string data;  // empty: no table; the spec names its data "table"
+  std::string data;  // empty: no table; the vl names its data "table"
   std::string table;
   std::string query;
   bool inline_values = false;

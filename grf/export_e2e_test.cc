@@ -1,6 +1,6 @@
 // grf export run as a user runs it: what it refuses rather than write a chart that is not
-// exact, and the specification it writes, the same to a file as to standard output. (That
-// the specifications draw grf data's numbers is checked by Vega itself: tests/vega.)
+// exact, and the chart it writes, the same to a file as to standard output. (That
+// the charts draw grf data's numbers is checked by Vega itself: tests/vega.)
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -88,11 +88,11 @@ TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(box.snapshot().at("A.json"), printed.out);
-    nlohmann::json spec = nlohmann::json::parse(printed.out);
-    EXPECT_EQ(spec["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
-    EXPECT_EQ(spec["encoding"]["color"]["scale"]["range"][0], "#00AA00");
-    EXPECT_EQ(spec["config"]["background"], "#0000AA");
-    EXPECT_EQ(spec["title"]["color"], "#FFFFFF");
+    nlohmann::json vl = nlohmann::json::parse(printed.out);
+    EXPECT_EQ(vl["$schema"], "https://vega.github.io/schema/vega-lite/v6.json");
+    EXPECT_EQ(vl["encoding"]["color"]["scale"]["range"][0], "#00AA00");
+    EXPECT_EQ(vl["config"]["background"], "#0000AA");
+    EXPECT_EQ(vl["title"]["color"], "#FFFFFF");
   }
   nlohmann::json transforms = nlohmann::json::parse(
       box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", "--transforms"}, "").out);

@@ -2,7 +2,7 @@
 """grf export against the real Vega-Lite compiler and Vega renderer.
 
 For every graph type, with --inline and --transforms, and for an SQLite table, the
-exported specification must compile and render without a warning, and the values in the
+exported chart must compile and render without a warning, and the values in the
 rendered view's datasets must equal the numbers grf data gives. A table of expressions
 is evaluated both by grf data and by Vega (through --transforms); the expressions that
 cannot be translated must give their error, and tables Vega reads differently must be
@@ -342,15 +342,15 @@ def main():
         db.commit()
         db.close()
 
-        jobs = []  # (name, numbers, spec file, transforms)
+        jobs = []  # (name, numbers, chart file, transforms)
 
         def export(name, form, data, mode, extra=()):
-            spec = os.path.join(work, f"spec{len(jobs)}.vl.json")
-            r = run([grf, "export", form, "--data", data, mode, "-o", spec, *extra], work)
+            chart = os.path.join(work, f"chart{len(jobs)}.vl.json")
+            r = run([grf, "export", form, "--data", data, mode, "-o", chart, *extra], work)
             if r.returncode != 0:
                 fail(f"{name}: grf export exited {r.returncode}: {r.stderr.decode(errors='replace')}")
                 return
-            jobs.append((name, grf_numbers(grf, work, form, data, extra), spec, mode == "--transforms"))
+            jobs.append((name, grf_numbers(grf, work, form, data, extra), chart, mode == "--transforms"))
 
         # Names Vega-Lite would read as paths, unless escaped.
         write("paths.csv", "K,a.b,c[0],d\\e\nx,1,2,3\ny,3,4,5\nx,5,,6\n")
@@ -383,29 +383,29 @@ def main():
         bound = [dict(zip(header.split(","), line.split(","))) for line in lines]
         for name, kind, exprs in GRAPHS:
             form = os.path.join(work, name + ".grf")
-            spec = os.path.join(work, f"spec{len(jobs)}.vl.json")
-            r = run([grf, "export", form, "-o", spec], work)
+            chart = os.path.join(work, f"chart{len(jobs)}.vl.json")
+            r = run([grf, "export", form, "-o", chart], work)
             if r.returncode != 0:
                 fail(f"{name} without data: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
                 continue
-            with open(spec) as f:
+            with open(chart) as f:
                 if json.load(f)["data"] != {"name": "table"}:
                     fail(f"{name} without data: the data is not named table")
-            write(os.path.basename(spec) + ".table", json.dumps(bound))
-            jobs.append((name + " bound", grf_numbers(grf, work, form, "table.csv"), spec, True))
+            write(os.path.basename(chart) + ".table", json.dumps(bound))
+            jobs.append((name + " bound", grf_numbers(grf, work, form, "table.csv"), chart, True))
 
         # More points than grf render draws: the same sample of 10,000.
         write("many.csv", "X,Y\n" + "".join(f"{i},{(i * 7919) % 1000}\n" for i in range(10050)))
         many = make_form(grf, work, "many", "scatter", ["X", "Y"])
-        spec = os.path.join(work, "many.vl.json")
-        r = run([grf, "export", many, "--data", "many.csv", "-o", spec], work)
-        with open(spec) as f:
+        chart = os.path.join(work, "many.vl.json")
+        r = run([grf, "export", many, "--data", "many.csv", "-o", chart], work)
+        with open(chart) as f:
             sample = json.load(f)["data"]["values"]
         everything = set(point_rows(grf_numbers(grf, work, many, "many.csv")))
         if len(sample) != 10000 or not all((p["x"], p["series"], p["value"]) in everything for p in sample):
             fail(f"the sample of 10,050 points has {len(sample)} points, or points not in the data")
 
-        results = run([node, script] + [spec for _, _, spec, _ in jobs], work)
+        results = run([node, script] + [chart for _, _, chart, _ in jobs], work)
         if results.returncode != 0:
             fail(f"node failed: {results.stderr.decode()}")
         lines = results.stdout.decode().splitlines()
@@ -413,7 +413,7 @@ def main():
             # Numbers as doubles on both sides: JavaScript writes 1.2e20 as 120000000000000000000.
             check(name, numbers, json.loads(line, parse_int=float), transforms)
         if len(lines) != len(jobs):
-            fail(f"node rendered {len(lines)} of {len(jobs)} specifications")
+            fail(f"node rendered {len(lines)} of {len(jobs)} charts")
 
         for expression, message in UNTRANSLATABLE:
             form = make_form(grf, work, "refused", "bar", ["", expression])
@@ -442,7 +442,7 @@ def main():
             if r.returncode != 1 or message not in err or r.stdout:
                 fail(f"table {name}: exit {r.returncode}, {err!r}; wanted {message!r}")
 
-    print(f"{len(jobs)} exported specifications rendered by Vega, {len(failures)} failures")
+    print(f"{len(jobs)} exported charts rendered by Vega, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -1,9 +1,9 @@
-// Compiles each Vega-Lite specification with vega-lite, renders it headless to SVG with
-// vega's View, and prints, one JSON line per specification, the warnings and errors met
+// Compiles each Vega-Lite chart with vega-lite, renders it headless to SVG with
+// vega's View, and prints, one JSON line per chart, the warnings and errors met
 // and the values of every dataset of the view.
-// Usage: node render.mjs SPEC.json...; relative data URLs are read from the current
-// directory, and SPEC.json's picture is written to SPEC.json.svg. When SPEC.json.table
-// exists, it holds the rows (a JSON array) bound to the dataset the spec names "table".
+// Usage: node render.mjs CHART.json...; relative data URLs are read from the current
+// directory, and CHART.json's picture is written to CHART.json.svg. When CHART.json.table
+// exists, it holds the rows (a JSON array) bound to the dataset the chart names "table".
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import * as vega from 'vega';
 import * as vl from 'vega-lite';
@@ -17,10 +17,10 @@ for (const path of process.argv.slice(2)) {
     info() { return this; },
     debug() { return this; },
   };
-  const result = { spec: path, problems, datasets: {}, svg_bytes: 0 };
+  const result = { chart: path, problems, datasets: {}, svg_bytes: 0 };
   try {
-    const spec = JSON.parse(readFileSync(path, 'utf8'));
-    const compiled = vl.compile(spec, { logger }).spec;
+    const chart = JSON.parse(readFileSync(path, 'utf8'));
+    const compiled = vl.compile(chart, { logger }).spec;
     const loader = vega.loader({ baseURL: process.cwd() + '/', mode: 'file' });
     const view = new vega.View(vega.parse(compiled), { renderer: 'none', loader, logger });
     view.logLevel(vega.Warn);
