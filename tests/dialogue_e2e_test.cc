@@ -11,54 +11,27 @@ namespace {
 
 using e2e::Form;
 using e2e::kEditor;
-using screens::kColorChoices;
-using screens::kTypeList;
+using namespace screens;
+
+const std::string kFile = "SALES.GRF";
 
 void check_all(const std::vector<e2e::Case>& cases) {
   for (const e2e::Case& c : cases) e2e::check(kEditor, c);
 }
 
 TEST(Dialogue, TypicalNewLineGraph) {
-  e2e::check(
-      kEditor,
-      {
-          .name = "new line graph started with the word sales",
-          .args = {"sales"},
-          .input = "3\nMONTH\nAMOUNT\n\nMonthly sales\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n"
-                 "\nChoose a graph type from one of the following:\n"
-                 "\n           1 ...... Bar Graph"
-                 "\n           2 ...... Pie Chart"
-                 "\n           3 ...... Line Graph"
-                 "\n           4 ...... Scatter Plot"
-                 "\n           5 ...... Step Graph"
-                 "\n           6 ...... Regress Line\n"
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
-          .status = 0,
-          .after = {{"SALES.GRF", Form()
-                                      .type(3)
-                                      .expr(1, "MONTH")
-                                      .expr(2, "AMOUNT")
-                                      .title(1, "Monthly sales")
-                                      .y_count(1)}},
-      });
+  e2e::check(kEditor, {
+                          .name = "new line graph started with the word sales",
+                          .args = {"sales"},
+                          .input = "3\nMONTH\nAMOUNT\n\nMonthly sales\n\n\n\nn\nn\n",
+                          .out = new_form_run(kFile, 3, 2),
+                          .after = {{"SALES.GRF", Form()
+                                                      .type(3)
+                                                      .expr(1, "MONTH")
+                                                      .expr(2, "AMOUNT")
+                                                      .title(1, "Monthly sales")
+                                                      .y_count(1)}},
+                      });
 }
 
 TEST(DialogueGraphType, ChoosingAndChangingTheType) {
@@ -73,25 +46,8 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
                                                 .expr(2, "AMOUNT")
                                                 .y_count(1)
                                                 .title(1, "Monthly sales"))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Step Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Monthly sales\n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = unchanged_run(kFile, 5, {"MONTH", "AMOUNT", "", "", "", ""},
+                               {"Monthly sales", "", "", ""}),
           .after = {{"SALES.GRF", Form()
                                       .type(5)
                                       .expr(1, "MONTH")
@@ -106,23 +62,9 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
           .before = {e2e::file(
               "SALES.GRF",
               Form().type(3).expr(1, "MONTH").expr(2, "AMOUNT").expr(3, "COST").y_count(2))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Line Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 kTypeList +
-                 "\nEnter graph type: Bad input.  Please try again."
-                 "\nEnter graph type: \n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : MONTH\n"
-                 "           2 ... Size    : AMOUNT\n"
-                 "           3 ... Explode : COST\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(3) + kTypeList + refused(kTypeNumber) +
+                 answered(kTypeNumber) +
+                 listings_to_save(kFile, 2, {"MONTH", "AMOUNT", "COST"}, kNoTitles),
           .after = {{"SALES.GRF",
                      Form().type(2).expr(1, "MONTH").expr(2, "AMOUNT").expr(3, "COST").y_count(1)}},
       },
@@ -132,47 +74,15 @@ TEST(DialogueGraphType, ChoosingAndChangingTheType) {
           .input = "y\n\nn\nn\nn\n",
           .before = {e2e::file("SALES.GRF",
                                Form().type(2).expr(1, "REGION").expr(2, "TOTAL").y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 kTypeList +
-                 "\nEnter graph type: "
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) + kTypeList + kTypeNumber +
+                 listings_to_save(kFile, 2, {"REGION", "TOTAL", ""}, kNoTitles),
           .after = {{"SALES.GRF", Form().type(2).expr(1, "REGION").expr(2, "TOTAL").y_count(1)}},
       },
       {
           .name = "new form given no type becomes a bar graph, silently",
           .args = {"sales"},
           .input = "\nMONTH\nSALES\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: "
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 0, 2),
           .after = {{"SALES.GRF", Form().type(1).expr(1, "MONTH").expr(2, "SALES").y_count(1)}},
       },
   });
@@ -184,43 +94,14 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
           .name = "new bar graph with an empty X expression: no Y question, y_count 0",
           .args = {"sales"},
           .input = "1\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 1, 0),
           .after = {{"SALES.GRF", Form().type(1)}},
       },
       {
           .name = "new pie chart: all three expressions and only two titles are asked",
           .args = {"sales"},
           .input = "2\nREGION\n\n\nSales by region\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character Expression to determine different pie slices : \n"
-                 "\n"
-                 "Enter a Numeric Expression to determine the size of pie slices :\n"
-                 "\n"
-                 "Enter a Logical Expression to determine if a slice should be exploded :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 2, 1),
           .after = {{"SALES.GRF", Form()
                                       .type(2)
                                       .expr(1, "REGION")
@@ -234,25 +115,7 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
           .input = "3\n"
                    "IIF(REGION = \"NORTH\", NORTH_SALES, SOUTH_SALES) + ADJUSTMENT_OF_THE_YEAR\n"
                    "AMOUNT\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 3, 2),
           .after = {{"SALES.GRF",
                      Form()
                          .type(3)
@@ -264,6 +127,17 @@ TEST(DialogueValues, NewFormsAskSlotBySlot) {
 }
 
 TEST(DialogueValues, ExistingFormsListAndChange) {
+  // Expressions of 55, 40 and 41 characters as the listing shows them.
+  const std::vector<std::string> clipped = {"MONTH",
+                                            "NORTH_SALES + SOUTH_SALES + EAST_SALES +...",
+                                            "QUANTITY * UNIT_PRICE * (1 + TAX_RATE/1)",
+                                            "QUANTITY * UNIT_PRICE * (1 + TAX_RATE/10...",
+                                            "",
+                                            ""};
+  // Fields filled to their last byte, as the listings clip them.
+  const std::string xs = std::string(40, 'X') + "...";
+  const std::string zs = std::string(40, 'Z') + "...";
+  const std::string dashes = std::string(45, '-') + "...";
   check_all({
       {
           .name = "existing bar graph: empty X answer keeps it, empty Y2 answer clears it "
@@ -278,48 +152,12 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
                                                 .expr(3, "COST + TAX")
                                                 .expr(4, "PROFIT")
                                                 .y_count(3))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Bar Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : COST + TAX\n"
-                 "          4 ... Y Expr3 : PROFIT\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current X Expression: MONTH\n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : COST + TAX\n"
-                 "          4 ... Y Expr3 : PROFIT\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current Y Expr2 : COST + TAX\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : PROFIT\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(1) +
+                 values_screen(1, {"MONTH", "SALES", "COST + TAX", "PROFIT", "", ""}) +
+                 answered(kExprNumber) + expr_question(1, 1, "MONTH") +
+                 values_screen(1, {"MONTH", "SALES", "COST + TAX", "PROFIT", "", ""}) +
+                 answered(kExprNumber) + expr_question(1, 3, "COST + TAX") +
+                 listings_to_save(kFile, 1, {"MONTH", "SALES", "", "PROFIT", "", ""}, kNoTitles),
           // Clearing writes one NUL at the slot's first byte; "OST + TAX" stays behind it.
           .after = {{"SALES.GRF", Form()
                                       .type(1)
@@ -343,29 +181,10 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
                                                 .expr(2, "TOTAL")
                                                 .expr(3, "TOTAL > 1000")
                                                 .y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : TOTAL > 1000\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: Bad input.  Please try again."
-                 "\nEnter expr number to change: \n"
-                 "Current Slice Expression: REGION\n"
-                 "Enter a Character Expression to determine different pie slices : \n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : \n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : TOTAL > 1000\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) +
+                 values_screen(2, {"REGION", "TOTAL", "TOTAL > 1000"}) + refused(kExprNumber) +
+                 answered(kExprNumber) + expr_question(2, 1, "REGION") +
+                 listings_to_save(kFile, 2, {"", "TOTAL", "TOTAL > 1000"}, kNoTitles),
           .after = {{"SALES.GRF", Form()
                                       .type(2)
                                       .explode_word(0x0201)
@@ -387,37 +206,12 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
                                                 .expr(2, "TOTAL")
                                                 .expr(3, "TOTAL > 1000")
                                                 .y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : TOTAL > 1000\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current Size Expression: TOTAL\n"
-                 "Enter a Numeric Expression to determine the size of pie slices :\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : QTY\n"
-                 "           3 ... Explode : TOTAL > 1000\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current Explode Expression: TOTAL > 1000\n"
-                 "Enter a Logical Expression to determine if a slice should be exploded :\n"
-                 "(Press Return if none desired)\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : QTY\n"
-                 "           3 ... Explode : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) +
+                 values_screen(2, {"REGION", "TOTAL", "TOTAL > 1000"}) + answered(kExprNumber) +
+                 expr_question(2, 2, "TOTAL") +
+                 values_screen(2, {"REGION", "QTY", "TOTAL > 1000"}) + answered(kExprNumber) +
+                 expr_question(2, 3, "TOTAL > 1000") +
+                 listings_to_save(kFile, 2, {"REGION", "QTY", ""}, kNoTitles),
           .after = {{"SALES.GRF", Form()
                                       .type(2)
                                       .explode_word(0)
@@ -441,45 +235,11 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
                                .expr(3, "QUANTITY * UNIT_PRICE * (1 + TAX_RATE/1)")
                                .expr(4, "QUANTITY * UNIT_PRICE * (1 + TAX_RATE/10)")
                                .y_count(3))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Scatter Plot\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : NORTH_SALES + SOUTH_SALES + EAST_SALES +...\n"
-                 "          3 ... Y Expr2 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/1)\n"
-                 "          4 ... Y Expr3 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/10...\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : NORTH_SALES + SOUTH_SALES + EAST_SALES +...\n"
-                 "          3 ... Y Expr2 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/1)\n"
-                 "          4 ... Y Expr3 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/10...\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current Y Expr1 : NORTH_SALES + SOUTH_SALES + EAST_SALES + WEST_SALES + 1\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/1)\n"
-                 "          4 ... Y Expr3 : QUANTITY * UNIT_PRICE * (1 + TAX_RATE/10...\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(4) + values_screen(4, clipped) + kExprNumber +
+                 values_screen(4, clipped) + answered(kExprNumber) +
+                 expr_question(4, 2, "NORTH_SALES + SOUTH_SALES + EAST_SALES + WEST_SALES + 1") +
+                 listings_to_save(kFile, 4, {"MONTH", "SALES", clipped[2], clipped[3], "", ""},
+                                  kNoTitles),
           .after = {{"SALES.GRF",
                      Form()
                          .type(4)
@@ -502,77 +262,15 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
                                                 .bytes(240, std::string(81, '-'))
                                                 .title(4, "Dollars")
                                                 .y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Bar Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : " +
-                 std::string(40, 'X') +
-                 "...\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : " +
-                 std::string(40, 'Z') +
-                 "...\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current X Expression: " +
-                 std::string(61, 'X') +
-                 "\n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : " +
-                 std::string(40, 'X') +
-                 "...\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : " +
-                 std::string(40, 'Z') +
-                 "...\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current Y Expr5 : " +
-                 std::string(61, 'Z') +
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : " +
-                 std::string(40, 'X') +
-                 "...\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : TAX\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : " +
-                 std::string(45, '-') +
-                 "...\n"
-                 "           4 ... y-axis title : Dollars\n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nEnter title number to change: \n"
-                 "Current X Title: " +
-                 std::string(81, '-') +
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : " +
-                 std::string(45, '-') +
-                 "...\n"
-                 "           4 ... y-axis title : Dollars\n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(1) +
+                 values_screen(1, {xs, "AMOUNT", "", "", "", zs}) + answered(kExprNumber) +
+                 expr_question(1, 1, std::string(61, 'X')) +
+                 values_screen(1, {xs, "AMOUNT", "", "", "", zs}) + answered(kExprNumber) +
+                 expr_question(1, 6, std::string(61, 'Z')) +
+                 values_screen(1, {xs, "AMOUNT", "", "", "", "TAX"}) +
+                 titles_screen(1, {"", "", dashes, "Dollars"}) + answered(kTitleNumber) +
+                 title_question(3, std::string(81, '-')) +
+                 titles_screen(1, {"", "", dashes, "Dollars"}) + kColoursQuestion + saving(kFile),
           .after = {{"SALES.GRF", Form()
                                       .type(1)
                                       .bytes(402, std::string(61, 'X'))
@@ -587,6 +285,9 @@ TEST(DialogueValues, ExistingFormsListAndChange) {
 }
 
 TEST(DialogueTitles, AskingListingAndReplacing) {
+  // A page title and a 50-character footnote as the listing shows them.
+  const std::vector<std::string> q1 = {"Q1 sales",
+                                       "Quarterly sales of the northern region, all s...", "", ""};
   check_all({
       {
           .name = "new bar graph: four title questions, each followed by a blank line; a "
@@ -596,23 +297,7 @@ TEST(DialogueTitles, AskingListingAndReplacing) {
                    "Figures are in thousands of dollars and exclude returns, discounts and the "
                    "closing stock of every store\n"
                    "Year\nDollars\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 1, 1),
           .after = {{"SALES.GRF", Form()
                                       .type(1)
                                       .expr(1, "MONTH")
@@ -636,50 +321,12 @@ TEST(DialogueTitles, AskingListingAndReplacing) {
                                .y_count(1)
                                .title(1, "Q1 sales")
                                .title(2, "Quarterly sales of the northern region, all stores"))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Line Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q1 sales\n"
-                 "           2 ... Footnote   : Quarterly sales of the northern region, all s...\n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nEnter title number to change: \n"
-                 "Current Page Title: Q1 sales\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q1 sales\n"
-                 "           2 ... Footnote   : Quarterly sales of the northern region, all s...\n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nEnter title number to change: "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q1 sales\n"
-                 "           2 ... Footnote   : Quarterly sales of the northern region, all s...\n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nEnter title number to change: \n"
-                 "Current Page Title: Q1 sales\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q2 sales\n"
-                 "           2 ... Footnote   : Quarterly sales of the northern region, all s...\n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(3) +
+                 values_screen(3, {"MONTH", "AMOUNT", "", "", "", ""}) + titles_screen(3, q1) +
+                 answered(kTitleNumber) + title_question(1, "Q1 sales") + titles_screen(3, q1) +
+                 kTitleNumber + titles_screen(3, q1) + answered(kTitleNumber) +
+                 title_question(1, "Q1 sales") + titles_screen(3, {"Q2 sales", q1[1], "", ""}) +
+                 kColoursQuestion + saving(kFile),
           .after = {{"SALES.GRF",
                      Form()
                          .type(3)
@@ -701,28 +348,10 @@ TEST(DialogueTitles, AskingListingAndReplacing) {
                                                 .y_count(1)
                                                 .title(1, "Q1 sales long text")
                                                 .title(3, "Region"))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q1 sales long text\n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nEnter title number to change: Bad input.  Please try again."
-                 "\nEnter title number to change: \n"
-                 "Current Page Title: Q1 sales long text\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : Q2 sales\n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) + values_screen(2, {"REGION", "TOTAL", ""}) +
+                 titles_screen(2, {"Q1 sales long text", ""}) + refused(kTitleNumber) +
+                 answered(kTitleNumber) + title_question(1, "Q1 sales long text") +
+                 titles_screen(2, {"Q2 sales", ""}) + kColoursQuestion + saving(kFile),
           // "Q2 sales" and its NUL over "Q1 sales long text": "long text" stays behind it.
           .after = {{"SALES.GRF", Form()
                                       .type(2)
@@ -737,30 +366,18 @@ TEST(DialogueTitles, AskingListingAndReplacing) {
 }
 
 TEST(DialogueColours, ListingAndChoosing) {
+  // The default colours but a background byte of 23 and slice 3's byte of 255.
+  const std::vector<std::string> odd_bytes =
+      with_color(with_color(kDefaultColors, 2, "23"), 6, "255");
+  // A line graph's own colours: background, border and text, and series 1..5.
+  const std::vector<std::string> own = {"Black",      "23",     "White",  "Yellow",
+                                        "Lt Magenta", "Lt Red", "Lt Cyan"};
   check_all({
       {
           .name = "new form answered no keeps the default colours",
           .args = {"sales"},
           .input = "6\nYEAR\nPRICE\n\n\n\n\n\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_run(kFile, 6, 2),
           .after = {{"SALES.GRF", Form()
                                       .type(6)
                                       .expr(1, "YEAR")
@@ -783,40 +400,9 @@ TEST(DialogueColours, ListingAndChoosing) {
           .name = "new pie chart: slice 1 made White from the thirteen-line listing",
           .args = {"sales"},
           .input = "2\nREGION\nTOTAL\n\n\n\ny\n4\n16\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character Expression to determine different pie slices : \n"
-                 "\n"
-                 "Enter a Numeric Expression to determine the size of pie slices :\n"
-                 "\n"
-                 "Enter a Logical Expression to determine if a slice should be exploded :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : Blue\n"
-                 "          3 ... Border and Text : White\n"
-                 "          4 ... Slice  1 : Green\n"
-                 "          5 ... Slice  2 : Cyan\n"
-                 "          6 ... Slice  3 : Red\n"
-                 "          7 ... Slice  4 : Magenta\n"
-                 "          8 ... Slice  5 : Lt Blue\n"
-                 "          9 ... Slice  6 : Lt Green\n"
-                 "         10 ... Slice  7 : Lt Cyan\n"
-                 "         11 ... Slice  8 : Lt Red\n"
-                 "         12 ... Slice  9 : Lt Magenta\n"
-                 "         13 ... Slice 10 : Yellow\n"
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: \n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_questions(kFile, 2, 2) + kColoursQuestion +
+                 colors_screen(2, kDefaultColors) + answered(kValueNumber) + kColorChoices +
+                 answered(kColorNumber) + kColoursQuestion + kModifyQuestion + saving(kFile),
           .after =
               {{"SALES.GRF",
                 Form().type(2).expr(1, "REGION").expr(2, "TOTAL").y_count(1).series_color(1, 15)}},
@@ -836,52 +422,13 @@ TEST(DialogueColours, ListingAndChoosing) {
                                                 .series_color(8, 8)
                                                 .series_color(9, 6)
                                                 .series_color(10, 15))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Bar Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : Blue\n"
-                 "          3 ... Border and Text : White\n"
-                 "          4 ... Y Expr1 : Green\n"
-                 "          5 ... Y Expr2 : Cyan\n"
-                 "          6 ... Y Expr3 : Red\n"
-                 "          7 ... Y Expr4 : Magenta\n"
-                 "          8 ... Y Expr5 : Lt Blue\n"
-                 "\nEnter value number to change: Bad input.  Please try again."
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: \n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : Black\n"
-                 "          3 ... Border and Text : White\n"
-                 "          4 ... Y Expr1 : Green\n"
-                 "          5 ... Y Expr2 : Cyan\n"
-                 "          6 ... Y Expr3 : Red\n"
-                 "          7 ... Y Expr4 : Magenta\n"
-                 "          8 ... Y Expr5 : Lt Blue\n"
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(1) +
+                 values_screen(1, {"MONTH", "SALES", "", "", "", ""}) +
+                 titles_screen(1, kNoTitles) + kColoursQuestion + colors_screen(1, kDefaultColors) +
+                 refused(kValueNumber) + answered(kValueNumber) + kColorChoices +
+                 answered(kColorNumber) + kColoursQuestion +
+                 colors_screen(1, with_color(kDefaultColors, 2, "Black")) + answered(kValueNumber) +
+                 kColorChoices + kColorNumber + kColoursQuestion + saving(kFile),
           .after = {{"SALES.GRF", Form()
                                       .type(1)
                                       .expr(1, "MONTH")
@@ -906,54 +453,11 @@ TEST(DialogueColours, ListingAndChoosing) {
                                                 .y_count(1)
                                                 .background(23)
                                                 .series_color(3, 255))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : REGION\n"
-                 "           2 ... Size    : TOTAL\n"
-                 "           3 ... Explode : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : 23\n"
-                 "          3 ... Border and Text : White\n"
-                 "          4 ... Slice  1 : Green\n"
-                 "          5 ... Slice  2 : Cyan\n"
-                 "          6 ... Slice  3 : 255\n"
-                 "          7 ... Slice  4 : Magenta\n"
-                 "          8 ... Slice  5 : Lt Blue\n"
-                 "          9 ... Slice  6 : Lt Green\n"
-                 "         10 ... Slice  7 : Lt Cyan\n"
-                 "         11 ... Slice  8 : Lt Red\n"
-                 "         12 ... Slice  9 : Lt Magenta\n"
-                 "         13 ... Slice 10 : Yellow\n"
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: \n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : 23\n"
-                 "          3 ... Border and Text : White\n"
-                 "          4 ... Slice  1 : Green\n"
-                 "          5 ... Slice  2 : Cyan\n"
-                 "          6 ... Slice  3 : 255\n"
-                 "          7 ... Slice  4 : Magenta\n"
-                 "          8 ... Slice  5 : Lt Blue\n"
-                 "          9 ... Slice  6 : Lt Green\n"
-                 "         10 ... Slice  7 : Lt Cyan\n"
-                 "         11 ... Slice  8 : Lt Red\n"
-                 "         12 ... Slice  9 : Lt Magenta\n"
-                 "         13 ... Slice 10 : White\n"
-                 "\nEnter value number to change: "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) + values_screen(2, {"REGION", "TOTAL", ""}) +
+                 titles_screen(2, kNoTitles) + kColoursQuestion + colors_screen(2, odd_bytes) +
+                 answered(kValueNumber) + kColorChoices + answered(kColorNumber) +
+                 kColoursQuestion + colors_screen(2, with_color(odd_bytes, 13, "White")) +
+                 kValueNumber + kColoursQuestion + saving(kFile),
           .after = {{"SALES.GRF", Form()
                                       .type(2)
                                       .expr(1, "REGION")
@@ -985,51 +489,12 @@ TEST(DialogueColours, ListingAndChoosing) {
                                                 .series_color(8, 6)
                                                 .series_color(9, 0)
                                                 .series_color(10, 1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Line Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : AMOUNT\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : Black\n"
-                 "          3 ... Border and Text : 23\n"
-                 "          4 ... Y Expr1 : White\n"
-                 "          5 ... Y Expr2 : Yellow\n"
-                 "          6 ... Y Expr3 : Lt Magenta\n"
-                 "          7 ... Y Expr4 : Lt Red\n"
-                 "          8 ... Y Expr5 : Lt Cyan\n"
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nCurrent graph colors:  \n\n"
-                 "          1 ... Default colors\n"
-                 "          2 ... Background : Black\n"
-                 "          3 ... Border and Text : 23\n"
-                 "          4 ... Y Expr1 : White\n"
-                 "          5 ... Y Expr2 : Yellow\n"
-                 "          6 ... Y Expr3 : Lt Magenta\n"
-                 "          7 ... Y Expr4 : Lt Red\n"
-                 "          8 ... Y Expr5 : Lt Cyan\n"
-                 "\nEnter value number to change: \n" +
-                 kColorChoices +
-                 "\nEnter new color number: \n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(3) +
+                 values_screen(3, {"MONTH", "AMOUNT", "", "", "", ""}) +
+                 titles_screen(3, kNoTitles) + kColoursQuestion + colors_screen(3, own) +
+                 answered(kValueNumber) + kColorChoices + kColorNumber + kColoursQuestion +
+                 colors_screen(3, own) + answered(kValueNumber) + kColorChoices +
+                 answered(kColorNumber) + kColoursQuestion + saving(kFile),
           .after = {{"SALES.GRF", Form().type(3).expr(1, "MONTH").expr(2, "AMOUNT").y_count(1)}},
       },
   });
@@ -1042,41 +507,9 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
                   "no second modify question",
           .args = {"sales"},
           .input = "3\nMONTH\nAMOUNT\nCOST\n\n\n\n\n\nn\ny\ny\n2\nn\nn\nn\n",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: \n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "\n"
-                 "Enter Numeric expression to graph on the y-axis (Press Return if none desired):\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nCurrent graph type: Line Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 kTypeList +
-                 "\nEnter graph type: \n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "           1 ... Slices  : MONTH\n"
-                 "           2 ... Size    : AMOUNT\n"
-                 "           3 ... Explode : COST\n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_questions(kFile, 3, 3) + kColoursQuestion + kModifyQuestion +
+                 type_screen(3) + kTypeList + answered(kTypeNumber) +
+                 listings_to_save(kFile, 2, {"MONTH", "AMOUNT", "COST"}, kNoTitles),
           .after = {{"SALES.GRF",
                      Form().type(2).expr(1, "MONTH").expr(2, "AMOUNT").expr(3, "COST").y_count(1)}},
       },
@@ -1092,27 +525,9 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
                                                 .expr(3, "TOTAL > 1000")
                                                 .expr(4, "UNITS")
                                                 .y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Pie Chart\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) " +
-                 kTypeList +
-                 "\nEnter graph type: \n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : REGION\n"
-                 "          2 ... Y Expr1 : TOTAL\n"
-                 "          3 ... Y Expr2 : TOTAL > 1000\n"
-                 "          4 ... Y Expr3 : UNITS\n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(2) + kTypeList + answered(kTypeNumber) +
+                 listings_to_save(kFile, 1, {"REGION", "TOTAL", "TOTAL > 1000", "UNITS", "", ""},
+                                  kNoTitles),
           .after = {{"SALES.GRF", Form()
                                       .type(1)
                                       .expr(1, "REGION")
@@ -1125,21 +540,7 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
           .name = "new form with no input at all: every question empty, a bar graph is saved",
           .args = {"sales"},
           .input = "",
-          .out = "Creating graph form: SALES.GRF\n" + kTypeList +
-                 "\nEnter graph type: "
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "Enter a page title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a footnote (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a X title (Press Return if none desired) :\n"
-                 "\n"
-                 "Enter a Y title (Press Return if none desired) :\n"
-                 "\n"
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nDo you wish to modify the form just created (Y/N) ? (Return for N) "
-                 "\nSaving file: SALES.GRF",
+          .out = new_form_no_answers(kFile),
           .after = {{"SALES.GRF", Form().type(1)}},
       },
       {
@@ -1150,37 +551,10 @@ TEST(DialogueDriver, PassesAndEndOfInput) {
                    "y\n2\nQTY\nn\n",
           .before = {e2e::file("SALES.GRF",
                                Form().type(1).expr(1, "MONTH").expr(2, "SALES").y_count(1))},
-          .out = "Modifying graph form: SALES.GRF\n"
-                 "\nCurrent graph type: Bar Graph\n"
-                 "Do you wish to change this setting (Y/N) ? (Return for N) "
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : MONTH\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nEnter expr number to change: \n"
-                 "Current X Expression: MONTH\n"
-                 "Enter a Character or Numeric expression to graph on the x-axis :\n"
-                 "(Press Return if none desired)\n"
-                 "\nCurrent graph value expressions: \n\n"
-                 "          1 ... X Expr  : WEEK\n"
-                 "          2 ... Y Expr1 : SALES\n"
-                 "          3 ... Y Expr2 : \n"
-                 "          4 ... Y Expr3 : \n"
-                 "          5 ... Y Expr4 : \n"
-                 "          6 ... Y Expr5 : \n"
-                 "\nDo you wish to change any values (Y/N) ? (Return for N) "
-                 "\nCurrent graph titles: \n\n"
-                 "           1 ... Page Title : \n"
-                 "           2 ... Footnote   : \n"
-                 "           3 ... x-axis title : \n"
-                 "           4 ... y-axis title : \n"
-                 "\nDo you wish to change any titles (Y/N) ? (Return for N) "
-                 "\nDo you wish to select colors (Y/N) ? (Return for N)"
-                 "\nSaving file: SALES.GRF",
+          .out = modifying(kFile) + type_screen(1) +
+                 values_screen(1, {"MONTH", "SALES", "", "", "", ""}) + answered(kExprNumber) +
+                 expr_question(1, 1, "MONTH") +
+                 listings_to_save(kFile, 1, {"WEEK", "SALES", "", "", "", ""}, kNoTitles),
           .after = {{"SALES.GRF",
                      Form().type(1).expr(1, "MONTH").expr(1, "WEEK").expr(2, "SALES").y_count(1)}},
       },
