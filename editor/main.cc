@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "console/byte_stream.h"
-#include "console/process_setup.h"
+#include "io/process_setup.h"
 #include "console/prompts.h"
 #include "editor/editor.h"
 

@@ -4,7 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstring>
 
-#include "console/process_setup.h"
+#include "io/process_setup.h"
 #include "grf/commands.h"
 #include "grf/data_command.h"
 #include "grf/diff_command.h"
