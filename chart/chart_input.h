@@ -17,6 +17,12 @@ struct Rgb {
 
 enum class Kind { bar, pie, line, scatter, step, regression };
 
+// Whether the kind draws points on two value axes (scatter, regression) rather than
+// categories.
+constexpr bool rows_are_points(Kind kind) {
+  return kind == Kind::scatter || kind == Kind::regression;
+}
+
 // A value that may be missing (a gap).
 using Value = std::optional<double>;
 

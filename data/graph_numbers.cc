@@ -165,24 +165,6 @@ struct GraphComputation::State {
   }
 };
 
-std::string_view graph_kind_name(GraphKind kind) {
-  switch (kind) {
-    case GraphKind::kBar:
-      return "bar";
-    case GraphKind::kPie:
-      return "pie";
-    case GraphKind::kLine:
-      return "line";
-    case GraphKind::kScatter:
-      return "scatter";
-    case GraphKind::kStep:
-      return "step";
-    case GraphKind::kRegression:
-      return "regression";
-  }
-  return "unknown";
-}
-
 std::string request_lacks(const GraphRequest& request) {
   if (request.y.empty() || request.y[0].text.empty()) {
     return "has no " + (request.y.empty() ? std::string("y") : request.y[0].role) +
@@ -201,12 +183,13 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   s.request = request;
   numbers_ = GraphNumbers{};
   numbers_.kind = request.kind;
+  numbers_.type_name = request.type_name;
   if (std::string lacks = request_lacks(request); !lacks.empty()) {
     problem = {DataProblem::kForm, lacks};
     return false;
   }
   s.pie = request.kind == GraphKind::kPie;
-  s.points = request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression;
+  s.points = rows_are_points(request.kind);
   s.grouped = !s.pie && !s.points;
 
   auto prepare = [&](Slot& slot, const ExpressionSlot& given) {
