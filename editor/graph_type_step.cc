@@ -16,10 +16,6 @@ void graph_type_step(EditorRun& run) {
   }
   say("\n");
   int choice = ask_number(kFirstGraphType, kLastGraphType, message(Msg::kEnterType));
-  if (choice != -1) {
-    form.graph_type = static_cast<std::uint8_t>(choice);
-  } else if (!is_valid_form(form)) {
-    // A new form left without a type becomes a bar graph, so it can be opened again.
-    form.graph_type = kBarGraph;
-  }
+  // Left without a choice, a new form keeps no type until it is made ready to save.
+  if (choice != -1) form.graph_type = static_cast<std::uint8_t>(choice);
 }

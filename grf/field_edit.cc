@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/messages.h"
+#include "form/form_edit.h"
 #include "form/form_name.h"
 #include "form/graph_type.h"
 #include "grf/display_text.h"
@@ -126,10 +127,10 @@ bool apply_value(GraphForm& record, const FormField& f, std::string_view value,
   std::string bytes;
   problem = single_byte_text(value, f, bytes);
   if (!problem.empty()) return false;
-  set_field_text(record, f, bytes);
-  // The editor zeroes a pie chart's explode word when its explode expression is cleared.
-  if (bytes.empty() && record.graph_type == kPieChart && field_role(f, kPieChart) == "explode") {
-    set_explode_word(record, 0);
+  if (f.kind == FieldKind::kExpr) {
+    set_expression(record, f.index, bytes);
+  } else {
+    set_field_text(record, f, bytes);
   }
   return true;
 }
