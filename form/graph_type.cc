@@ -1,7 +1,7 @@
 // Looking graph types up by name, and the checks that hold the table to the codes.
 #include "form/graph_type.h"
 
-#include "form/form_name.h"
+#include "io/ascii_case.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "console/messages.h"
 #include "form/form_edit.h"
-#include "form/form_name.h"
 #include "form/graph_type.h"
 #include "grf/display_text.h"
 #include "grf/text_codec.h"
+#include "io/ascii_case.h"
 
 namespace {
 
