@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kMaxSlices = 10;
-
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -387,12 +385,12 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
       warn(message);
     }
     std::vector<bool> stays(kept.size(), true);
-    if (kept.size() > static_cast<std::size_t>(kMaxSlices)) {
+    if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
       std::vector<std::size_t> order(kept.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t a, std::size_t b) { return kept[a]->size > kept[b]->size; });
-      for (std::size_t rank = kMaxSlices - 1; rank < order.size(); ++rank)
+      for (std::size_t rank = kMaxPieSlices - 1; rank < order.size(); ++rank)
         stays[order[rank]] = false;
     }
     PieSlice other{"Other", 0, false};

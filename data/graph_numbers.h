@@ -26,6 +26,10 @@ enum class GraphKind : int {
   kRegression = 6
 };
 
+// The most slices a pie chart draws: the largest nine and, when there are more, one that
+// gathers the rest.
+constexpr int kMaxPieSlices = 10;
+
 // Whether the kind's rows are points (scatter, regression) rather than grouped by category.
 constexpr bool rows_are_points(GraphKind kind) {
   return kind == GraphKind::kScatter || kind == GraphKind::kRegression;

@@ -43,4 +43,6 @@ constexpr bool kinds_agree_with_the_table() {
   return true;
 }
 static_assert(kinds_agree_with_the_table());
+// A pie chart has a colour for each slice it draws.
+static_assert(kMaxPieSlices == kSeriesCount);
 }  // namespace graph_kinds_detail
