@@ -3,6 +3,7 @@
 // and chart libraries, which know nothing of forms, take it through grf's one mapping.
 #pragma once
 
+#include <iterator>
 #include <string_view>
 
 #include "console/messages.h"
@@ -23,9 +24,9 @@ struct GraphTypeInfo {
   int series_colors;
 };
 
-namespace graph_type_detail {
-constexpr GraphTypeInfo row(GraphType code, Msg name, std::string_view short_name,
-                            std::string_view old_name, bool points) {
+// A row of the table, its counts taken from the field table.
+constexpr GraphTypeInfo graph_type_row(GraphType code, Msg name, std::string_view short_name,
+                                       std::string_view old_name, bool points) {
   return {code,
           name,
           short_name,
@@ -36,16 +37,15 @@ constexpr GraphTypeInfo row(GraphType code, Msg name, std::string_view short_nam
           fields_in_use(FieldKind::kTitle, code),
           fields_in_use(FieldKind::kColor, code) - 2};  // less background, border and text
 }
-}  // namespace graph_type_detail
 
 // By code, from 1 up.
 inline constexpr GraphTypeInfo kGraphTypes[] = {
-    graph_type_detail::row(kBarGraph, Msg::kBarGraphName, "bar", "", false),
-    graph_type_detail::row(kPieChart, Msg::kPieChartName, "pie", "", false),
-    graph_type_detail::row(kLineGraph, Msg::kLineGraphName, "line", "", false),
-    graph_type_detail::row(kScatterPlot, Msg::kScatterPlotName, "scatter", "", true),
-    graph_type_detail::row(kStepGraph, Msg::kStepGraphName, "step", "", false),
-    graph_type_detail::row(kRegressLine, Msg::kRegressLineName, "regression", "regress", true),
+    graph_type_row(kBarGraph, Msg::kBarGraphName, "bar", "", false),
+    graph_type_row(kPieChart, Msg::kPieChartName, "pie", "", false),
+    graph_type_row(kLineGraph, Msg::kLineGraphName, "line", "", false),
+    graph_type_row(kScatterPlot, Msg::kScatterPlotName, "scatter", "", true),
+    graph_type_row(kStepGraph, Msg::kStepGraphName, "step", "", false),
+    graph_type_row(kRegressLine, Msg::kRegressLineName, "regression", "regress", true),
 };
 inline constexpr int kFirstGraphType = kBarGraph;
 inline constexpr int kLastGraphType =

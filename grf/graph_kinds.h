@@ -31,8 +31,8 @@ constexpr GraphKinds graph_kinds(int code) {
   return {GraphKind::kBar, chart::Kind::bar};
 }
 
-namespace graph_kinds_detail {
-constexpr bool kinds_agree_with_the_table() {
+// Whether every type's kinds agree with its row: the pie, and points rather than categories.
+constexpr bool graph_kinds_agree_with_the_table() {
   for (const GraphTypeInfo& t : kGraphTypes) {
     GraphKinds k = graph_kinds(t.code);
     if (rows_are_points(k.data) != t.points || chart::rows_are_points(k.chart) != t.points ||
@@ -42,7 +42,6 @@ constexpr bool kinds_agree_with_the_table() {
   }
   return true;
 }
-static_assert(kinds_agree_with_the_table());
+static_assert(graph_kinds_agree_with_the_table());
 // A pie chart has a colour for each slice it draws.
 static_assert(kMaxPieSlices == kSeriesCount);
-}  // namespace graph_kinds_detail
