@@ -63,6 +63,14 @@ grf|set|-
 --dry-run|--help|--quiet|-q
 grf|set|SALES.GRF|
 SALES.GRF|old.grf|sub|two words.GRF
+grf|set|SALES.GRF|type|=
+bar|line|pie|regression|scatter|step
+grf|set|SALES.GRF|Graph_Type|=|re
+regression
+grf|set|SALES.GRF|type|=|s
+scatter|step
+grf|set|SALES.GRF|page_title|=|S
+SALES.GRF
 grf|diff|--
 --bytes|--help
 grf|preview|SALES.GRF|-
