@@ -12,6 +12,9 @@
 
 namespace {
 
+// The short alias of graph_type's name.
+constexpr std::string_view kTypeAlias = "type";
+
 std::string_view type_short_name(int code) { return graph_type(code).short_name; }
 int type_by_short_name(std::string_view word) {
   const GraphTypeInfo* t = graph_type_by_short_name(word);
@@ -23,13 +26,6 @@ int type_by_short_name(std::string_view word) {
 const Coding kTypeCoding{"code",          kFirstGraphType, kLastGraphType,
                          type_name_entry, type_short_name, type_by_short_name};
 const Coding kColorCoding{"number", 0, 15, color_name_entry, nullptr, nullptr};
-
-namespace {
-
-// The short alias of graph_type's name.
-constexpr std::string_view kTypeAlias = "type";
-
-}  // namespace
 
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
   for (int k = coding.low; k <= coding.high; ++k) {
