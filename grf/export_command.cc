@@ -189,7 +189,7 @@ Json inline_chart(FormData& prepared, const GraphRequest& request, const chart::
     vl.update(pie_layer(f, numbers.slices.size()));
     return vl;
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
@@ -339,7 +339,7 @@ Json transforms_chart(const chart::ChartInput& f, const GraphRequest& request,
     transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
     fold.push_back(request.y[k].role);
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     transforms.push_back(calculate(vega_number_of(x), "x"));
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
@@ -683,7 +683,7 @@ int export_inline(const ExportOptions& o, Streams io) {
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
