@@ -18,11 +18,19 @@ class BufferedWriter {
   // Adds the bytes, and writes out the buffer once it holds kFlushAt bytes or more. After a
   // failed write everything is dropped.
   void put(std::string_view bytes) {
-    if (error_ != 0) return;
-    buffer_.append(bytes);
+    append(bytes);
+    flush_when_full();
+  }
+  // Adds the bytes without writing any out, so that a record put together from pieces is
+  // written whole: the caller ends it with flush_when_full().
+  void append(std::string_view bytes) {
+    if (error_ == 0) buffer_.append(bytes);
+  }
+  void flush_when_full() {
     if (buffer_.size() >= kFlushAt) flush();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  // Drops what is not written yet.
+  void discard() { buffer_.clear(); }
 
   // Writes out what is buffered; nothing is written on destruction unless this is called.
   // False once any write has failed.

@@ -24,7 +24,7 @@ TEST(BufferedWriter, WritesOnlyWhenFullOrFlushed) {
   BufferedWriter out(fd);
   std::string piece(BufferedWriter::kFlushAt / 4, 'a');
   for (int i = 0; i < 3; ++i) out.put(piece);
-  out.put('b');
+  out.put("b");
   EXPECT_EQ(size_of(fd), 0);
   // The piece that reaches the limit goes out with everything before it.
   out.put(piece);
@@ -38,6 +38,24 @@ TEST(BufferedWriter, WritesOnlyWhenFullOrFlushed) {
   std::string back(static_cast<std::size_t>(size_of(fd)), '\0');
   ASSERT_EQ(pread(fd, back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
   EXPECT_EQ(back, piece + piece + piece + "b" + piece + "tail");
+  std::fclose(file);
+}
+
+TEST(BufferedWriter, ARecordAppendedInPiecesIsWrittenWholeOrDiscarded) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  int fd = fileno(file);
+  BufferedWriter out(fd);
+  std::string piece(BufferedWriter::kFlushAt, 'a');
+  out.append(piece);
+  out.append("end");
+  EXPECT_EQ(size_of(fd), 0);
+  out.flush_when_full();
+  EXPECT_EQ(size_of(fd), static_cast<off_t>(piece.size() + 3));
+  out.append("dropped");
+  out.discard();
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(size_of(fd), static_cast<off_t>(piece.size() + 3));
   std::fclose(file);
 }
 
