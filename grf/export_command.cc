@@ -19,6 +19,7 @@
 #include "chart/point_sample.h"
 #include "data/vega_translate.h"
 #include "grf/chart_form.h"
+#include "grf/command_table.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
@@ -704,26 +705,22 @@ int run_export(const ExportOptions& o, Streams io) {
   return export_inline(o, io);
 }
 
-void add_export_command(CLI::App& app, Streams io, int& status) {
-  auto options = std::make_shared<ExportOptions>();
-  CLI::App* command = app.add_subcommand("export", "Write the form's graph as a Vega-Lite chart");
-  command->add_option("FORM", options->form, "The graph form")->required();
-  CLI::Option* data = command->add_option(
-      "--data", options->data, "The CSV file (- for standard input) or SQLite database to read");
-  CLI::Option* table =
-      command->add_option("--table", options->table, "SQLite: the table to read")->needs(data);
-  command->add_option("--query", options->query, "SQLite: the SELECT to read instead of a table")
-      ->excludes(table)
-      ->needs(data);
-  CLI::Option* values =
-      command->add_flag("--inline", options->inline_values,
-                        "Embed the numbers grf data computes (the default when a table is given)");
-  command
-      ->add_flag("--transforms", options->transforms,
-                 "Compute the graph in Vega-Lite from the table, the expressions as transforms")
-      ->excludes(values);
-  command->add_option(
-      "-o,--output", options->out,
-      "The file to write (- or left out: standard output); replaced only on success");
-  command->callback([options, io, &status] { status = run_export(*options, io); });
+namespace {
+
+void add_export_options(CLI::App& command, ExportOptions& o) {
+  add_source_options(command, o, {.data_optional = true, .csv_options = false}, [&] {
+    CLI::Option* values =
+        command.add_flag("--inline", o.inline_values,
+                         "Embed the numbers grf data computes (the default when a table is given)");
+    command
+        .add_flag("--transforms", o.transforms,
+                  "Compute the graph in Vega-Lite from the table, the expressions as transforms")
+        ->excludes(values);
+  });
 }
+
+}  // namespace
+
+constinit const Command kExportCommand =
+    command_entry<ExportOptions, add_export_options, run_export>(
+        "export", "Write the form's graph as a Vega-Lite chart");

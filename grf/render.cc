@@ -60,8 +60,8 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   if (!numbers.open(o, record, form_status, io.err)) return 1;
 
   // The picture never replaces the form or the data it is drawn from.
-  bool to_file = o.out != "-";
-  if (refuse_own_inputs(o.out, form_status, o.source.data, io.err)) return 1;
+  bool to_file = o.source.out != "-";
+  if (refuse_own_inputs(o.source.out, form_status, o.source.data, io.err)) return 1;
 
   std::vector<std::string> notes;
   chart::ChartInput in = chart_from_form(record, notes);
@@ -82,7 +82,7 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
     return 0;
   }
   ReplacingFile file;
-  if (!file.open(o.out, io.err)) return 1;
+  if (!file.open(o.source.out, io.err)) return 1;
   file.out().put(bytes);
   return file.commit(io.err) ? 0 : 1;
 }
