@@ -9,7 +9,7 @@
 #include "console/messages.h"
 #include "form/form_edit.h"
 #include "form/form_file.h"
-#include "grf/check_command.h"
+#include "grf/check_file.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
 #include "grf/preview.h"

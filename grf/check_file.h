@@ -1,4 +1,4 @@
-// grf check: the check of one form file, which the command runs over each form.
+// The check of one form file as `grf check` runs it over each form.
 #pragma once
 
 #include <string>
