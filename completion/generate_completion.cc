@@ -1,5 +1,6 @@
 // Writes grf's bash completion: the template with the subcommands and the options of grf's
-// command table filled in, so the completion offers exactly what grf takes.
+// command table and the types' short names filled in, so the completion offers exactly
+// what grf takes.
 //     generate_completion TEMPLATE OUTPUT
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "form/graph_type.h"
 #include "grf/command_table.h"
 #include "grf/replacing_file.h"
 
@@ -64,10 +66,15 @@ int main(int argc, char** argv) {
   }
   top_level += option_words(app);
   cases.pop_back();
+  std::string type_names;
+  for (const GraphTypeInfo& type : kGraphTypes) {
+    type_names += (type_names.empty() ? "" : " ") + std::string(type.short_name);
+  }
 
   std::string text = template_text.str();
   if (!fill(text, "@GRF_TOP_LEVEL_WORDS@", top_level) ||
-      !fill(text, "@GRF_SUBCOMMAND_OPTIONS@", cases)) {
+      !fill(text, "@GRF_SUBCOMMAND_OPTIONS@", cases) ||
+      !fill(text, "@GRF_TYPE_NAMES@", type_names)) {
     err.report(argv[1], "lacks a place holder");
     return 1;
   }
