@@ -14,18 +14,22 @@
 
 namespace {
 
+// Adds the word to a blank-separated list.
+void append_word(std::string& words, std::string_view word) {
+  if (!words.empty()) words += ' ';
+  words += word;
+}
+
 // The spellings of the command's options, as "-o --output", in the order it declares them;
 // the help flag as --help alone.
 std::string option_words(const CLI::App& command) {
   std::string words;
   for (const CLI::Option* option : command.get_options()) {
     if (!option->nonpositional()) continue;
-    std::vector<std::string> names;
     if (option != command.get_help_ptr()) {
-      for (const std::string& s : option->get_snames()) names.push_back("-" + s);
+      for (const std::string& s : option->get_snames()) append_word(words, "-" + s);
     }
-    for (const std::string& l : option->get_lnames()) names.push_back("--" + l);
-    for (const std::string& name : names) words += (words.empty() ? "" : " ") + name;
+    for (const std::string& l : option->get_lnames()) append_word(words, "--" + l);
   }
   return words;
 }
@@ -61,14 +65,14 @@ int main(int argc, char** argv) {
   std::string cases;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const CLI::App* sub = add_command(app, *commands[i], options[i]);
-    top_level += sub->get_name() + " ";
+    append_word(top_level, sub->get_name());
     cases += "    " + sub->get_name() + ") echo \"" + option_words(*sub) + "\" ;;\n";
   }
-  top_level += option_words(app);
+  append_word(top_level, option_words(app));
   cases.pop_back();
   std::string type_names;
   for (const GraphTypeInfo& type : kGraphTypes) {
-    type_names += (type_names.empty() ? "" : " ") + std::string(type.short_name);
+    append_word(type_names, type.short_name);
   }
 
   std::string text = template_text.str();
