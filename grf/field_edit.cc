@@ -8,8 +8,8 @@
 #include "grf/display_text.h"
 #include "grf/text_codec.h"
 
-const Coding kTypeCoding{"code", kBarGraph, kRegressLine, type_name_entry, true};
-const Coding kColorCoding{"number", 0, 15, color_name_entry, false};
+const Coding kTypeCoding{"code", kBarGraph, kRegressLine, type_name_entry, true, false};
+const Coding kColorCoding{"number", 0, 15, color_name_entry, false, true};
 
 namespace {
 
@@ -39,13 +39,21 @@ std::optional<int> find_coded_name(const Coding& coding, std::string_view name) 
   return std::nullopt;
 }
 
+std::string coded_name(const Coding& coding, int number) {
+  std::string_view name = coding.name_of(number);
+  if (name.empty()) return std::to_string(number);
+  std::string out(name);
+  if (coding.names_with_number) out += " (" + std::to_string(number) + ")";
+  return out;
+}
+
 std::string not_a_name(const Coding& coding) {
   std::string text = "is not " + std::to_string(coding.low) + ".." + std::to_string(coding.high) +
                      " or one of the names:";
   for (int k = coding.low; k <= coding.high; ++k) {
     std::string_view full = coding.name_of(k);
     text += k == coding.low ? " " : ", ";
-    text += full;
+    text += coded_name(coding, k);
     if (coding.short_names) text += " (" + lowered(short_name(full)) + ")";
   }
   return text;

@@ -17,7 +17,14 @@ struct Coding {
   int high;
   std::string_view (*name_of)(int);
   bool short_names;  // the first word of a name is a name too ("pie" for "Pie Chart")
+  // Messages name a colour with the number the record holds ("Lt Blue (9)"): the editor's
+  // menu numbers the same colours from 1.
+  bool names_with_number;
 };
+
+// A coded number as messages name it: "Lt Blue (9)" for a colour, "Pie Chart" for a type;
+// a number without a name as it is.
+std::string coded_name(const Coding& coding, int number);
 extern const Coding kTypeCoding;
 extern const Coding kColorCoding;
 
