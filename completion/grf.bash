@@ -14,7 +14,7 @@ _grf_options() {
     new) echo "--from-json --help" ;;
     preview) echo "-o --output --help" ;;
     data) echo "--data --table --query --format --separator --strict -o --output --help" ;;
-    render) echo "--data --table --query --separator --strict -o --output --format --size --help" ;;
+    render) echo "--data --table --query --separator --strict -o --output --format --size --scale --help" ;;
     export) echo "--data --table --query --inline --transforms -o --output --help" ;;
     *) return 1 ;;
   esac
@@ -80,7 +80,7 @@ _grf() {
       fi
       return 0
       ;;
-    --table | --query | --separator | --size)
+    --table | --query | --separator | --size | --scale)
       return 0
       ;;
   esac
