@@ -21,8 +21,11 @@ CALL = re.compile(r"^(?:\d+ +)?(\w+)\((.*)")
 
 def traced(strace, grf, forms, work):
     log = os.path.join(work, "strace.log")
+    # LeakSanitizer cannot run under ptrace: a sanitizer build is traced without it.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     r = subprocess.run([strace, "-f", "-qq", "-o", log, grf, "check", *forms], cwd=work,
-                       capture_output=True)
+                       capture_output=True, env=env)
     if r.returncode != 0:
         sys.exit(f"FAIL: grf check exited {r.returncode}: {r.stderr.decode(errors='replace')}")
     calls = []
