@@ -96,13 +96,28 @@ FormOutcome FormFile::open(const std::string& path, Access access, const struct 
                      (access == Access::kReadWriteIfAllowed && may_be_written(path, probed));
   // Non-blocking, so that a FIFO put under the name since the probe cannot hold the open;
   // the descriptor is then checked to be a regular file after all.
+  FormOutcome outcome = open_regular(path, for_writing);
+  if (outcome.ok()) writable_ = for_writing;
+  return outcome;
+}
+
+FormOutcome FormFile::open_to_read(const std::string& path) {
+  FormOutcome outcome = open_regular(path, false);
+  struct stat st;
+  if (outcome.status == FormStatus::kOpenFailed && fd_ < 0 && stat(path.c_str(), &st) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    return failed(FormStatus::kNotRegular);
+  }
+  return outcome;
+}
+
+FormOutcome FormFile::open_regular(const std::string& path, bool for_writing) {
   int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
   if (fd < 0) return failed(FormStatus::kOpenFailed, errno);
   fd_ = fd;
   if (fstat(fd, &status_) != 0) return failed(FormStatus::kOpenFailed, errno);
   if (!S_ISREG(status_.st_mode)) return failed(FormStatus::kNotRegular);
-  writable_ = for_writing;
   return {};
 }
 

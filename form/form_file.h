@@ -80,6 +80,10 @@ class FormFile {
   // it up itself. Only a regular file is a form: a FIFO or a device is never opened.
   FormOutcome open(const std::string& path, Access access, const struct stat& probed);
   FormOutcome open(const std::string& path, Access access);
+  // Opens the path for reading with no look-up before it, for callers that read many
+  // forms: one open (non-blocking, so a FIFO cannot hold it), then the descriptor must be a
+  // regular file. A path that refuses the open (a socket) is told apart by a stat then.
+  FormOutcome open_to_read(const std::string& path);
 
   // Reads the record as the editor opens a form: up to 768 bytes from the start, an old
   // 705-byte layout converted, then the signature and type checked.
@@ -114,6 +118,8 @@ class FormFile {
   bool writable() const { return writable_; }
 
  private:
+  // Opens the path non-blocking and checks on the descriptor that it is a regular file.
+  FormOutcome open_regular(const std::string& path, bool for_writing);
   // Puts back what was read, over the first `written` bytes, and the old size.
   void roll_back(std::size_t written);
 

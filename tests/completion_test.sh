@@ -104,7 +104,7 @@ page.pdf|pic.PNG|pic.svg|sub
 grf|render|SALES.GRF|--format|p
 pdf|png
 grf|render|SALES.GRF|--s
---separator|--size|--strict
+--scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
 --data|--help|--inline|--output|--query|--table|--transforms
 grf|export|SALES.GRF|-o|n

@@ -10,7 +10,8 @@ refused.
 
 Usage: export_vega_test.py GRF NODE MODULES
 MODULES is a folder holding node_modules with the pinned vega and vega-lite; when it is
-empty the test is skipped (exit 77); when it is given, a missing node or package fails.
+empty (the build found no node or npm) the test is skipped (exit 77); when it is given, a
+missing node or package fails.
 """
 import json
 import math
@@ -312,8 +313,9 @@ REFUSED_TABLES = [
 def main():
     grf, node, modules = sys.argv[1], sys.argv[2], sys.argv[3]
     if not modules:
-        print("SKIPPED: GRF_VEGA_MODULES is not set, so the Vega-Lite export tests did not run "
-              "(install node and npm, run npm ci in tests/vega into a folder, pass it to cmake)")
+        print("SKIPPED: node or npm was missing when the build was configured, so the "
+              "Vega-Lite export tests did not run (scripts/install-deps test installs them; "
+              "then configure again)")
         return SKIP
     node = shutil.which(node) or node
     if not os.path.exists(node):
