@@ -11,7 +11,7 @@
 #include "data/csv_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
-#include "data/vega_translate.h"
+#include "vega/vega_translate.h"
 
 namespace {
 

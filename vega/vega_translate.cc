@@ -2,7 +2,7 @@
 // a calculate step (so no operand is written out twice and the steps grow linearly with
 // the expression), literals stay inline, and what is known of each node's kind spares
 // conversions that cannot happen.
-#include "data/vega_translate.h"
+#include "vega/vega_translate.h"
 
 #include <charconv>
 #include <cmath>
