@@ -1,5 +1,7 @@
 // The CSV reader: rows are parsed in place in a block of at least 1 MiB; a row cut by the
-// end of the block is parsed again once the block has been refilled behind it.
+// end of the block is parsed again once the block has been refilled behind it. What other
+// readers read otherwise is noted as the rows are parsed, and a parsed row's bytes are
+// checked as UTF-8, eight ASCII bytes at a time.
 #include "data/csv_reader.h"
 
 #include <algorithm>
@@ -14,6 +16,19 @@ const char* find(const char* from, const char* to, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
+// The first byte at or after from that is above 0x7F, or to.
+const char* skip_ascii(const char* from, const char* to) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (to - from >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((word & kHighBits) != 0) break;
+    from += 8;
+  }
+  while (from < to && static_cast<unsigned char>(*from) < 0x80) ++from;
+  return from;
+}
+
 }  // namespace
 
 CsvReader::CsvReader(ByteInput& input, char separator, std::size_t block_size)
@@ -26,6 +41,7 @@ bool CsvReader::fill(std::string& error) {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
+    consumed_ += begin_;
     begin_ = 0;
   }
   if (end_ == capacity_) {
@@ -49,7 +65,10 @@ bool CsvReader::read_header(std::string& error) {
   while (!at_end_ && end_ < 3) {
     if (!fill(error)) return false;
   }
-  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) {
+    note(facts_.byte_order_mark, buffer_.get(), 1);
+    begin_ = 3;
+  }
   switch (read_row(error)) {
     case kRow:
       break;
@@ -62,6 +81,8 @@ bool CsvReader::read_header(std::string& error) {
   header_.assign(fields_.begin(), fields_.end());
   return true;
 }
+
+CsvReader::Status CsvReader::next_any_width(std::string& error) { return read_row(error); }
 
 CsvReader::Status CsvReader::next(std::string& error) {
   Status status = read_row(error);
@@ -90,6 +111,55 @@ CsvReader::Status CsvReader::read_row(std::string& error) {
   }
 }
 
+void CsvReader::note(CsvFact& fact, const char* at, long line) {
+  if (!fact) fact = {line, consumed_ + static_cast<std::uint64_t>(at - buffer_.get())};
+}
+
+// Rows are scanned in order, so the first of each kind noted is the first in the input.
+// The bytes end after a line feed or at the end of the input, so a character cut at `to`
+// is cut by the end.
+void CsvReader::scan_text(const char* from, const char* to, long line) {
+  const char* counted = from;
+  auto note_here = [&](CsvFact& fact, const char* at) {
+    if (fact) return;
+    line += std::count(counted, at, '\n');
+    counted = at;
+    note(fact, at, line);
+  };
+  for (const char* p = skip_ascii(from, to); p < to; p = skip_ascii(p, to)) {
+    if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
+    note_here(facts_.beyond_ascii, p);
+    unsigned char c = static_cast<unsigned char>(*p);
+    int extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) low = 0xA0;   // not overlong
+      if (c == 0xED) high = 0x9F;  // not a surrogate
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) low = 0x90;   // not overlong
+      if (c == 0xF4) high = 0x8F;  // not beyond U+10FFFF
+      note_here(facts_.beyond_bmp, p);
+    } else {
+      note_here(facts_.not_utf8, p);
+      ++p;
+      continue;
+    }
+    const char* q = p + 1;
+    for (int k = 0; k < extra; ++k, ++q) {
+      unsigned char d = q < to ? static_cast<unsigned char>(*q) : 0;
+      if (q == to || d < (k == 0 ? low : 0x80) || d > (k == 0 ? high : 0xBF)) {
+        note_here(facts_.not_utf8, q);
+        break;
+      }
+    }
+    p = q;
+  }
+}
+
 // Parses the row at begin_. kNeedMore (nothing changed) when the row may go on past the
 // bytes read so far.
 CsvReader::Parse CsvReader::parse_row(std::string& error) {
@@ -106,18 +176,23 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       return kNothing;
     }
     if (*q == '\n') {
+      note(facts_.empty_line, q, line);
       ++q;
       ++line;
     } else if (*q == '\r' && q + 1 == end && !at_end_) {
       return kNeedMore;
     } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+      note(facts_.empty_line, q, line);
       q += 2;
       ++line;
     } else {
+      // A CR that ends no line here is data, but ends an empty one for some readers.
+      if (*q == '\r') note(facts_.empty_line, q, line);
       break;
     }
   }
   const long row_line = line;
+  const char* const row_start = q;
   fields_.clear();
   std::size_t count = 0;
   const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input
@@ -144,6 +219,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
         if (close == nullptr) {
           if (!at_end_) return kNeedMore;
           error = "line " + std::to_string(row_line) + ": a quoted field is not closed";
+          scan_text(row_start, end, row_line);
           return kBad;
         }
         line += std::count(s, close, '\n');
@@ -163,6 +239,11 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       const char* sep = find(after, line_end, separator_);
       stop = sep != nullptr ? sep : line_end;
       const char* rest_end = before_crlf(after, stop);
+      if (after < rest_end) {
+        // A CR right after the quote ends the line for some readers: no text follows.
+        if (*after != '\r') note(facts_.after_quote, after, line);
+        if (const char* cr = find(after, rest_end, '\r')) note(facts_.bare_cr, cr + 1, line);
+      }
       if (unquoted == nullptr && rest_end == after) {
         field = std::string_view(open, static_cast<std::size_t>(close - open));
       } else {
@@ -178,7 +259,9 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
     } else {
       const char* sep = find(q, line_end, separator_);
       stop = sep != nullptr ? sep : line_end;
-      field = std::string_view(q, static_cast<std::size_t>(before_crlf(q, stop) - q));
+      const char* kept = before_crlf(q, stop);
+      if (const char* cr = find(q, kept, '\r')) note(facts_.bare_cr, cr + 1, line);
+      field = std::string_view(q, static_cast<std::size_t>(kept - q));
     }
     fields_.push_back(field);
     ++count;
@@ -186,6 +269,8 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       q = stop + 1;
       continue;
     }
+    scan_text(row_start, stop < end ? stop + 1 : end, row_line);
+    end_line_ = line;
     if (stop < end) ++line;
     begin_ = stop < end ? static_cast<std::size_t>(stop + 1 - base) : end_;
     line_ = line;

@@ -12,12 +12,14 @@
 #include <cstring>
 
 #include "chart/point_sample.h"
+#include "data/csv_reader.h"
 #include "grf/chart_form.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 #include "grf/text_codec.h"
 #include "vega/vega_chart.h"
+#include "vega/vega_table.h"
 #include "vega/vega_translate.h"
 
 namespace {
@@ -51,146 +53,6 @@ bool mentioned_names(const std::string& text, std::vector<std::string>& names, s
       names.push_back(text.substr(at, end - at));
     }
   }
-}
-
-// ---- the CSV refused by --transforms --------------------------------------------------
-
-// What Vega's CSV reader would read differently from grf data, or what the translation
-// relies on and the table breaks; empty when the table is read alike.
-std::string csv_difference(int fd, char separator, bool byte_positions, bool text_order) {
-  enum State { kFieldStart, kUnquoted, kQuoted, kQuoteInQuoted, kLineStart } state = kLineStart;
-  std::uint64_t line = 1;
-  std::size_t fields = 0, header = 0;
-  bool first_row = true, at_file_start = true, after_cr = false;
-  int continuation = 0;
-  unsigned char lead = 0;
-  bool second = false;
-  std::vector<char> block(1 << 20);
-  auto at = [&](const std::string& what) { return "line " + std::to_string(line) + ": " + what; };
-  auto end_row = [&]() -> std::string {
-    ++fields;
-    if (first_row) {
-      header = fields;
-      first_row = false;
-    } else if (fields != header) {
-      return at("the row has " + std::to_string(fields) + " fields, the header " +
-                std::to_string(header) + "; Vega would fill or drop them");
-    }
-    fields = 0;
-    return {};
-  };
-  for (;;) {
-    ssize_t n = read(fd, block.data(), block.size());
-    if (n < 0) return std::string("cannot read: ") + std::strerror(errno);
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      unsigned char c = static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
-      if (at_file_start) {
-        at_file_start = false;
-        if (c == 0xEF) return at("a byte-order mark, which Vega reads as part of the first name");
-      }
-      // UTF-8, as Vega decodes it.
-      if (continuation > 0) {
-        bool ok = (c & 0xC0) == 0x80;
-        if (second) {
-          if (lead == 0xE0) ok = ok && c >= 0xA0;
-          if (lead == 0xED) ok = ok && c <= 0x9F;
-          if (lead == 0xF0) ok = ok && c >= 0x90;
-          if (lead == 0xF4) ok = ok && c <= 0x8F;
-          second = false;
-        }
-        if (!ok) return at("bytes that are not UTF-8, which Vega would read differently");
-        --continuation;
-      } else if (c >= 0x80) {
-        if (c >= 0xC2 && c <= 0xDF) {
-          continuation = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-          continuation = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-          continuation = 3;
-          if (text_order) {
-            return at(
-                "a character beyond U+FFFF, which Vega orders differently from its "
-                "bytes in comparisons");
-          }
-        } else {
-          return at("bytes that are not UTF-8, which Vega would read differently");
-        }
-        if (byte_positions) {
-          return at(
-              "text that is not ASCII, where LEFT, RIGHT and SUBSTR count bytes and "
-              "Vega counts characters");
-        }
-        lead = c;
-        second = true;
-      }
-      if (after_cr) {
-        after_cr = false;
-        if (c != '\n')
-          return at("a carriage return without a line feed, which Vega reads as a line end");
-      }
-      switch (state) {
-        case kLineStart:
-          if (c == '\n') return at("an empty line, which Vega reads as a row");
-          if (c == '\r') {
-            after_cr = true;
-            return at("an empty line, which Vega reads as a row");
-          }
-          state = kFieldStart;
-          [[fallthrough]];
-        case kFieldStart:
-          if (c == '"') {
-            state = kQuoted;
-            break;
-          }
-          state = kUnquoted;
-          [[fallthrough]];
-        case kUnquoted:
-          if (c == static_cast<unsigned char>(separator)) {
-            ++fields;
-            state = kFieldStart;
-          } else if (c == '\r') {
-            after_cr = true;
-          } else if (c == '\n') {
-            if (std::string e = end_row(); !e.empty()) return e;
-            ++line;
-            state = kLineStart;
-          }
-          break;
-        case kQuoted:
-          if (c == '"') state = kQuoteInQuoted;
-          if (c == '\n') ++line;
-          break;
-        case kQuoteInQuoted:
-          if (c == '"') {
-            state = kQuoted;
-          } else if (c == static_cast<unsigned char>(separator)) {
-            ++fields;
-            state = kFieldStart;
-          } else if (c == '\r') {
-            after_cr = true;
-            state = kUnquoted;
-          } else if (c == '\n') {
-            if (std::string e = end_row(); !e.empty()) return e;
-            ++line;
-            state = kLineStart;
-          } else {
-            return at("text after a closing quote, which Vega reads differently");
-          }
-          break;
-      }
-    }
-  }
-  if (after_cr) return at("a carriage return without a line feed, which Vega reads as a line end");
-  if (state == kQuoted) return at("a quote that is not closed");
-  if (state != kLineStart) {
-    if (std::string e = end_row(); !e.empty()) return e;
-  }
-  return {};
-}
-
-bool ends_with(const std::string& s, std::string_view end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 bool write_chart(const Json& vl, const ExportOptions& o, const struct stat& form_status,
@@ -235,7 +97,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
   }
   std::vector<std::string> columns;
   Json data;
-  int fd = -1;
+  std::unique_ptr<TableSource> source;
+  CsvReader* reader = nullptr;
   if (o.data.empty()) {
     std::string error;
     std::vector<std::string> texts = {request.x.text, request.explode.text};
@@ -260,41 +123,33 @@ int export_transforms(const ExportOptions& o, Streams io) {
     options.table = o.table;
     options.query = o.query;
     std::string problem;
-    std::unique_ptr<TableSource> source = open_table(o.data, options, problem);
+    source = open_table(o.data, options, problem);
     if (!source) {
       io.err.report(o.data, problem);
       return 1;
     }
-    columns = source->columns();
-    data = table_data(o.data, ends_with(o.data, ".tsv") ? '\t' : ',', columns);
-    fd = ::open(o.data.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      io.err.report(o.data, failure("cannot open", errno));
-      return 1;
-    }
-    char head[16] = {};
-    bool sqlite = read(fd, head, sizeof head) == sizeof head &&
-                  std::memcmp(head, "SQLite format 3", sizeof head) == 0;
-    if (sqlite || !o.table.empty() || !o.query.empty() || lseek(fd, 0, SEEK_SET) != 0) {
-      close(fd);
+    // Vega reads the file again by its name: a pipe would be gone.
+    struct stat data_status;
+    reader = source->csv_reader();
+    if (reader == nullptr || stat(o.data.c_str(), &data_status) != 0 ||
+        !S_ISREG(data_status.st_mode)) {
       io.err.report(o.data, "--transforms reads CSV files only; Vega cannot read this table");
       return 1;
     }
+    columns = source->columns();
+    data = table_data(o.data, reader->separator(), columns);
   }
   TransformsChart chart;
   std::string error;
   if (!transforms_chart(request, form_look(record, o.form, io.err), columns, std::move(data), chart,
                         error)) {
-    if (fd >= 0) close(fd);
     io.err.report(o.form, error);
     return 1;
   }
-  if (fd >= 0) {
-    std::string difference = csv_difference(fd, ends_with(o.data, ".tsv") ? '\t' : ',',
-                                            chart.byte_positions, chart.text_order);
-    close(fd);
-    if (!difference.empty()) {
-      io.err.report(o.data, difference);
+  if (reader != nullptr) {
+    std::string otherwise = vega_reads_otherwise(*reader, chart.byte_positions, chart.text_order);
+    if (!otherwise.empty()) {
+      io.err.report(o.data, otherwise);
       return 1;
     }
   }

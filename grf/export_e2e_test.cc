@@ -100,4 +100,28 @@ TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
       {"type": "csv", "parse": {"A": "string", "B": "string"}}})"));
 }
 
+// A table is TSV by its name in any case, as grf data reads it: the chart names it so, and
+// its tabs separate the columns.
+TEST(GrfExport, ReadsATsvFileAsTsvWhateverTheCaseOfItsName) {
+  for (const char* name : {"t.tsv", "X.TSV", "y.Tsv"}) {
+    SCOPED_TRACE(name);
+    e2e::Sandbox box;
+    box.add(e2e::file("A.GRF", kBar));
+    box.add(e2e::file(name, "A\tB\nx,y\t1\n"));
+    e2e::RunResult r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json data = nlohmann::json::parse(r.out)["data"];
+    EXPECT_EQ(data["url"], name);
+    EXPECT_EQ(data["format"], nlohmann::json::parse(R"({"type": "tsv", "parse":
+        {"A": "string", "B": "string"}})"));
+    // What Vega would read otherwise is looked for between tabs too.
+    box.add(e2e::file(name, "A\tB\n\"x\"y\t1\n"));
+    r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(name) +
+                         ": line 2: text after a closing quote, which Vega reads "
+                         "differently\n");
+  }
+}
+
 }  // namespace
