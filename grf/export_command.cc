@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -29,30 +28,18 @@ using Json = VegaJson;
 // A form's text (single bytes) for JSON.
 std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
 
-// The names an expression mentions, for a table not at hand: each as it is first spelled
-// (names match without regard to case).
+// The names an expression mentions, for a table not at hand, added to names: each as it
+// is first spelled (names match without regard to case).
 bool mentioned_names(const std::string& text, std::vector<std::string>& names, std::string& error) {
-  for (;;) {
-    Expression e;
-    ExpressionProblem p;
-    if (e.compile(text, names, p)) return true;
-    std::size_t at = p.position;
-    bool unknown = p.message.rfind("no column named", 0) == 0 && at < text.size();
-    if (!unknown) {
-      error = "\"" + text + "\", at " + std::to_string(at + 1) + ": " + p.message;
-      return false;
-    }
-    std::size_t end = at;
-    if (text[at] == '`') {
-      end = text.find('`', at + 1);
-      names.push_back(text.substr(at + 1, end - at - 1));
-    } else {
-      while (end < text.size() &&
-             (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
-        ++end;
-      names.push_back(text.substr(at, end - at));
-    }
+  Expression e;
+  ExpressionProblem p;
+  std::vector<std::string> more;
+  if (!e.compile(text, names, p, &more)) {
+    error = "\"" + text + "\", at " + std::to_string(p.position + 1) + ": " + p.message;
+    return false;
   }
+  names.insert(names.end(), more.begin(), more.end());
+  return true;
 }
 
 bool write_chart(const Json& vl, const ExportOptions& o, const struct stat& form_status,
