@@ -57,7 +57,12 @@ bool CsvReader::fill(std::string& error) {
   long n = input_.read(buffer_.get() + end_, capacity_ - end_, error);
   if (n < 0) return false;
   if (n == 0) at_end_ = true;
+  const char* read_from = buffer_.get() + end_;
   end_ += static_cast<std::size_t>(n);
+  // The ASCII run that reached the end of the data may go on in the bytes just read.
+  if (ascii_until_ == offset_of(read_from)) {
+    ascii_until_ = offset_of(skip_ascii(read_from, buffer_.get() + end_));
+  }
   return true;
 }
 
@@ -111,14 +116,23 @@ CsvReader::Status CsvReader::read_row(std::string& error) {
   }
 }
 
-void CsvReader::note(CsvFact& fact, const char* at, long line) {
-  if (!fact) fact = {line, consumed_ + static_cast<std::uint64_t>(at - buffer_.get())};
+std::uint64_t CsvReader::offset_of(const char* at) const {
+  return consumed_ + static_cast<std::uint64_t>(at - buffer_.get());
 }
 
-// Rows are scanned in order, so the first of each kind noted is the first in the input.
+void CsvReader::note(CsvFact& fact, const char* at, long line) {
+  if (!fact) fact = {line, offset_of(at)};
+}
+
+// Rows are scanned in order, so the first of each kind noted is the first in the input;
+// a row in a run of ASCII bytes, which the block's refills keep track of, is not scanned.
 // The bytes end after a line feed or at the end of the input, so a character cut at `to`
 // is cut by the end.
 void CsvReader::scan_text(const char* from, const char* to, long line) {
+  if (offset_of(to) <= ascii_until_) return;
+  if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
+  // From here on, bytes are ASCII up to the next byte above 0x7F.
+  ascii_until_ = offset_of(skip_ascii(to, buffer_.get() + end_));
   const char* counted = from;
   auto note_here = [&](CsvFact& fact, const char* at) {
     if (fact) return;
@@ -196,14 +210,21 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   fields_.clear();
   std::size_t count = 0;
   const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input
-  auto find_line_end = [&](const char* from) {
-    line_end = find(from, end, '\n');
-    if (line_end == nullptr && at_end_) line_end = end;
-    return line_end != nullptr;
-  };
   // A field that stops at the line end loses the CR of a CRLF.
   auto before_crlf = [&](const char* from, const char* stop) {
     return stop == line_end && stop < end && stop > from && stop[-1] == '\r' ? stop - 1 : stop;
+  };
+  bool bare_cr = false;  // the line so far holds a CR not before its LF
+  auto find_line_end = [&](const char* from) {
+    line_end = find(from, end, '\n');
+    if (line_end == nullptr && at_end_) line_end = end;
+    if (line_end != nullptr) bare_cr = find(from, before_crlf(from, line_end), '\r') != nullptr;
+    return line_end != nullptr;
+  };
+  // Where a bare CR is among [from, to) of the current line, said by the byte after it.
+  auto note_bare_cr = [&](const char* from, const char* to) {
+    const char* cr = bare_cr ? find(from, to, '\r') : nullptr;
+    if (cr != nullptr) note(facts_.bare_cr, cr + 1, line);
   };
   if (!find_line_end(q)) return kNeedMore;
   for (;;) {
@@ -242,7 +263,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       if (after < rest_end) {
         // A CR right after the quote ends the line for some readers: no text follows.
         if (*after != '\r') note(facts_.after_quote, after, line);
-        if (const char* cr = find(after, rest_end, '\r')) note(facts_.bare_cr, cr + 1, line);
+        note_bare_cr(after, rest_end);
       }
       if (unquoted == nullptr && rest_end == after) {
         field = std::string_view(open, static_cast<std::size_t>(close - open));
@@ -260,7 +281,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       const char* sep = find(q, line_end, separator_);
       stop = sep != nullptr ? sep : line_end;
       const char* kept = before_crlf(q, stop);
-      if (const char* cr = find(q, kept, '\r')) note(facts_.bare_cr, cr + 1, line);
+      note_bare_cr(q, kept);
       field = std::string_view(q, static_cast<std::size_t>(kept - q));
     }
     fields_.push_back(field);

@@ -68,6 +68,7 @@ class CsvReader {
   Status read_row(std::string& error);
   Parse parse_row(std::string& error);
   bool fill(std::string& error);
+  std::uint64_t offset_of(const char* at) const;
   void note(CsvFact& fact, const char* at, long line);
   void scan_text(const char* from, const char* to, long line);
 
@@ -81,7 +82,8 @@ class CsvReader {
   long line_ = 1;          // the line at begin_
   long row_line_ = 0;
   long end_line_ = 0;
-  std::uint64_t consumed_ = 0;  // the bytes of the input before the block's start
+  std::uint64_t consumed_ = 0;     // the bytes of the input before the block's start
+  std::uint64_t ascii_until_ = 0;  // the bytes from the last row scanned up to here are ASCII
   CsvFacts facts_;
   std::vector<std::string> header_;
   std::vector<std::string_view> fields_;

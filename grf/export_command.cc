@@ -2,13 +2,9 @@
 // and the Vega-Lite chart (built in vega/) written.
 #include "grf/export_command.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
 
 #include "chart/point_sample.h"
 #include "data/csv_reader.h"
@@ -27,20 +23,6 @@ using Json = VegaJson;
 
 // A form's text (single bytes) for JSON.
 std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
-
-// The names an expression mentions, for a table not at hand, added to names: each as it
-// is first spelled (names match without regard to case).
-bool mentioned_names(const std::string& text, std::vector<std::string>& names, std::string& error) {
-  Expression e;
-  ExpressionProblem p;
-  std::vector<std::string> more;
-  if (!e.compile(text, names, p, &more)) {
-    error = "\"" + text + "\", at " + std::to_string(p.position + 1) + ": " + p.message;
-    return false;
-  }
-  names.insert(names.end(), more.begin(), more.end());
-  return true;
-}
 
 bool write_chart(const Json& vl, const ExportOptions& o, const struct stat& form_status,
                  Streams io) {
@@ -88,13 +70,9 @@ int export_transforms(const ExportOptions& o, Streams io) {
   CsvReader* reader = nullptr;
   if (o.data.empty()) {
     std::string error;
-    std::vector<std::string> texts = {request.x.text, request.explode.text};
-    for (const ExpressionSlot& y : request.y) texts.push_back(y.text);
-    for (const std::string& text : texts) {
-      if (!text.empty() && !mentioned_names(text, columns, error)) {
-        io.err.report(o.form, error);
-        return 1;
-      }
+    if (!bound_columns(request, columns, error)) {
+      io.err.report(o.form, error);
+      return 1;
     }
     for (std::string& c : columns) {
       if (!is_utf8(c)) c = form_text(c);

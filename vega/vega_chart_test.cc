@@ -181,6 +181,23 @@ TEST(VegaChart, KeepsTheNineLargestSlicesAndOtherInTransforms) {
                             "(datum.slices > 10 && datum.rank > 9) ? 'Other' : datum.slice"});
 }
 
+// A table the user binds has the columns the expressions name, X first, then the
+// explode expression, then the Y expressions.
+TEST(VegaChart, TakesTheColumnsOfABoundTableFromTheExpressions) {
+  GraphRequest request = request_of(GraphKind::kPie, 1);
+  request.x.text = "region";
+  request.y[0].text = "Q1 + `Total sales` + REGION";
+  request.explode.text = "q1 > 0";
+  std::vector<std::string> columns;
+  std::string error;
+  ASSERT_TRUE(bound_columns(request, columns, error)) << error;
+  EXPECT_EQ(columns, (std::vector<std::string>{"region", "q1", "Total sales"}));
+  request.y[0].text = "b + B +";
+  columns.clear();
+  EXPECT_FALSE(bound_columns(request, columns, error));
+  EXPECT_EQ(error, "\"b + B +\", at 8: the expression ends too early");
+}
+
 TEST(VegaChart, NamesTheTableAndEscapesFieldNamesVegaReadsAsPaths) {
   EXPECT_EQ(table_data("t.csv", ',', {"a.b", "c[0]", "d\\e", "f"}), Json::parse(R"({"url": "t.csv",
       "format": {"type": "csv",
