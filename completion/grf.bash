@@ -51,6 +51,20 @@ _grf() {
     COMPREPLY=($(compgen -W "show json check upgrade set diff new preview data render export --help --version" -- "$cur"))
     return 0
   fi
+  # After set's type= (bash breaks the word at "="): the types' short names, as grf data
+  # prints them.
+  if [[ $subcommand == set ]]; then
+    local key=
+    if [[ $cur == = ]]; then
+      key=$prev cur=
+    elif [[ $prev == = ]]; then
+      key=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+    if [[ ${key,,} == type || ${key,,} == graph_type ]]; then
+      COMPREPLY=($(compgen -W "bar pie line scatter step regression" -- "$cur"))
+      return 0
+    fi
+  fi
   case $prev in
     --from-json)
       _grf_files "$cur" '*.[Jj][Ss][Oo][Nn]'

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/utf8.h"
+
 namespace {
 
 // A row longer than this is refused rather than held in memory.
@@ -127,7 +129,7 @@ void CsvReader::note(CsvFact& fact, const char* at, long line) {
 // Rows are scanned in order, so the first of each kind noted is the first in the input;
 // a row in a run of ASCII bytes, which the block's refills keep track of, is not scanned.
 // The bytes end after a line feed or at the end of the input, so a character cut at `to`
-// is cut by the end.
+// is cut by the end, not by the block.
 void CsvReader::scan_text(const char* from, const char* to, long line) {
   if (offset_of(to) <= ascii_until_) return;
   if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
@@ -143,34 +145,15 @@ void CsvReader::scan_text(const char* from, const char* to, long line) {
   for (const char* p = skip_ascii(from, to); p < to; p = skip_ascii(p, to)) {
     if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
     note_here(facts_.beyond_ascii, p);
-    unsigned char c = static_cast<unsigned char>(*p);
-    int extra = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) low = 0xA0;   // not overlong
-      if (c == 0xED) high = 0x9F;  // not a surrogate
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) low = 0x90;   // not overlong
-      if (c == 0xF4) high = 0x8F;  // not beyond U+10FFFF
-      note_here(facts_.beyond_bmp, p);
-    } else {
+    std::size_t length =
+        utf8_sequence_length(std::string_view(p, static_cast<std::size_t>(to - p)));
+    if (length == 0) {
       note_here(facts_.not_utf8, p);
       ++p;
-      continue;
+    } else {
+      if (length == 4) note_here(facts_.beyond_bmp, p);
+      p += length;
     }
-    const char* q = p + 1;
-    for (int k = 0; k < extra; ++k, ++q) {
-      unsigned char d = q < to ? static_cast<unsigned char>(*q) : 0;
-      if (q == to || d < (k == 0 ? low : 0x80) || d > (k == 0 ? high : 0xBF)) {
-        note_here(facts_.not_utf8, q);
-        break;
-      }
-    }
-    p = q;
   }
 }
 

@@ -30,7 +30,7 @@ struct CsvFacts {
   CsvFact bare_cr;          // outside quotes, a CR not before an LF (read as data),
                             // known by the byte after it
   CsvFact after_quote;      // text after a closing quote up to the separator (kept)
-  CsvFact not_utf8;         // the first byte that breaks UTF-8 (or the end that cuts it)
+  CsvFact not_utf8;         // a byte that starts no well-formed UTF-8 sequence
   CsvFact beyond_ascii;     // a byte above 0x7F
   CsvFact beyond_bmp;       // the first byte of a character beyond U+FFFF
 };

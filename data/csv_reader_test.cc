@@ -147,8 +147,8 @@ TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
       {"a CR that starts a line", "a\n\rb\n", {{}, {2, 2}, {2, 3}, {}, {}, {}, {}}},
       {"a character cut by the line end, in quotes",
        "a\n\"x\xE2\x82\ny\"\n",
-       {{}, {}, {}, {}, {2, 6}, {2, 4}, {}}},
-      {"a character cut by the end", "a\nx\n\xF0\x9F", {{}, {}, {}, {}, {3, 6}, {3, 4}, {3, 4}}},
+       {{}, {}, {}, {}, {2, 4}, {2, 4}, {}}},
+      {"a character cut by the end", "a\nx\n\xF0\x9F", {{}, {}, {}, {}, {3, 4}, {3, 4}, {}}},
       {"the second of a kind is not said", "a\n\xFF\n\xFE\n", {{}, {}, {}, {}, {2, 2}, {2, 2}, {}}},
   };
   for (const Expected& c : cases) {

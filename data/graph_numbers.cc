@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kMaxSlices = 10;
-
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -165,24 +163,6 @@ struct GraphComputation::State {
   }
 };
 
-std::string_view graph_kind_name(GraphKind kind) {
-  switch (kind) {
-    case GraphKind::kBar:
-      return "bar";
-    case GraphKind::kPie:
-      return "pie";
-    case GraphKind::kLine:
-      return "line";
-    case GraphKind::kScatter:
-      return "scatter";
-    case GraphKind::kStep:
-      return "step";
-    case GraphKind::kRegression:
-      return "regression";
-  }
-  return "unknown";
-}
-
 std::string request_lacks(const GraphRequest& request) {
   if (request.y.empty() || request.y[0].text.empty()) {
     return "has no " + (request.y.empty() ? std::string("y") : request.y[0].role) +
@@ -201,12 +181,13 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   s.request = request;
   numbers_ = GraphNumbers{};
   numbers_.kind = request.kind;
+  numbers_.type_name = request.type_name;
   if (std::string lacks = request_lacks(request); !lacks.empty()) {
     problem = {DataProblem::kForm, lacks};
     return false;
   }
   s.pie = request.kind == GraphKind::kPie;
-  s.points = request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression;
+  s.points = rows_are_points(request.kind);
   s.grouped = !s.pie && !s.points;
 
   auto prepare = [&](Slot& slot, const ExpressionSlot& given) {
@@ -404,12 +385,12 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
       warn(message);
     }
     std::vector<bool> stays(kept.size(), true);
-    if (kept.size() > static_cast<std::size_t>(kMaxSlices)) {
+    if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
       std::vector<std::size_t> order(kept.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t a, std::size_t b) { return kept[a]->size > kept[b]->size; });
-      for (std::size_t rank = kMaxSlices - 1; rank < order.size(); ++rank)
+      for (std::size_t rank = kMaxPieSlices - 1; rank < order.size(); ++rank)
         stays[order[rank]] = false;
     }
     PieSlice other{"Other", 0, false};

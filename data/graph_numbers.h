@@ -16,7 +16,7 @@
 #include "data/expression.h"
 #include "data/table_source.h"
 
-// Graph type codes, as a form stores them.
+// What is computed for each graph type; grf maps a form's type to it.
 enum class GraphKind : int {
   kBar = 1,
   kPie = 2,
@@ -26,8 +26,14 @@ enum class GraphKind : int {
   kRegression = 6
 };
 
-// "bar", "pie", "line", "scatter", "step", "regression".
-std::string_view graph_kind_name(GraphKind kind);
+// The most slices a pie chart draws: the largest nine and, when there are more, one that
+// gathers the rest.
+constexpr int kMaxPieSlices = 10;
+
+// Whether the kind's rows are points (scatter, regression) rather than grouped by category.
+constexpr bool rows_are_points(GraphKind kind) {
+  return kind == GraphKind::kScatter || kind == GraphKind::kRegression;
+}
 
 // An expression of the form: its role, as messages name it ("x", "y1", "slices"...), and
 // its text as stored.
@@ -47,6 +53,9 @@ struct GraphRequest {
   std::vector<ExpressionSlot> y;
   // A pie chart's explode expression; the text may be empty.
   ExpressionSlot explode;
+  // The type's name as the output prints it ("bar", "regression"); a text that outlives
+  // the computation.
+  std::string_view type_name;
 };
 
 // A problem that stops the computation; origin says whether the form or the data is to
@@ -90,6 +99,7 @@ struct Point {
 
 struct GraphNumbers {
   GraphKind kind = GraphKind::kBar;
+  std::string_view type_name;       // the request's
   std::vector<std::string> series;  // each series' expression as stored (none for a pie)
   GroupedNumbers grouped;           // bar, line, step
   std::vector<PieSlice> slices;     // pie, in the order they are drawn

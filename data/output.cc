@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 64 * 1024;
 
-bool has_points(GraphKind kind) {
-  return kind == GraphKind::kScatter || kind == GraphKind::kRegression;
-}
-
 }  // namespace
 
 std::string csv_field(std::string_view text) {
@@ -55,7 +51,7 @@ void NumbersWriter::maybe_flush() {
 }
 
 void NumbersWriter::begin(const GraphNumbers& numbers) {
-  if (!has_points(numbers.kind)) return;
+  if (!rows_are_points(numbers.kind)) return;
   if (format_ == OutputFormat::kCsv) {
     buffer_ += "x";
     for (const std::string& s : numbers.series) {
@@ -66,7 +62,7 @@ void NumbersWriter::begin(const GraphNumbers& numbers) {
     return;
   }
   buffer_ += "{\"type\":\"";
-  buffer_ += graph_kind_name(numbers.kind);
+  buffer_ += numbers.type_name;
   buffer_ += "\",\"series\":[";
   for (std::size_t i = 0; i < numbers.series.size(); ++i) {
     buffer_ += i == 0 ? "{\"expression\":" : ",{\"expression\":";
@@ -100,7 +96,7 @@ void NumbersWriter::point(const Point& p) {
 
 void NumbersWriter::finish(const GraphNumbers& numbers) {
   bool csv = format_ == OutputFormat::kCsv;
-  if (has_points(numbers.kind)) {
+  if (rows_are_points(numbers.kind)) {
     if (numbers.kind == GraphKind::kRegression) {
       buffer_ += csv ? "\nseries,a,b,r2,n\n" : "],\"fits\":[";
       for (std::size_t i = 0; i < numbers.fits.size(); ++i) {
@@ -120,7 +116,13 @@ void NumbersWriter::finish(const GraphNumbers& numbers) {
     }
     if (!csv) buffer_ += "]}\n";
   } else if (numbers.kind == GraphKind::kPie) {
-    buffer_ += csv ? "slice,size,exploded\n" : "{\"type\":\"pie\",\"slices\":[";
+    if (csv) {
+      buffer_ += "slice,size,exploded\n";
+    } else {
+      buffer_ += "{\"type\":\"";
+      buffer_ += numbers.type_name;
+      buffer_ += "\",\"slices\":[";
+    }
     for (std::size_t i = 0; i < numbers.slices.size(); ++i) {
       const PieSlice& s = numbers.slices[i];
       if (!csv) buffer_ += i == 0 ? "{\"label\":" : ",{\"label\":";
@@ -155,7 +157,7 @@ void NumbersWriter::finish(const GraphNumbers& numbers) {
       }
     } else {
       buffer_ += "{\"type\":\"";
-      buffer_ += graph_kind_name(numbers.kind);
+      buffer_ += numbers.type_name;
       buffer_ += "\",\"categories\":[";
       for (std::size_t c = 0; c < g.labels.size(); ++c) {
         if (c > 0) buffer_ += ',';

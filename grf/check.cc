@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "form/form_fields.h"
+#include "form/graph_type.h"
 #include "grf/load.h"
 #include "io/fd_io.h"
 
@@ -43,7 +44,7 @@ std::vector<std::string> header_problems(const GraphForm& record) {
   if (record.signature != kSignature) {
     problems.push_back("signature is " + std::to_string(record.signature) + ", not 19");
   }
-  if (record.graph_type < kBarGraph || record.graph_type > kRegressLine) {
+  if (!is_graph_type(record.graph_type)) {
     problems.push_back("graph_type is " + std::to_string(record.graph_type) + ", not 1..6");
   }
   return problems;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console/messages.h"
+#include "form/form_edit.h"
 #include "form/form_file.h"
 #include "grf/check.h"
 #include "grf/json_form.h"
@@ -153,9 +154,9 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
       io.out.report(path, "would be upgraded from the 705-byte to the 768-byte layout");
       return true;
     }
-    // The editor's open-and-save: the conversion read_record made, the y_count its
-    // editing pass derives, the durable write that grows the file first.
-    set_y_count(record, derive_y_count(record));
+    // The editor's open-and-save: the conversion read_record made, the record made ready
+    // to save as its editing pass makes it, the durable write that grows the file first.
+    make_ready_to_save(record);
     if (!write_and_close(file, record, path, io.err)) return false;
     io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
     return true;

@@ -11,6 +11,7 @@
 
 #include "data/output.h"
 #include "form/form_fields.h"
+#include "grf/graph_kinds.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 
@@ -32,14 +33,16 @@ char separator_of(const std::string& given) {
 }  // namespace
 
 GraphRequest graph_request(const GraphForm& record) {
-  bool pie = record.graph_type == kPieChart;
+  const GraphTypeInfo& type = graph_type(record.graph_type);
+  bool pie = type.pie;
   auto slot = [&](int k) {
     const FormField& f = expr_field(k);
     return ExpressionSlot{std::string(field_role(f, record.graph_type)),
                           std::string(field_text(record, f))};
   };
   GraphRequest r;
-  r.kind = static_cast<GraphKind>(record.graph_type);
+  r.kind = graph_kinds(type.code).data;
+  r.type_name = type.short_name;
   r.x = slot(0);
   // Slot 1 is the first Y or the size; a pie chart's slot 2 is its explode expression.
   int in_use = pie ? 1 : derive_y_count(record);

@@ -130,7 +130,7 @@ int export_inline(const ExportOptions& o, Streams io) {
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };

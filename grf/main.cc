@@ -4,15 +4,15 @@
 #include <CLI/CLI.hpp>
 #include <cstring>
 
-#include "console/process_setup.h"
 #include "grf/commands.h"
 #include "grf/data_command.h"
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
 #include "grf/export_command.h"
-#include "grf/set_command.h"
 #include "grf/render_command.h"
 #include "grf/render_data.h"
+#include "grf/set_command.h"
+#include "io/process_setup.h"
 
 namespace {
 

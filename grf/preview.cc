@@ -45,7 +45,7 @@ void add_samples(chart::ChartInput& in, const GraphForm& record) {
     }
     return;
   }
-  bool points = in.kind == chart::Kind::scatter || in.kind == chart::Kind::regression;
+  bool points = chart::rows_are_points(in.kind);
   for (int i = 0; i < kCategories; ++i) {
     if (points) {
       in.xs.push_back(i + 1);

@@ -1,7 +1,6 @@
 // grf render: the form's frame and texts, the numbers, the layout, a back end, the file.
 #include "grf/render.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "chart/cairo_backend.h"
@@ -10,6 +9,7 @@
 #include "console/messages.h"
 #include "grf/chart_form.h"
 #include "grf/replacing_file.h"
+#include "io/ascii_case.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string format_from_extension(const std::string& path) {
   std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
   std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = ascii_lower(c);
   return ext == "svg" || ext == "png" || ext == "pdf" ? ext : "";
 }
 

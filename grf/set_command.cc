@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "form/form_edit.h"
 #include "form/form_file.h"
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
@@ -32,7 +33,7 @@ std::vector<std::string> apply_edits(GraphForm& record, const std::vector<std::s
     if (!apply_value(record, *f, value, problem))
       problems.push_back(echo_prefix(key) + ": " + problem);
   }
-  set_y_count(record, derive_y_count(record));
+  make_ready_to_save(record);
   return problems;
 }
 

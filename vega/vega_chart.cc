@@ -9,23 +9,10 @@ namespace {
 
 using Json = VegaJson;
 
-// The pie's slices: the largest nine and Other when there are more than this.
-constexpr int kMaxSlices = 10;
-
-std::string hex(chart::Rgb c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "#";
-  for (std::uint8_t part : {c.r, c.g, c.b}) {
-    out += kHex[part >> 4];
-    out += kHex[part & 15];
-  }
-  return out;
-}
-
 // The form's look, as grf render draws it (see chart_from_form): the titles the type uses,
 // the background and the border-and-text colour.
 Json base_chart(const chart::ChartInput& look) {
-  std::string text = hex(look.border_text);
+  std::string text = chart::rgb_hex(look.border_text);
   Json vl;
   vl["$schema"] = kVegaLiteSchema;
   Json title;
@@ -39,7 +26,7 @@ Json base_chart(const chart::ChartInput& look) {
   vl["width"] = kVegaWidth;
   vl["height"] = kVegaHeight;
   Json config;
-  config["background"] = hex(look.background);
+  config["background"] = chart::rgb_hex(look.background);
   config["axis"] = {{"domainColor", text}, {"tickColor", text},  {"labelColor", text},
                     {"titleColor", text},  {"gridOpacity", 0.3}, {"gridColor", text}};
   config["legend"] = {{"labelColor", text}, {"titleColor", text}};
@@ -51,7 +38,7 @@ Json base_chart(const chart::ChartInput& look) {
 std::vector<std::string> series_colors(const chart::ChartInput& look, std::size_t count) {
   std::vector<std::string> colors;
   for (std::size_t k = 0; k < count && k < look.colors.size(); ++k) {
-    colors.push_back(hex(look.colors[k]));
+    colors.push_back(chart::rgb_hex(look.colors[k]));
   }
   return colors;
 }
@@ -165,7 +152,7 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     vl.update(pie_layer(f, numbers.slices.size()));
     return vl;
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
@@ -299,8 +286,8 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
                           {"sort", Json::array({{{"field", "total"}, {"order", "descending"}},
                                                 {{"field", "first"}, {"order", "ascending"}}})}});
     transforms.push_back({{"joinaggregate", Json::array({{{"op", "count"}, {"as", "slices"}}})}});
-    std::string other = "(datum.slices > " + std::to_string(kMaxSlices) + " && datum.rank > " +
-                        std::to_string(kMaxSlices - 1) + ")";
+    std::string other = "(datum.slices > " + std::to_string(kMaxPieSlices) + " && datum.rank > " +
+                        std::to_string(kMaxPieSlices - 1) + ")";
     transforms.push_back(calculate(other + " ? 'Other' : datum.slice", "label"));
     transforms.push_back(calculate(other + " ? 1e300 : datum.first", "order"));
     transforms.push_back(
@@ -309,7 +296,7 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
                        {{"op", "max"}, {"field", "any_exploded"}, {"as", "exploded"}}})},
          {"groupby", Json::array({"label", "order"})}});
     vl["transform"] = transforms;
-    vl.update(pie_layer(f, kMaxSlices));
+    vl.update(pie_layer(f, kMaxPieSlices));
     return vl;
   }
 
@@ -318,7 +305,7 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
     transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
     fold.push_back(request.y[k].role);
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     transforms.push_back(calculate(vega_number_of(x), "x"));
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
