@@ -1,7 +1,8 @@
 // What each graph type shows, computed from a table by evaluating the form's expressions
-// row by row: the grouped types keep one sum per category and series, scatter and
-// regression points are handed out as they are computed, and a regression line is fitted
-// from running sums, so nothing holds the rows.
+// row by row and handing their values to the accumulator of the graph's kind
+// (data/accumulator.h): the grouped types keep one sum per category and series, scatter
+// and regression points are handed out as they are computed, and a regression line is
+// fitted from running sums, so nothing holds the rows.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "data/expression.h"
+#include "data/least_squares.h"
 #include "data/table_source.h"
 
 // What is computed for each graph type; grf maps a form's type to it.
@@ -34,6 +36,11 @@ constexpr int kMaxPieSlices = 10;
 constexpr bool rows_are_points(GraphKind kind) {
   return kind == GraphKind::kScatter || kind == GraphKind::kRegression;
 }
+
+// How a kind's rows add up: into sums per category and series (bar, line, step), into
+// points (scatter) and their fits (regression), or into pie slices.
+enum class Accumulation { kGroupedSums, kPoints, kPointsAndFits, kSlices };
+Accumulation accumulation_of(GraphKind kind);
 
 // An expression of the form: its role, as messages name it ("x", "y1", "slices"...), and
 // its text as stored.
@@ -82,13 +89,6 @@ struct PieSlice {
   std::string label;
   double size = 0;
   bool exploded = false;
-};
-
-// The least-squares line y = a + b*x of one series, with its r^2 over n points; a, b and
-// r2 are empty with fewer than two points or all at one x, r2 also when every y is equal.
-struct Fit {
-  std::optional<double> a, b, r2;
-  std::uint64_t n = 0;
 };
 
 // A scatter or regression point: x, and one y per series (nothing for a gap).

@@ -118,14 +118,16 @@ int run_data(const DataOptions& o, Streams io) {
   if (to_file && !file.open(o.out, io.err)) return 1;
   Output& out = to_file ? file.out() : io.out;
 
-  NumbersWriter writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv,
-                       [&](std::string_view text) { out.put(text); });
-  writer.begin(prepared.computation.numbers());
+  std::unique_ptr<NumbersWriter> writer =
+      numbers_writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv, out);
+  writer->begin(prepared.computation.numbers());
   if (!run_form_data(
-          prepared, o.form, o.data, [&](const Point& p) { writer.point(p); }, o.strict, io.err)) {
+          prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {
+    // Nothing of the numbers stays that was not yet written.
+    out.discard();
     return 1;
   }
-  writer.finish(prepared.computation.numbers());
+  writer->finish(prepared.computation.numbers());
   return !to_file || file.commit(io.err) ? 0 : 1;
 }
 
