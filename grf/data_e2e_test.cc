@@ -293,6 +293,10 @@ TEST(GrfData, ReadsOtherSeparatorsAndStandardInput) {
          {"data", "FORM.GRF", "--data", "t.tsv"},
          {{"FORM.GRF", form}, {"t.tsv", "K\tV\nx,y\t3\n"}},
          "category,V\n\"x,y\",3\n"});
+  check({"the name is TSV in any case",
+         {"data", "FORM.GRF", "--data", "t.Tsv"},
+         {{"FORM.GRF", form}, {"t.Tsv", "K\tV\nx,y\t3\n"}},
+         "category,V\n\"x,y\",3\n"});
   check({"--separator",
          {"data", "FORM.GRF", "--data", "t.csv", "--separator", ";"},
          {{"FORM.GRF", form}, {"t.csv", "K;V\n\"a;b\";3\n"}},

@@ -46,6 +46,11 @@ TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
        .before = {e2e::file("A.GRF", bar_graph("C")), e2e::file("t.csv", kTable)},
        .err = "A.GRF: y1 expression \"C\", at 1: no column named C; the columns are: A, B\n",
        .status = 1},
+      {.name = "a syntax error, without the data",
+       .args = {"export", "A.GRF"},
+       .before = {e2e::file("A.GRF", bar_graph("b + B +"))},
+       .err = "A.GRF: \"b + B +\", at 8: the expression ends too early\n",
+       .status = 1},
       {.name = "a table Vega reads differently",
        .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
        .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", "A,B\nx,1\ry,2\n")},
@@ -98,6 +103,30 @@ TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
       box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", "--transforms"}, "").out);
   EXPECT_EQ(transforms["data"], nlohmann::json::parse(R"({"url": "t.csv", "format":
       {"type": "csv", "parse": {"A": "string", "B": "string"}}})"));
+}
+
+// A table is TSV by its name in any case, as grf data reads it: the chart names it so, and
+// its tabs separate the columns.
+TEST(GrfExport, ReadsATsvFileAsTsvWhateverTheCaseOfItsName) {
+  for (const char* name : {"t.tsv", "X.TSV", "y.Tsv"}) {
+    SCOPED_TRACE(name);
+    e2e::Sandbox box;
+    box.add(e2e::file("A.GRF", kBar));
+    box.add(e2e::file(name, "A\tB\nx,y\t1\n"));
+    e2e::RunResult r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json data = nlohmann::json::parse(r.out)["data"];
+    EXPECT_EQ(data["url"], name);
+    EXPECT_EQ(data["format"], nlohmann::json::parse(R"({"type": "tsv", "parse":
+        {"A": "string", "B": "string"}})"));
+    // What Vega would read otherwise is looked for between tabs too.
+    box.add(e2e::file(name, "A\tB\n\"x\"y\t1\n"));
+    r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(name) +
+                         ": line 2: text after a closing quote, which Vega reads "
+                         "differently\n");
+  }
 }
 
 }  // namespace
