@@ -23,6 +23,22 @@ class FdInput : public ByteInput {
   int fd_;
 };
 
+// The first bytes of another input, read ahead to tell its format, and then the rest of it.
+class HeadInput : public ByteInput {
+ public:
+  // Reads up to head_size bytes of inner (which must outlive this) ahead; false with the
+  // reason in error when it cannot be read.
+  explicit HeadInput(ByteInput& inner) : inner_(inner) {}
+  bool read_head(std::size_t head_size, std::string& error);
+  std::string_view head() const { return head_; }
+  long read(char* buffer, std::size_t size, std::string& error) override;
+
+ private:
+  ByteInput& inner_;
+  std::string head_;
+  std::size_t replayed_ = 0;
+};
+
 // Hands out the bytes it was given, at most chunk bytes per read.
 class StringInput : public ByteInput {
  public:

@@ -17,7 +17,7 @@ struct Slot {
   std::string first_where;
   Missing first_why = Missing::kNone;
   // How many of the missing values had each reason, by Missing's value.
-  std::uint64_t missing_by_why[static_cast<int>(Missing::kOutOfRange) + 1] = {};
+  std::uint64_t missing_by_why[kMissingReasons] = {};
 };
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -151,6 +151,13 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
 bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
                            DataProblem& problem) {
   State& s = *state_;
+  for (int c : s.columns) {
+    if (std::string why = source.unreadable(c); !why.empty()) {
+      problem = {DataProblem::kData,
+                 "column " + source.columns()[static_cast<std::size_t>(c)] + ": " + why};
+      return false;
+    }
+  }
   std::unique_ptr<Accumulator> accumulator =
       make_accumulator(s.accumulation, s.y.size(), s.has_x, callbacks.point);
   std::string error;
@@ -196,7 +203,7 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
   if (s.has_x && s.rows > 0 && s.x.missing == s.rows) {
     std::string message = "nothing to draw: every row was left out (" + plural(s.rows, "row") + ":";
     const char* separator = " ";
-    for (int why = 0; why <= static_cast<int>(Missing::kOutOfRange); ++why) {
+    for (int why = 0; why < kMissingReasons; ++why) {
       if (s.x.missing_by_why[why] == 0) continue;
       message += separator + std::to_string(s.x.missing_by_why[why]) + " " +
                  std::string(missing_reason(static_cast<Missing>(why)));

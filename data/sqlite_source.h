@@ -1,6 +1,6 @@
 // An SQLite table or query as a table source: INTEGER and REAL values are numbers, TEXT
-// is text, a BLOB is the text of its bytes and NULL is an empty text; an infinite REAL has
-// no value.
+// is text, a BLOB is the text of its bytes and NULL is missing (its reason "NULL"); an
+// infinite REAL has no value.
 #pragma once
 
 #include <string>

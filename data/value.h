@@ -10,11 +10,17 @@
 // Why a value could not be computed for a row.
 enum class Missing : std::uint8_t {
   kNone,
-  kNotANumber,  // a text that does not convert where a number is needed
-  kDivision,    // `/` or `%` by zero
-  kBadDate,     // YEAR, MONTH or DAY of a text that is not a date
-  kOutOfRange,  // not a finite number: an overflow, no real root, an infinite REAL
+  kNotANumber,   // a text that does not convert where a number is needed
+  kDivision,     // `/` or `%` by zero
+  kBadDate,      // YEAR, MONTH or DAY of a text that is not a date
+  kOutOfRange,   // not a finite number: an overflow, no real root, an infinite REAL
+  kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
+                 // blank DBF field
+  kBeyondRange,  // a number in the table beyond the range of a double (JSON)
 };
+
+// How many reasons there are, kNone included.
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kBeyondRange) + 1;
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);

@@ -216,7 +216,8 @@ TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {
          "\"exploded\":false}]}\n"});
 }
 
-// REGION NULL is an empty text, '007' a text as it stands; NULL AMOUNT or QTY has no value.
+// '007' is a text as it stands; a NULL has no value (its reason "NULL"): a row whose REGION
+// or NOTE is NULL is left out.
 const std::string kTables =
     "CREATE TABLE sales (REGION TEXT, AMOUNT REAL, QTY INTEGER, NOTE BLOB);"
     "INSERT INTO sales VALUES ('North', 10.5, 2, x'4142'), ('South', NULL, 3, NULL),"
@@ -229,23 +230,24 @@ TEST(GrfData, ReadsSqliteTablesAndQueries) {
   check({"the one table",
          {"data", "FORM.GRF", "--data", "one.db"},
          {{"FORM.GRF", bar}, {"one.db", one}},
-         "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n,1,1\n007,2,2\n",
-         "FORM.GRF: y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 " +
-             kNotNumber +
-             "\n"
-             "FORM.GRF: y2 expression \"QTY\": no value for 1 row, the first at row 3 " +
-             kNotNumber + "\n"});
+         "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n007,2,2\n",
+         "FORM.GRF: x expression \"REGION\": no value for 1 row, the first at row 4 (NULL); that "
+         "row is left out\n"
+         "FORM.GRF: y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 (NULL)\n"
+         "FORM.GRF: y2 expression \"QTY\": no value for 1 row, the first at row 3 (NULL)\n"});
   check({"a table named",
          {"data", "FORM.GRF", "--data", "two.db", "--table", "sales"},
          {{"FORM.GRF", Form().type(2).expr(1, "NOTE").expr(2, "QTY")}, {"two.db", two}},
-         "slice,size,exploded\nAB,2,0\n,4,0\nC,2,0\n",
-         "FORM.GRF: size expression \"QTY\": no value for 1 row, the first at row 3 " + kNotNumber +
-             "\n"});
+         "slice,size,exploded\nAB,2,0\nC,2,0\n",
+         "FORM.GRF: slices expression \"NOTE\": no value for 3 rows, the first at row 2 (NULL); "
+         "those rows are left out\n"});
   check({"a query",
          {"data", "FORM.GRF", "--data", "two.db", "--query",
           "SELECT REGION AS R, AMOUNT * 2 AS A2 FROM sales WHERE AMOUNT IS NOT NULL ORDER BY A2"},
          {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
-         "category,a2\n,2\n007,4\nNorth,30\n"});
+         "category,a2\n007,4\nNorth,30\n",
+         "FORM.GRF: x expression \"r\": no value for 1 row, the first at row 1 (NULL); that row is "
+         "left out\n"});
   check({"an infinite REAL has no value",
          {"data", "FORM.GRF", "--data", "two.db", "--query", "SELECT 'a' AS R, 1e999 AS A2"},
          {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},

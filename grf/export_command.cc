@@ -56,6 +56,34 @@ chart::ChartInput form_look(const GraphForm& record, const std::string& form, Ou
   return look;
 }
 
+// Why Vega cannot read the table itself, or empty when it can.
+std::string transforms_refusal(const TableOrigin& origin) {
+  constexpr const char* kInline = "; give --inline to embed the numbers instead";
+  if (origin.compressed)
+    return std::string("--transforms: Vega cannot read a compressed table") + kInline;
+  switch (origin.format) {
+    case TableFormat::kCsv:
+    case TableFormat::kTsv:
+    case TableFormat::kJson:
+      break;
+    case TableFormat::kNdjson:
+      return std::string("--transforms: Vega reads a JSON array, not one object per line") +
+             kInline;
+    case TableFormat::kDbf:
+      return std::string("--transforms: Vega cannot read a DBF table") + kInline;
+    default:
+      return std::string(
+                 "--transforms reads CSV files only (and JSON arrays); Vega cannot read "
+                 "this table") +
+             kInline;
+  }
+  if (!origin.regular_file)
+    return std::string(
+               "--transforms: Vega reads the table by its name, and this is no regular file") +
+           kInline;
+  return {};
+}
+
 int export_transforms(const ExportOptions& o, Streams io) {
   GraphForm record;
   struct stat form_status;
@@ -85,25 +113,23 @@ int export_transforms(const ExportOptions& o, Streams io) {
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
-    SourceOptions options;
-    options.table = o.table;
-    options.query = o.query;
     std::string problem;
-    source = open_table(o.data, options, problem);
+    TableOrigin origin;
+    source = open_table(o.data, source_options(o), problem, &origin);
     if (!source) {
       io.err.report(o.data, problem);
       return 1;
     }
-    // Vega reads the file again by its name: a pipe would be gone.
-    struct stat data_status;
-    reader = source->csv_reader();
-    if (reader == nullptr || stat(o.data.c_str(), &data_status) != 0 ||
-        !S_ISREG(data_status.st_mode)) {
-      io.err.report(o.data, "--transforms reads CSV files only; Vega cannot read this table");
+    // Vega reads the file again by its name (a pipe would be gone), and reads CSV, TSV
+    // and JSON arrays, uncompressed.
+    if (std::string refusal = transforms_refusal(origin); !refusal.empty()) {
+      io.err.report(o.data, refusal);
       return 1;
     }
+    reader = source->csv_reader();
     columns = source->columns();
-    data = table_data(o.data, reader->separator(), columns);
+    data = reader != nullptr ? table_data(o.data, reader->separator(), columns)
+                             : json_table_data(o.data, columns);
   }
   TransformsChart chart;
   std::string error;
@@ -123,11 +149,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
 }
 
 int export_inline(const ExportOptions& o, Streams io) {
-  SourceOptions options;
-  options.table = o.table;
-  options.query = o.query;
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;

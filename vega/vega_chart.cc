@@ -368,8 +368,11 @@ bool transforms_chart(const GraphRequest& request, const chart::ChartInput& look
   return error.empty();
 }
 
-VegaJson table_data(const std::string& url, char separator,
-                    const std::vector<std::string>& columns) {
+namespace {
+
+// The data read from url in the format type, every column parsed as a string.
+VegaJson url_data(const std::string& url, const char* type,
+                  const std::vector<std::string>& columns) {
   Json parse = Json::object();
   // Vega-Lite reads '.' and '[' in a field name as a path unless escaped.
   for (const std::string& c : columns) {
@@ -380,8 +383,18 @@ VegaJson table_data(const std::string& url, char separator,
     }
     parse[key] = "string";
   }
-  return {{"url", url},
-          {"format", {{"type", separator == '\t' ? "tsv" : "csv"}, {"parse", parse}}}};
+  return {{"url", url}, {"format", {{"type", type}, {"parse", parse}}}};
+}
+
+}  // namespace
+
+VegaJson table_data(const std::string& url, char separator,
+                    const std::vector<std::string>& columns) {
+  return url_data(url, separator == '\t' ? "tsv" : "csv", columns);
+}
+
+VegaJson json_table_data(const std::string& url, const std::vector<std::string>& columns) {
+  return url_data(url, "json", columns);
 }
 
 VegaJson bound_table() { return {{"name", "table"}}; }
