@@ -92,11 +92,13 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--format|--help|--output|--query|--separator|--strict|--table
+--data|--data-format|--format|--help|--output|--query|--separator|--strict|--table
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
 csv|json
+grf|render|SALES.GRF|--data-format|
+csv|dbf|json|ndjson|sqlite|tsv
 grf|data|SALES.GRF|-o|n
 notes.txt
 grf|render|SALES.GRF|-o|
@@ -106,7 +108,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--help|--inline|--output|--query|--table|--transforms
+--data|--data-format|--help|--inline|--output|--query|--table|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|
