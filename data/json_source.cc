@@ -125,7 +125,17 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
   marks_.clear();
   rewritten_.clear();
   for (;;) {
-    // Blanks between values.
+    // A byte-order mark at the start, then blanks between values.
+    if (number_ == 0 && state_ == kOpen && !bom_checked_) {
+      if (end_ - begin_ < 3 && !at_end_) {
+        if (!fill(error)) return kError;
+        continue;
+      }
+      bom_checked_ = true;
+      if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with("\xef\xbb\xbf")) {
+        begin_ += 3;
+      }
+    }
     std::size_t i = begin_;
     while (i < end_ && (lines_ ? buffer_[i] == ' ' || buffer_[i] == '\t' || buffer_[i] == '\r'
                                : is_blank(buffer_[i]))) {

@@ -46,6 +46,7 @@ class JsonObjects {
   bool at_end_ = false;
   enum State { kOpen, kFirst, kAfter, kElement, kClosed } state_ = kOpen;
   long number_ = 0;  // the objects read so far, or the lines
+  bool bom_checked_ = false;
   std::vector<bool> marks_;
   std::vector<std::size_t> rewritten_;  // where this object's marks were written, from its start
 };

@@ -1,0 +1,20 @@
+// DBF tables for the tests, written through shapelib as any program that writes them does.
+#pragma once
+
+#include <shapefil.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DbfField {
+  std::string name;
+  char type;  // the native type: C, N, F, D, L, M...
+  int width = 10;
+  int decimals = 0;
+};
+
+// The bytes of a DBF table with the fields, its records written by write (through
+// DBFWrite*), or empty when shapelib fails.
+std::string dbf_bytes(const std::vector<DbfField>& fields,
+                      const std::function<void(DBFHandle)>& write);
