@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
-#include <zstd.h>
 
 #include <fstream>
 #include <string>
 
 #include "data/json_source.h"
-#include "tests/dbf_table.h"
+#include "tests/table_fixtures.h"
 
 namespace {
 
@@ -89,26 +87,6 @@ std::string read_json(const std::string& json, bool lines, bool scan_keys) {
   std::string error;
   if (!source.start(error)) return "open: " + error + "\n";
   return rows(source);
-}
-
-std::string gzip(const std::string& bytes) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, bytes.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string zstd(const std::string& bytes) {
-  std::string out(ZSTD_compressBound(bytes.size()), '\0');
-  out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
-  return out;
 }
 
 TEST(JsonSource, ReadsEachKindOfValue) {
@@ -215,7 +193,7 @@ TEST(DbfSource, ReadsEveryFieldTypeWithBlanks) {
             "record 5: \"\" NULL NULL NULL false NULL\n");
   // The same table from a gzip file, which is copied to a temporary file first; a .DBF
   // name in any case.
-  EXPECT_EQ(read_file("T.DBF.gz", gzip(table)), read_file("t.dbf", table));
+  EXPECT_EQ(read_file("T.DBF.gz", gzip_bytes(table)), read_file("t.dbf", table));
   // The memo field cannot be read, the others can.
   TableFile file("t.dbf", table);
   std::string error;
@@ -248,15 +226,16 @@ TEST(DbfSource, RefusesADamagedHeaderOrTooManyRecords) {
 TEST(OpenTable, DecompressesAndRefuses) {
   const std::string csv = "A,B\n1,x\n2,y\n";
   const std::string want = read_file("t.csv", csv);
-  EXPECT_EQ(read_file("t.csv.gz", gzip(csv)), want);
-  EXPECT_EQ(read_file("t.csv.gz", gzip(csv) + gzip("3,z\n")),
+  EXPECT_EQ(read_file("t.csv.gz", gzip_bytes(csv)), want);
+  EXPECT_EQ(read_file("t.csv.gz", gzip_bytes(csv) + gzip_bytes("3,z\n")),
             want.substr(0, want.size()) + "line 4: 3 \"z\"\n");
-  EXPECT_EQ(read_file("t.zst", zstd(csv)), want);
-  EXPECT_EQ(read_file("t.tsv.zst", zstd("A\tB\n1\tx\n")), "A;B;\nline 2: 1 \"x\"\n");
-  EXPECT_EQ(read_file("t.gz", gzip(csv).substr(0, 20)), "open: the gzip data ends too early\n");
-  EXPECT_EQ(read_file("t.gz", gzip(gzip(csv))),
+  EXPECT_EQ(read_file("t.zst", zstd_bytes(csv)), want);
+  EXPECT_EQ(read_file("t.tsv.zst", zstd_bytes("A\tB\n1\tx\n")), "A;B;\nline 2: 1 \"x\"\n");
+  EXPECT_EQ(read_file("t.gz", gzip_bytes(csv).substr(0, 20)),
+            "open: the gzip data ends too early\n");
+  EXPECT_EQ(read_file("t.gz", gzip_bytes(gzip_bytes(csv))),
             "open: is compressed twice; decompress it once first\n");
-  EXPECT_EQ(read_file("t.ndjson.gz", gzip("{\"A\": 1}\n")), "A;\nline 1: 1\n");
+  EXPECT_EQ(read_file("t.ndjson.gz", gzip_bytes("{\"A\": 1}\n")), "A;\nline 1: 1\n");
   EXPECT_EQ(read_file("t.xlsx", "PK\x03\x04rest"),
             "open: is a zip archive (as spreadsheets are), which is not read: save the sheet as "
             "CSV, or unpack the table\n");

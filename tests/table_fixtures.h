@@ -1,4 +1,5 @@
-// DBF tables for the tests, written through shapelib as any program that writes them does.
+// Tables the tests make: DBF tables written through shapelib as any program that writes
+// them does, and bytes compressed through zlib and libzstd.
 #pragma once
 
 #include <shapefil.h>
@@ -18,3 +19,7 @@ struct DbfField {
 // DBFWrite*), or empty when shapelib fails.
 std::string dbf_bytes(const std::vector<DbfField>& fields,
                       const std::function<void(DBFHandle)>& write);
+
+// The bytes as one gzip member, and as one zstd frame.
+std::string gzip_bytes(const std::string& bytes);
+std::string zstd_bytes(const std::string& bytes);
