@@ -241,10 +241,11 @@ struct JsonSource::Handler {
   std::vector<nlohmann::ordered_json*> stack;
   std::vector<std::string> nested_keys;
 
-  void put(Value v, const std::string* text = nullptr) {
+  void put(Value v, const std::string* text = nullptr, bool is_nested = false) {
     auto found = source.index_.find(current);
     if (found == source.index_.end()) return;
     auto c = static_cast<std::size_t>(found->second);
+    source.nested_[c] = is_nested;
     if (text != nullptr) {
       source.texts_[c] = *text;
       v = Value::of_text(source.texts_[c]);
@@ -298,7 +299,7 @@ struct JsonSource::Handler {
     if (stack.empty()) {
       std::string text =
           nested.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-      put(Value{}, &text);
+      put(Value{}, &text, true);
     }
     return true;
   }
@@ -352,6 +353,7 @@ JsonSource::~JsonSource() = default;
 bool JsonSource::parse(std::string_view object, bool keys_only, std::string& error) {
   if (!keys_only) {
     for (Value& v : values_) v = Value::missing(Missing::kNull);
+    nested_.assign(values_.size(), false);
   }
   Handler h(*this, keys_only, objects_->beyond_range());
   if (nlohmann::ordered_json::sax_parse(object.begin(), object.end(), &h) && h.error.empty()) {

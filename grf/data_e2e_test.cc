@@ -712,7 +712,17 @@ TEST(GrfData, RenderAndExportTakeEverySource) {
   EXPECT_NE(json.out.find("\"url\": \"t.json\",\n    \"format\": {\n      \"type\": \"json\""),
             std::string::npos)
       << json.out;
+  box.add(e2e::file("flags.json",
+                    "[{\"REGION\": \"a\", \"COST\": 1, \"MONTH\": 1},\n"
+                    " {\"REGION\": \"b\", \"COST\": true, \"MONTH\": 1}]"));
+  box.add(e2e::file("t.ndjson", kNdjsonTable));
   const std::pair<std::string, std::string> refused[] = {
+      {"flags.json",
+       "flags.json: object 2: COST holds a logical, which Vega reads as a text; give "
+       "--inline to embed the numbers instead\n"},
+      {"t.ndjson",
+       "t.ndjson: --transforms: Vega reads a JSON array, not one object per line; "
+       "give --inline to embed the numbers instead\n"},
       {"t.dbf",
        "t.dbf: --transforms: Vega cannot read a DBF table; give --inline to embed the "
        "numbers instead\n"},
