@@ -5,18 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 // shapelib opens files by name, and changes the name's extension first: the descriptor
 // travels in the name ("7" opens as "7.dbf"), and any other file it asks for (the code
 // page's ".cpg") is not there.
+// Reads go through a block of the file, so that a record costs no system call.
 struct HookFile {
   int fd;
-  SAOffset position;
+  SAOffset position = 0;
+  std::vector<char> block = {};
+  SAOffset block_start = 0;  // where the block's bytes are in the file
 };
+
+constexpr std::size_t kDbfBlock = std::size_t{1} << 20;
 
 HookFile* hook_file(SAFile f) { return reinterpret_cast<HookFile*>(f); }
 
@@ -25,20 +32,36 @@ SAFile hook_open(const char* name, const char* access) {
   char* end = nullptr;
   long fd = std::strtol(name, &end, 10);
   if (end == name || std::strcmp(end, ".dbf") != 0 || fd < 0) return nullptr;
-  return reinterpret_cast<SAFile>(new HookFile{static_cast<int>(fd), 0});
+  return reinterpret_cast<SAFile>(new HookFile{static_cast<int>(fd)});
+}
+
+// Fills the block with the file's bytes from start on; false when none can be read.
+bool fill_block(HookFile& file, SAOffset start, std::size_t size) {
+  file.block.resize(size);
+  file.block_start = start;
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n =
+        pread(file.fd, file.block.data() + got, size - got, static_cast<off_t>(start + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  file.block.resize(got);
+  return got > 0;
 }
 
 SAOffset hook_read(void* p, SAOffset size, SAOffset count, SAFile f) {
   HookFile* file = hook_file(f);
-  if (size == 0) return 0;
-  SAOffset want = size * count, got = 0;
-  while (got < want) {
-    ssize_t n = pread(file->fd, static_cast<char*>(p) + got, want - got,
-                      static_cast<off_t>(file->position + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<SAOffset>(n);
+  if (size == 0 || count > static_cast<SAOffset>(-1) / size) return 0;
+  SAOffset want = size * count;
+  SAOffset end = file->block_start + file->block.size();
+  if (file->position < file->block_start || file->position + want > end) {
+    if (!fill_block(*file, file->position, std::max<std::size_t>(kDbfBlock, want))) return 0;
+    end = file->block_start + file->block.size();
   }
+  SAOffset got = std::min(want, end - file->position);
+  std::memcpy(p, file->block.data() + (file->position - file->block_start), got);
   file->position += got;
   return got / size;
 }

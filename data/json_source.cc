@@ -235,6 +235,7 @@ struct JsonSource::Handler {
   std::size_t mark = 0;
   int depth = 0;
   std::string current;  // the key at depth 1 whose value comes next
+  std::size_t next_column = 0;
   std::string error;
   // A nested value being built, and where its keys go.
   nlohmann::ordered_json nested;
@@ -242,9 +243,15 @@ struct JsonSource::Handler {
   std::vector<std::string> nested_keys;
 
   void put(Value v, const std::string* text = nullptr, bool is_nested = false) {
-    auto found = source.index_.find(current);
-    if (found == source.index_.end()) return;
-    auto c = static_cast<std::size_t>(found->second);
+    // Objects mostly hold their keys in the same order: the column after the last one
+    // is tried first.
+    std::size_t c = next_column;
+    if (c >= source.columns_.size() || source.columns_[c] != current) {
+      auto found = source.index_.find(current);
+      if (found == source.index_.end()) return;
+      c = static_cast<std::size_t>(found->second);
+    }
+    next_column = c + 1;
     source.nested_[c] = is_nested;
     if (text != nullptr) {
       source.texts_[c] = *text;
@@ -345,6 +352,39 @@ struct JsonSource::Handler {
   }
 };
 
+void JsonSource::add_keys(std::string_view object) {
+  // The strings at depth 1 that a colon follows; the rows' parse checks the rest.
+  int depth = 0;
+  for (std::size_t i = 0; i < object.size(); ++i) {
+    char c = object[i];
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (c == '"') {
+      std::size_t start = i;
+      bool escaped = false;
+      for (++i; i < object.size() && object[i] != '"'; ++i) {
+        if (object[i] == '\\') {
+          escaped = true;
+          ++i;
+        }
+      }
+      if (i >= object.size() || depth != 1) continue;
+      std::size_t after = object.find_first_not_of(" \t\r\n", i + 1);
+      if (after == std::string_view::npos || object[after] != ':') continue;
+      std::string key(object.substr(start + 1, i - start - 1));
+      if (escaped) {
+        nlohmann::ordered_json decoded =
+            nlohmann::ordered_json::parse(object.substr(start, i - start + 1), nullptr, false);
+        if (!decoded.is_string()) continue;
+        key = decoded.get<std::string>();
+      }
+      if (index_.emplace(key, static_cast<int>(columns_.size())).second) columns_.push_back(key);
+    }
+  }
+}
+
 JsonSource::JsonSource(Opener opener, bool lines, bool scan_keys)
     : opener_(std::move(opener)), lines_(lines), scan_keys_(scan_keys) {}
 
@@ -369,10 +409,16 @@ bool JsonSource::start(std::string& error) {
   if (!input_) return false;
   objects_ = std::make_unique<JsonObjects>(*input_, lines_);
   std::string_view object;
-  for (;;) {
+  // The first object is parsed whole, so that a table that is no array of objects is told
+  // by its first bytes; the later ones' keys are gathered, their values parsed as rows.
+  for (long n = 0;; ++n) {
     JsonObjects::Status s = objects_->next(object, error);
     if (s == JsonObjects::kError) return false;
     if (s == JsonObjects::kEnd) break;
+    if (n > 0) {
+      add_keys(object);
+      continue;
+    }
     if (!parse(object, true, error)) return false;
     if (!scan_keys_) {
       first_pending_ = true;

@@ -79,6 +79,8 @@ class JsonSource : public TableSource {
 
  private:
   bool parse(std::string_view object, bool keys_only, std::string& error);
+  // Adds the object's keys not yet seen to the columns.
+  void add_keys(std::string_view object);
 
   Opener opener_;
   bool lines_;

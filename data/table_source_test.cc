@@ -140,9 +140,11 @@ TEST(JsonSource, SaysWhatItExpects) {
            expects + "\n"},
       {"[1, 2]", false, "open: object 1: not an object; " + expects + "\n"},
       {"[{\"a\": 1} {\"a\": 2}]", false,
-       "open: after object 1: neither a comma nor the array's end; " + expects + "\n"},
-      {"[{\"a\": 1}", false, "open: the array ends too early; " + expects + "\n"},
-      {"[{\"a\": 1}] x", false, "open: more after the array's end; " + expects + "\n"},
+       "a;\nobject 1: 1\nerror: after object 1: neither a comma nor the array's end; " + expects +
+           "\n"},
+      {"[{\"a\": 1}", false, "a;\nobject 1: 1\nerror: the array ends too early; " + expects + "\n"},
+      {"[{\"a\": 1}] x", false,
+       "a;\nobject 1: 1\nerror: more after the array's end; " + expects + "\n"},
       {"[{\"a\": [1}]", false,
        "open: object 1: syntax error while parsing array - unexpected '}'; expected ']'\n"},
       {"[{\"a\": \"\xff\"}]", false,
@@ -152,7 +154,12 @@ TEST(JsonSource, SaysWhatItExpects) {
        "open: object 1: nested deeper than 512 levels\n"},
       {"[\"a\"]", true, "open: line 1: not an object; " + expects + "\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, true), c.want) << c.json;
+  // Read as from standard input, so that the first object is parsed before any row.
+  for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, false), c.want) << c.json;
+  // A file's keys are gathered first; what is wrong is met with the rows.
+  EXPECT_EQ(read_json("[{\"a\": 1}, {\"b\": tru}]", false, true),
+            "a;b;\nobject 1: 1 NULL\nerror: object 2: syntax error while parsing value - invalid "
+            "literal; last read: '\"b\": tru}'\n");
 }
 
 TEST(DbfSource, ReadsEveryFieldTypeWithBlanks) {
