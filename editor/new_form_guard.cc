@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace editor {
+
 namespace {
 
 // Every signal whose default action ends the process and that can be caught, but for the
@@ -93,3 +95,5 @@ HandledSignalsBlocked::HandledSignalsBlocked() {
 }
 
 HandledSignalsBlocked::~HandledSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace editor

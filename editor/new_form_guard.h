@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace editor {
+
 // The file this run created, from its creation until the save. One run at a time.
 class NewFormGuard {
  public:
@@ -38,3 +40,5 @@ class HandledSignalsBlocked {
  private:
   sigset_t old_;
 };
+
+}  // namespace editor

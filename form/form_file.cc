@@ -13,6 +13,12 @@
 #include "io/ascii_case.h"
 #include "io/fd_io.h"
 
+using io::read_up_to;
+using io::same_without_case;
+using io::write_all;
+
+namespace form {
+
 namespace {
 
 std::string directory_part(const std::string& name) {
@@ -185,3 +191,5 @@ FormOutcome FormFile::close() {
   if (fd >= 0 && ::close(fd) != 0) return failed(FormStatus::kWriteFailed, errno);
   return {};
 }
+
+}  // namespace form

@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct CheckOptions {
@@ -24,3 +26,5 @@ int run_check_command(const CheckOptions& o, Streams io) {
 constinit const Command kCheckCommand =
     command_entry<CheckOptions, add_check_options, run_check_command>(
         "check", "Report every problem of each form on standard error; change nothing");
+
+}  // namespace grf

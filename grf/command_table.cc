@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+namespace grf {
+
 std::span<const Command* const> grf_commands() {
   static constexpr const Command* kCommands[] = {
       &kShowCommand, &kJsonCommand,   &kCheckCommand,  &kUpgradeCommand,
@@ -31,3 +33,5 @@ CLI::App* add_command(CLI::App& app, const Command& command, std::any& options) 
 CLI::Option* add_forms(CLI::App& command, std::vector<std::string>& forms) {
   return command.add_option("FORM", forms, "Graph form files, paths used as given")->required();
 }
+
+}  // namespace grf

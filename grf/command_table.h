@@ -16,6 +16,8 @@ class App;
 class Option;
 }  // namespace CLI
 
+namespace grf {
+
 struct Command {
   std::string_view name;
   std::string_view summary;
@@ -63,3 +65,5 @@ extern const Command kPreviewCommand;
 extern const Command kDataCommand;
 extern const Command kRenderCommand;
 extern const Command kExportCommand;
+
+}  // namespace grf

@@ -16,6 +16,18 @@
 #include "grf/show.h"
 #include "io/fd_io.h"
 
+using console::type_name_entry;
+using form::Access;
+using form::FormFile;
+using form::FormOutcome;
+using form::GraphForm;
+using form::kFormSize;
+using form::make_ready_to_save;
+using form::may_be_written;
+using io::read_up_to;
+
+namespace grf {
+
 namespace {
 
 // Runs the action on every form; one failing form does not stop the others.
@@ -192,3 +204,5 @@ int run_preview(const std::string& form, const std::string& out_path, Streams io
   }
   return write_file(out_path, p.svg, io.err) ? 0 : 1;
 }
+
+}  // namespace grf

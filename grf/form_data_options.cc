@@ -3,6 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
+using data::SourceOptions;
+
+namespace grf {
+
 namespace {
 
 // The separator as given: one character, or "\t" for a tab; 0 when none was given.
@@ -51,3 +55,5 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 SourceOptions source_options(const FormDataOptions& o) {
   return {separator_of(o.separator), o.table, o.query};
 }
+
+}  // namespace grf

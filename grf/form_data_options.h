@@ -11,6 +11,8 @@ namespace CLI {
 class App;
 }
 
+namespace grf {
+
 // The form, its data and where the output goes, as the command line gave them. A command
 // that takes no --separator or --strict leaves them at their defaults.
 struct FormDataOptions {
@@ -40,4 +42,6 @@ void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules
                         const std::function<void()>& own_options = {});
 
 // How to open the data the options name.
-SourceOptions source_options(const FormDataOptions& options);
+data::SourceOptions source_options(const FormDataOptions& options);
+
+}  // namespace grf

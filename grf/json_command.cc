@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct JsonOptions {
@@ -22,3 +24,5 @@ int run_json_command(const JsonOptions& o, Streams io) { return run_json(o.forms
 constinit const Command kJsonCommand =
     command_entry<JsonOptions, add_json_options, run_json_command>(
         "json", "Print each form as one JSON object per line");
+
+}  // namespace grf

@@ -5,6 +5,14 @@
 
 #include "grf/check.h"
 
+using form::Access;
+using form::FormFile;
+using form::FormOutcome;
+using form::FormStatus;
+using form::GraphForm;
+
+namespace grf {
+
 std::string failure(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -58,3 +66,5 @@ bool write_and_close(FormFile& file, const GraphForm& record, const std::string&
   err.report(path, failure("cannot write", written.error));
   return false;
 }
+
+}  // namespace grf

@@ -9,6 +9,8 @@
 
 #include "grf/load.h"
 
+namespace grf {
+
 ReplacingFile::~ReplacingFile() {
   if (fd_ >= 0) close(fd_);
   if (!temp_.empty()) unlink(temp_.c_str());
@@ -53,3 +55,5 @@ bool ReplacingFile::commit(Output& err) {
   temp_.clear();
   return true;
 }
+
+}  // namespace grf

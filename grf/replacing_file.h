@@ -7,6 +7,8 @@
 
 #include "grf/output.h"
 
+namespace grf {
+
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -29,3 +31,5 @@ class ReplacingFile {
   int fd_ = -1;
   std::unique_ptr<Output> out_;
 };
+
+}  // namespace grf

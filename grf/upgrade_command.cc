@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct UpgradeOptions {
@@ -24,3 +26,5 @@ int run_upgrade_command(const UpgradeOptions& o, Streams io) {
 constinit const Command kUpgradeCommand =
     command_entry<UpgradeOptions, add_upgrade_options, run_upgrade_command>(
         "upgrade", "Convert 705-byte forms to the 768-byte layout in place");
+
+}  // namespace grf
