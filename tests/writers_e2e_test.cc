@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -75,15 +76,11 @@ e2e::RunResult run_injected(const e2e::Sandbox& box, const Writer& w, const std:
   return box.run(kStrace, injected(fault, w.binary, w.args), w.input, w.options);
 }
 
-const std::string kOld = e2e::old_layout(Form()
-                                             .type(3)
-                                             .expr(1, "MONTH")
-                                             .expr(2, "AMOUNT")
-                                             .title(1, "Monthly sales")
-                                             .title(2, "All regions")
-                                             .y_count(1));
-const std::string kSales = "MONTH,AMOUNT\nJan,3\nFeb,5\n";
 const std::string kLineForm = Form().type(3).expr(1, "MONTH").expr(2, "AMOUNT").y_count(1);
+// An old form whose save changes most of its bytes: its texts move and its colours change.
+const std::string kOld = e2e::old_layout(
+    Form().type(3).expr(1, "MONTH").expr(2, "AMOUNT").title(1, "Monthly sales").y_count(1));
+const std::string kSales = "MONTH,AMOUNT\nJan,3\nFeb,5\n";
 
 // ---------------------------------------------------------------------------------------
 // Forms saved in place.
@@ -103,13 +100,17 @@ TEST(WritersSignals, AnOldFormSavedUnderASignalIsTheOldOrTheWholeNewRecord) {
     const Files saved = reference_files(w, before);
     ASSERT_EQ(saved.at("OLD.GRF").size(), 768u);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-      for (const char* at : {"pwrite64", "fsync"}) {
+      // A second write of the record, were there one, is a moment with half a record.
+      for (const char* at : {"pwrite64:when=1", "pwrite64:when=2", "fsync:when=1"}) {
         SCOPED_TRACE(w.name + ", " + strsignal(sig) + " at " + at);
         e2e::Sandbox box;
         for (const e2e::Entry& e : before) box.add(e);
-        e2e::RunResult r =
-            run_injected(box, w, std::string(at) + ":signal=" + sigabbrev_np(sig) + ":when=1");
-        EXPECT_EQ(r.signal, sig);
+        std::string fault = at;
+        fault.insert(fault.find(':'), std::string(":signal=") + sigabbrev_np(sig));
+        e2e::RunResult r = run_injected(box, w, fault);
+        if (fault.find("when=2") == std::string::npos) {
+          EXPECT_EQ(r.signal, sig);
+        }
         Files got = box.snapshot();
         if (sig == SIGKILL && got.at("OLD.GRF") == kOld) continue;
         EXPECT_EQ(got, saved);
@@ -473,16 +474,21 @@ TEST(WritersOutput, AFifoIsWrittenDirectly) {
     for (const e2e::Entry& e : kInputs) box.add(e);
     box.add(e2e::fifo("fifo"));
     std::string read;
+    // The reader waits (at most 10 s at a time) for a writer, then reads to the end.
     std::thread reader([&] {
-      int fd = open((box.dir() + "/fifo").c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = open((box.dir() + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       char buf[65536];
-      for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;) read.append(buf, n);
+      for (pollfd p{fd, POLLIN, 0}; fd >= 0 && poll(&p, 1, 10000) > 0;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+          read.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EAGAIN) {
+          break;
+        }
+      }
       if (fd >= 0) close(fd);
     });
     e2e::RunResult r = box.run(w.binary, w.args, "", {.timeout_seconds = 10});
-    // A reader still waiting for a writer (the run failed first) gets the end of the file.
-    int writer = open((box.dir() + "/fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer >= 0) close(writer);
     reader.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read, output_of(w));
