@@ -133,7 +133,7 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
       return true;
     }
     // The editor's open-and-save: the conversion read_record made, the y_count its
-    // editing pass derives, the durable write that grows the file first.
+    // editing pass derives, the save that checks the name and writes the whole record at once.
     set_y_count(record, derive_y_count(record));
     if (!write_and_close(file, record, path, io.err)) return false;
     io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
