@@ -38,11 +38,15 @@ const std::string kStrace = GRFEDIT_STRACE;
     GTEST_SKIP() << "needs root (for other users' files, devices and dropping privileges)"; \
   }
 
+// A sanitizer build's leak check cannot run under ptrace: the traced runs go without it.
+const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
+
 // The words that run binary under strace with one fault injected (strace's own lines go
 // nowhere); strace ends as its tracee ends, by the same signal.
 std::vector<std::string> injected(const std::string& fault, const std::string& binary,
                                   const std::vector<std::string>& args) {
-  std::vector<std::string> words = {"-qq", "-o", "/dev/null", "-e", "inject=" + fault, binary};
+  std::vector<std::string> words = {"-qq",       "-E", kNoLeakCheck,      "-o",
+                                    "/dev/null", "-e", "inject=" + fault, binary};
   words.insert(words.end(), args.begin(), args.end());
   return words;
 }
@@ -154,7 +158,7 @@ Paused paused_at(const e2e::Sandbox& box, const std::string& at,
                  const std::vector<std::string>& args, std::function<void()> meanwhile,
                  e2e::RunOptions options = {}) {
   const std::string trace = box.dir() + "/../trace";
-  Paused p{{"-qq", "-o", trace, "-e", "trace=" + at, "-e", "signal=STOP", "-e",
+  Paused p{{"-qq", "-E", kNoLeakCheck, "-o", trace, "-e", "trace=" + at, "-e", "signal=STOP", "-e",
             "inject=" + at + ":signal=STOP:when=1", kGrf},
            options};
   p.words.insert(p.words.end(), args.begin(), args.end());
@@ -593,8 +597,8 @@ std::vector<std::string> calls_of(const Writer& w) {
   e2e::Sandbox box;
   for (const e2e::Entry& e : kInputs) box.add(e);
   const std::string trace = box.dir() + "/../trace";
-  std::vector<std::string> args = {"-qq",   "-o", trace, "-e", "trace=pwrite64,fsync,rename,openat",
-                                   w.binary};
+  std::vector<std::string> args = {
+      "-qq", "-E", kNoLeakCheck, "-o", trace, "-e", "trace=pwrite64,fsync,rename,openat", w.binary};
   args.insert(args.end(), w.args.begin(), w.args.end());
   e2e::RunResult r = box.run(kStrace, args, w.input);
   EXPECT_EQ(r.status, 0) << r.err;
