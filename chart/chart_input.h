@@ -15,7 +15,24 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// The colour as SVG and CSS write it: "#RRGGBB", upper-case.
+inline std::string rgb_hex(Rgb c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (std::uint8_t part : {c.r, c.g, c.b}) {
+    out += kHex[part >> 4];
+    out += kHex[part & 15];
+  }
+  return out;
+}
+
 enum class Kind { bar, pie, line, scatter, step, regression };
+
+// Whether the kind draws points on two value axes (scatter, regression) rather than
+// categories.
+constexpr bool rows_are_points(Kind kind) {
+  return kind == Kind::scatter || kind == Kind::regression;
+}
 
 // A value that may be missing (a gap).
 using Value = std::optional<double>;

@@ -266,7 +266,7 @@ class Builder {
 
   // ---- Graphs with axes ---------------------------------------------------------------
 
-  bool points_kind() const { return in_.kind == Kind::scatter || in_.kind == Kind::regression; }
+  bool points_kind() const { return rows_are_points(in_.kind); }
 
   std::vector<LegendEntry> series_entries(const ChartInput& in) const {
     std::vector<LegendEntry> entries;

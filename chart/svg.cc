@@ -31,12 +31,7 @@ class Writer {
     return *this;
   }
   Writer& operator<<(Rgb c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += '#';
-    for (std::uint8_t part : {c.r, c.g, c.b}) {
-      out += kHex[part >> 4];
-      out += kHex[part & 15];
-    }
+    out += rgb_hex(c);
     return *this;
   }
   Writer& operator<<(Paint p) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "io/utf8.h"
+
 namespace chart {
 namespace {
 
@@ -15,58 +17,8 @@ struct FontMetrics {
 };
 #include "chart/dejavu_widths.inc"
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = kReplacementCharacter;
 constexpr std::string_view kEllipsis = "\u2026";
-
-// Decodes one code point at s[i], moving i past it; kReplacement for a byte that does not
-// start a valid sequence (which then counts as one byte).
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  if (length == 0 || c > 0xF4 || i + length > s.size()) {
-    ++i;
-    return kReplacement;
-  }
-  char32_t cp = c & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    unsigned char t = byte(i + k);
-    if ((t & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = cp << 6 | (t & 0x3F);
-  }
-  static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLowest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += length;
-  return cp;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 int advance_units(const FontMetrics& font, char32_t cp) {
   if (cp < 256) return font.advance[cp];
@@ -95,7 +47,7 @@ std::vector<std::string> words_within(std::string_view text, double max_width, d
       std::size_t cut = 0, k = 0;
       double width = 0;
       while (k < word.size()) {
-        width += char_width(next_code_point(word, k), size, bold);
+        width += char_width(utf8_decode(word, k), size, bold);
         if (cut > 0 && width > max_width) break;
         cut = k;
       }
@@ -129,7 +81,7 @@ std::string clean_text(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    char32_t cp = next_code_point(utf8, i);
+    char32_t cp = utf8_decode(utf8, i);
     if (cp == '\t' || cp == '\n' || cp == '\r') {
       cp = ' ';
     } else if (cp < 0x20) {
@@ -145,7 +97,7 @@ bool valid_utf8(std::string_view bytes) {
   while (i < bytes.size()) {
     std::size_t at = i;
     // A real U+FFFD takes three bytes; a refused byte is passed over alone.
-    if (next_code_point(bytes, i) == kReplacement && i - at != 3) return false;
+    if (utf8_decode(bytes, i) == kReplacement && i - at != 3) return false;
   }
   return true;
 }
@@ -154,7 +106,7 @@ double text_width(std::string_view utf8, double size, bool bold) {
   const FontMetrics& font = bold ? kDejaVuSansBold : kDejaVuSans;
   long units = 0;
   std::size_t i = 0;
-  while (i < utf8.size()) units += advance_units(font, next_code_point(utf8, i));
+  while (i < utf8.size()) units += advance_units(font, utf8_decode(utf8, i));
   return static_cast<double>(units) * size / font.units_per_em;
 }
 
@@ -168,7 +120,7 @@ std::string shorten(std::string_view utf8, double max_width, double size, bool b
   std::size_t cut = 0, i = 0;
   double width = 0;
   while (i < utf8.size()) {
-    width += char_width(next_code_point(utf8, i), size, bold);
+    width += char_width(utf8_decode(utf8, i), size, bold);
     if (width > room) break;
     cut = i;
   }

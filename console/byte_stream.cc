@@ -6,14 +6,6 @@
 
 #include "io/fd_io.h"
 
-namespace {
-
-// Output that a long scripted run piles up between reads is written out in pieces of
-// about this size.
-constexpr std::size_t kFlushAt = 64 * 1024;
-
-}  // namespace
-
 bool FdSource::fill() {
   if (!probed_) {
     probed_ = true;
@@ -37,15 +29,4 @@ void FdSource::give_back() {
     lseek(fd_, -static_cast<off_t>(end_ - pos_), SEEK_CUR);
     pos_ = end_;
   }
-}
-
-void FdSink::write(std::string_view bytes) {
-  if (broken_) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt) flush();
-}
-
-void FdSink::flush() {
-  if (!broken_ && !write_all(fd_, buffer_.data(), buffer_.size())) broken_ = true;
-  buffer_.clear();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/buffered_writer.h"
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -51,14 +53,12 @@ class FdSource : public ByteSource {
 // written (closed, broken pipe) drops what it is given, so the dialogue goes on without it.
 class FdSink : public ByteSink {
  public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override;
-  void flush() override;
+  explicit FdSink(int fd) : out_(fd) {}
+  void write(std::string_view bytes) override { out_.put(bytes); }
+  void flush() override { out_.flush(); }
 
  private:
-  int fd_;
-  bool broken_ = false;
-  std::string buffer_;
+  BufferedWriter out_;
 };
 
 class StringSource : public ByteSource {

@@ -10,6 +10,12 @@
 enum class Msg : int {
   kNone = 0,           // the table's unused first entry: the empty text
   kFirstTypeName = 1,  // "Bar Graph" .. "Regress Line" are entries 1..6
+  kBarGraphName = 1,
+  kPieChartName = 2,
+  kLineGraphName = 3,
+  kScatterPlotName = 4,
+  kStepGraphName = 5,
+  kRegressLineName = 6,
   kEnterFormName = 8,
   kBadInput = 10,
   kCurrentSlices = 11,

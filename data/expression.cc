@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/ascii_case.h"
+
 using Op = ExpressionOp;
 
 struct Expression::Node {
@@ -41,16 +43,6 @@ constexpr Function kFunctions[] = {
     {"MIN", Op::kMin, 2, 2},       {"MAX", Op::kMax, 2, 2},     {"IIF", Op::kIif, 3, 3},
     {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
 };
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -169,11 +161,11 @@ class Parser {
       while (j < src_.size() && is_name_char(src_[j])) ++j;
       std::string_view word = src_.substr(i, j - i);
       tok_.text = word;
-      if (same_folded(word, "OR")) return single(Tok::kOr, j - i);
-      if (same_folded(word, "AND")) return single(Tok::kAnd, j - i);
-      if (same_folded(word, "NOT")) return single(Tok::kNot, j - i);
-      if (same_folded(word, "TRUE")) return single(Tok::kTrue, j - i);
-      if (same_folded(word, "FALSE")) return single(Tok::kFalse, j - i);
+      if (same_without_case(word, "OR")) return single(Tok::kOr, j - i);
+      if (same_without_case(word, "AND")) return single(Tok::kAnd, j - i);
+      if (same_without_case(word, "NOT")) return single(Tok::kNot, j - i);
+      if (same_without_case(word, "TRUE")) return single(Tok::kTrue, j - i);
+      if (same_without_case(word, "FALSE")) return single(Tok::kFalse, j - i);
       return single(Tok::kName, j - i);
     }
     if (c == '`' || c == '\'' || c == '"') {
@@ -249,7 +241,7 @@ class Parser {
                                            {"AND", Tok::kAnd},
                                            {"NOT", Tok::kNot}};
       for (const Dotted& d : kDotted) {
-        if (same_folded(word, d.word)) {
+        if (same_without_case(word, d.word)) {
           tok_.kind = d.kind;
           end_ = pos_ = j + 1;
           return true;
@@ -387,7 +379,7 @@ class Parser {
   int parse_call(const Token& name, int depth) {
     const Function* f = nullptr;
     for (const Function& candidate : kFunctions) {
-      if (same_folded(candidate.name, name.text)) f = &candidate;
+      if (same_without_case(candidate.name, name.text)) f = &candidate;
     }
     if (f == nullptr) return fail(name.pos, "unknown function " + std::string(name.text));
     Node n;
@@ -419,7 +411,7 @@ class Parser {
     int found = -1;
     std::string matches;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      if (!same_folded(columns_[i], name.text)) continue;
+      if (!same_without_case(columns_[i], name.text)) continue;
       if (found >= 0) {
         return fail(name.pos, "the name " + column_reference(name.text) +
                                   " matches more than one column: " + matches + ", " +
@@ -646,8 +638,7 @@ Value Expression::call(Node& n) {
       std::string_view t = text(0);
       n.text.assign(t);
       for (char& c : n.text) {
-        if (n.op == Op::kUpper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (n.op == Op::kLower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = n.op == Op::kUpper ? ascii_upper(c) : ascii_lower(c);
       }
       return Value::of_text(n.text);
     }
@@ -756,7 +747,7 @@ std::string column_reference(std::string_view column) {
   bool plain = !column.empty() && is_name_start(column[0]);
   for (char c : column) plain = plain && is_name_char(c);
   for (std::string_view word : {"OR", "AND", "NOT", "TRUE", "FALSE"}) {
-    plain = plain && !same_folded(column, word);
+    plain = plain && !same_without_case(column, word);
   }
   if (plain) return std::string(column);
   return "`" + std::string(column) + "`";

@@ -1,7 +1,8 @@
 // What each graph type shows, computed from a table by evaluating the form's expressions
-// row by row: the grouped types keep one sum per category and series, scatter and
-// regression points are handed out as they are computed, and a regression line is fitted
-// from running sums, so nothing holds the rows.
+// row by row and handing their values to the accumulator of the graph's kind
+// (data/accumulator.h): the grouped types keep one sum per category and series, scatter
+// and regression points are handed out as they are computed, and a regression line is
+// fitted from running sums, so nothing holds the rows.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 #include <vector>
 
 #include "data/expression.h"
+#include "data/least_squares.h"
 #include "data/table_source.h"
 
-// Graph type codes, as a form stores them.
+// What is computed for each graph type; grf maps a form's type to it.
 enum class GraphKind : int {
   kBar = 1,
   kPie = 2,
@@ -26,8 +28,19 @@ enum class GraphKind : int {
   kRegression = 6
 };
 
-// "bar", "pie", "line", "scatter", "step", "regression".
-std::string_view graph_kind_name(GraphKind kind);
+// The most slices a pie chart draws: the largest nine and, when there are more, one that
+// gathers the rest.
+constexpr int kMaxPieSlices = 10;
+
+// Whether the kind's rows are points (scatter, regression) rather than grouped by category.
+constexpr bool rows_are_points(GraphKind kind) {
+  return kind == GraphKind::kScatter || kind == GraphKind::kRegression;
+}
+
+// How a kind's rows add up: into sums per category and series (bar, line, step), into
+// points (scatter) and their fits (regression), or into pie slices.
+enum class Accumulation { kGroupedSums, kPoints, kPointsAndFits, kSlices };
+Accumulation accumulation_of(GraphKind kind);
 
 // An expression of the form: its role, as messages name it ("x", "y1", "slices"...), and
 // its text as stored.
@@ -47,6 +60,9 @@ struct GraphRequest {
   std::vector<ExpressionSlot> y;
   // A pie chart's explode expression; the text may be empty.
   ExpressionSlot explode;
+  // The type's name as the output prints it ("bar", "regression"); a text that outlives
+  // the computation.
+  std::string_view type_name;
 };
 
 // A problem that stops the computation; origin says whether the form or the data is to
@@ -75,13 +91,6 @@ struct PieSlice {
   bool exploded = false;
 };
 
-// The least-squares line y = a + b*x of one series, with its r^2 over n points; a, b and
-// r2 are empty with fewer than two points or all at one x, r2 also when every y is equal.
-struct Fit {
-  std::optional<double> a, b, r2;
-  std::uint64_t n = 0;
-};
-
 // A scatter or regression point: x, and one y per series (nothing for a gap).
 struct Point {
   double x = 0;
@@ -90,6 +99,7 @@ struct Point {
 
 struct GraphNumbers {
   GraphKind kind = GraphKind::kBar;
+  std::string_view type_name;       // the request's
   std::vector<std::string> series;  // each series' expression as stored (none for a pie)
   GroupedNumbers grouped;           // bar, line, step
   std::vector<PieSlice> slices;     // pie, in the order they are drawn

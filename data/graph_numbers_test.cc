@@ -34,7 +34,8 @@ class FakeSource : public TableSource {
 GraphRequest request(GraphKind kind, std::string x, std::vector<std::string> y,
                      std::string explode = "") {
   bool pie = kind == GraphKind::kPie;
-  GraphRequest r{kind, {pie ? "slices" : "x", std::move(x)}, {}, {"explode", std::move(explode)}};
+  GraphRequest r{
+      kind, {pie ? "slices" : "x", std::move(x)}, {}, {"explode", std::move(explode)}, {}};
   for (std::size_t i = 0; i < y.size(); ++i) {
     r.y.push_back({pie ? "size" : "y" + std::to_string(i + 1), y[i]});
   }

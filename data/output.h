@@ -1,39 +1,53 @@
-// Writing a graph's numbers as CSV or JSON, through a callback: the grouped types and the
-// pie chart once the rows are read, scatter and regression points as they come.
+// Writing a graph's numbers as CSV or JSON into a buffered writer: the grouped types and
+// the pie chart once the rows are read, scatter and regression points as they come.
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/graph_numbers.h"
+#include "io/buffered_writer.h"
 
 enum class OutputFormat { kCsv, kJson };
 
+// The writer of one format. The text goes to out as it is made, and out writes it in
+// large pieces that end with a point, a slice, a category or a value. What out has not
+// written by finish() is left in it for the caller to flush (or, when the rows fail, to
+// discard).
 class NumbersWriter {
  public:
-  using Write = std::function<void(std::string_view)>;
-
-  // The writer hands its text to write in large pieces, and all of it by finish().
-  NumbersWriter(OutputFormat format, Write write) : format_(format), write_(std::move(write)) {}
+  explicit NumbersWriter(BufferedWriter& out) : out_(out) {}
+  virtual ~NumbersWriter() = default;
+  NumbersWriter(const NumbersWriter&) = delete;
+  NumbersWriter& operator=(const NumbersWriter&) = delete;
 
   // Before the first point, once the kind and series are known (after compiling).
   void begin(const GraphNumbers& numbers);
-  void point(const Point& p);
+  virtual void point(const Point& p) = 0;
   // After the rows are read, with the completed numbers.
   void finish(const GraphNumbers& numbers);
 
- private:
-  void put_number(double n);
-  void put_optional(const std::optional<double>& n);
-  void put_text(std::string_view text);
-  void maybe_flush();
+ protected:
+  // The heading of the points, for scatter and regression graphs.
+  virtual void begin_points(const GraphNumbers& numbers) = 0;
+  // What follows the points: the end of them, and the fits when with_fits.
+  virtual void finish_points(const GraphNumbers& numbers, bool with_fits) = 0;
+  virtual void finish_slices(const GraphNumbers& numbers) = 0;
+  virtual void finish_grouped(const GraphNumbers& numbers) = 0;
 
-  OutputFormat format_;
-  Write write_;
-  std::string buffer_;
-  bool first_point_ = true;
+  void put(std::string_view text) { out_.append(text); }
+  void put_number(double n);
+  // After each point, slice, category or value: out may write what it holds.
+  void end_piece() { out_.flush_when_full(); }
+
+  BufferedWriter& out_;
 };
+
+// The writer of the format, writing to out.
+std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, BufferedWriter& out);
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a CR or an
 // LF; otherwise as it is.

@@ -6,21 +6,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/ascii_case.h"
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equals_folded(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (fold(text[i]) != upper[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -114,8 +106,8 @@ bool value_truth(const Value& v) {
     case Value::kNumber:
       return v.number != 0;
     case Value::kText: {
-      if (equals_folded(v.text, "T") || equals_folded(v.text, "TRUE") ||
-          equals_folded(v.text, "Y") || equals_folded(v.text, "YES")) {
+      if (same_without_case(v.text, "T") || same_without_case(v.text, "TRUE") ||
+          same_without_case(v.text, "Y") || same_without_case(v.text, "YES")) {
         return true;
       }
       double n;

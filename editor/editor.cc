@@ -4,6 +4,7 @@
 #include "console/messages.h"
 #include "console/prompts.h"
 #include "editor/steps.h"
+#include "form/form_edit.h"
 
 namespace {
 
@@ -28,12 +29,13 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when the form was saved or no name was given, 1 when the run\n"
     "failed (its last line says why), 2 for an unknown option.\n";
 
-// One pass of the four steps, with y_count derived between expressions and titles.
+// One pass of the four steps; between expressions and titles the form is made ready to
+// save (its type and y_count settled), as the steps after it read it.
 void editing_pass(EditorRun& run) {
   graph_type_step(run);
   while (values_step(run) == StepResult::kAgain) {
   }
-  set_y_count(run.form, derive_y_count(run.form));
+  make_ready_to_save(run.form);
   while (titles_step(run) == StepResult::kAgain) {
   }
   while (colors_step(run) == StepResult::kAgain) {

@@ -11,15 +11,11 @@ void graph_type_step(EditorRun& run) {
     if (!ask_yes_no()) return;
   }
   say("\n%s\n", {message(Msg::kChooseType)});
-  for (int type = kBarGraph; type <= kRegressLine; ++type) {
-    say("\n%s ...... %s", {number_column(12, type), type_name_entry(type)});
+  for (const GraphTypeInfo& type : kGraphTypes) {
+    say("\n%s ...... %s", {number_column(12, type.code), message(type.name)});
   }
   say("\n");
-  int choice = ask_number(kBarGraph, kRegressLine, message(Msg::kEnterType));
-  if (choice != -1) {
-    form.graph_type = static_cast<std::uint8_t>(choice);
-  } else if (!is_valid_form(form)) {
-    // A new form left without a type becomes a bar graph, so it can be opened again.
-    form.graph_type = kBarGraph;
-  }
+  int choice = ask_number(kFirstGraphType, kLastGraphType, message(Msg::kEnterType));
+  // Left without a choice, a new form keeps no type until it is made ready to save.
+  if (choice != -1) form.graph_type = static_cast<std::uint8_t>(choice);
 }

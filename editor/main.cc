@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include "console/byte_stream.h"
-#include "console/process_setup.h"
 #include "console/prompts.h"
 #include "editor/editor.h"
+#include "io/process_setup.h"
 
 int main(int argc, char** argv) {
   prepare_process();

@@ -9,6 +9,7 @@
 #include "editor/new_form_guard.h"
 #include "form/form_file.h"
 #include "form/graph_form.h"
+#include "form/graph_type.h"
 
 // Everything one run works on, owned by the driver and handed to the steps.
 struct EditorRun {
@@ -21,7 +22,7 @@ struct EditorRun {
   // run's own end, not by this object.
   NewFormGuard new_form;
 
-  bool is_pie_chart() const { return form.graph_type == kPieChart; }
+  bool is_pie_chart() const { return graph_type(form.graph_type).pie; }
 };
 
 // What a repeating step returns: run it again, or go on to the next step.

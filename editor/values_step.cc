@@ -2,6 +2,7 @@
 #include "console/messages.h"
 #include "console/prompts.h"
 #include "editor/steps.h"
+#include "form/form_edit.h"
 #include "form/form_fields.h"
 
 namespace {
@@ -11,22 +12,19 @@ struct ExprPrompt {
   Msg current;  // shown before a non-empty slot
   std::string_view question_layout;
   Msg question;
-  Msg note;                   // a second question line, or kNone
-  bool empty_keeps;           // an empty answer leaves the slot as it was
-  bool empty_stops;           // an empty answer ends a new form's questions
-  bool empty_clears_explode;  // an empty answer also zeroes explode_word
+  Msg note;          // a second question line, or kNone
+  bool empty_keeps;  // an empty answer leaves the slot as it was
+  bool empty_stops;  // an empty answer ends a new form's questions
 };
 
 constexpr ExprPrompt kPiePrompts[3] = {
-    {Msg::kCurrentSlices, "%s \n", Msg::kAskSlices, Msg::kNone, false, false, false},
-    {Msg::kCurrentSize, "%s\n", Msg::kAskSize, Msg::kNone, false, false, false},
-    {Msg::kCurrentExplode, "%s\n", Msg::kAskExplode, Msg::kNoneDesired, false, false, true},
+    {Msg::kCurrentSlices, "%s \n", Msg::kAskSlices, Msg::kNone, false, false},
+    {Msg::kCurrentSize, "%s\n", Msg::kAskSize, Msg::kNone, false, false},
+    {Msg::kCurrentExplode, "%s\n", Msg::kAskExplode, Msg::kNoneDesired, false, false},
 };
-constexpr ExprPrompt kXPrompt = {Msg::kCurrentX, "%s\n", Msg::kAskX, Msg::kNoneDesired,
-                                 true,           true,   false};
+constexpr ExprPrompt kXPrompt = {Msg::kCurrentX, "%s\n", Msg::kAskX, Msg::kNoneDesired, true, true};
 // A Y expression's current line is "Current " and the slot's label.
-constexpr ExprPrompt kYPrompt = {
-    Msg::kCurrentWord, "%s\n", Msg::kAskY, Msg::kNone, false, true, false};
+constexpr ExprPrompt kYPrompt = {Msg::kCurrentWord, "%s\n", Msg::kAskY, Msg::kNone, false, true};
 
 std::string_view slot_label(const EditorRun& run, int n) {
   return message(field_label(expr_field(n - 1), run.form.graph_type));
@@ -50,11 +48,11 @@ bool edit_value(EditorRun& run, int n) {
 
   std::string answer = read_answer(kExprAnswerCapacity);
   if (!answer.empty()) {
-    set_field_text(run.form, slot, answer);
+    set_expression(run.form, n - 1, answer);
     return true;
   }
-  if (!prompt.empty_keeps) set_field_text(run.form, slot, "");
-  if (prompt.empty_clears_explode) set_explode_word(run.form, 0);
+  // An empty answer clears the slot (and with a pie chart's explode slot its word).
+  if (!prompt.empty_keeps) set_expression(run.form, n - 1, "");
   return !prompt.empty_stops;
 }
 

@@ -47,14 +47,6 @@ const FormField* find_field(std::string_view name) {
   return nullptr;
 }
 
-int fields_in_use(FieldKind kind, int graph_type) {
-  int count = 0;
-  for (const FormField& f : kFormFields) {
-    if (f.kind == kind && field_in_use(f, graph_type)) ++count;
-  }
-  return count;
-}
-
 std::uint8_t* field_bytes(GraphForm& record, const FormField& f) {
   return form_bytes(record) + f.offset;
 }

@@ -154,12 +154,13 @@ constexpr std::string_view field_role(const FormField& f, int graph_type) {
 
 // How many fields of the kind a form of the graph type uses; they are always the first
 // ones of that kind: 3 expression slots for a pie chart and 6 otherwise, 2 titles or 4,
-// 10 series colours or 5.
-int fields_in_use(FieldKind kind, int graph_type);
-inline int expr_slots_in_use(int graph_type) { return fields_in_use(FieldKind::kExpr, graph_type); }
-inline int titles_in_use(int graph_type) { return fields_in_use(FieldKind::kTitle, graph_type); }
-inline int series_colors_in_use(int graph_type) {
-  return fields_in_use(FieldKind::kColor, graph_type) - 2;  // less background, border and text
+// 12 colours or 7. The graph type table (form/graph_type.h) holds the counts per type.
+constexpr int fields_in_use(FieldKind kind, int graph_type) {
+  int count = 0;
+  for (const FormField& f : kFormFields) {
+    if (f.kind == kind && field_in_use(f, graph_type)) ++count;
+  }
+  return count;
 }
 
 // Calls fn(field) for each field of the kind in the order the listings show them: single

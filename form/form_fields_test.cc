@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "form/graph_type.h"
+
 namespace {
 
 // A new bar graph written out byte for byte, so that a wrong offset in the field table

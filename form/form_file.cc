@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-#include "form/form_name.h"
+#include "io/ascii_case.h"
 #include "io/fd_io.h"
 #include "io/handled_signals.h"
 

@@ -13,7 +13,3 @@ constexpr std::size_t kMaxFormName = 79;
 // path component (after the last "/"); directories keep their case, since the host's
 // file system tells cases apart.
 void normalise_form_name(std::string& name);
-
-// Whether two names are the same when the case of a-z and A-Z is not told apart (no other
-// byte is folded, whatever the locale).
-bool same_without_case(std::string_view a, std::string_view b);

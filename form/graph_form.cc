@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "form/graph_type.h"
+
 namespace {
 
 constexpr std::uint8_t kDefaultSeriesColors[kSeriesCount] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
@@ -58,12 +60,12 @@ void convert_old_layout(GraphForm& f) {
 }
 
 int derive_y_count(const GraphForm& f) {
-  if (f.graph_type == kPieChart) return 1;
+  if (graph_type(f.graph_type).pie) return 1;
   int count = 0;
   while (count < kExprCount - 1 && !field_text(f.expr[count + 1]).empty()) ++count;
   return count;
 }
 
 bool is_valid_form(const GraphForm& f) {
-  return f.signature == kSignature && f.graph_type >= kBarGraph && f.graph_type <= kRegressLine;
+  return f.signature == kSignature && is_graph_type(f.graph_type);
 }

@@ -129,7 +129,7 @@ std::string check_graphs(std::string_view bytes, char separator) {
     if (kind == GraphKind::kBar && n.grouped.values[0].size() != n.grouped.labels.size()) {
       return "a series without a value or gap for each category";
     }
-    if (kind == GraphKind::kPie && n.slices.size() > 10) return "more than ten slices";
+    if (kind == GraphKind::kPie && n.slices.size() > kMaxPieSlices) return "more than ten slices";
     for (const PieSlice& s : n.slices) {
       if (!(s.size > 0)) return "a slice whose size is not above 0";
     }

@@ -3,14 +3,11 @@
 
 #include "console/messages.h"
 #include "form/form_fields.h"
+#include "grf/graph_kinds.h"
 #include "grf/palette.h"
 #include "grf/text_codec.h"
 
 namespace {
-
-constexpr chart::Kind kKinds[] = {chart::Kind::bar,       chart::Kind::bar,     chart::Kind::pie,
-                                  chart::Kind::line,      chart::Kind::scatter, chart::Kind::step,
-                                  chart::Kind::regression};
 
 chart::Rgb drawn_color(const GraphForm& record, const FormField& f,
                        std::vector<std::string>& notes) {
@@ -39,14 +36,14 @@ std::string form_expression(const GraphForm& record, int k) {
 
 chart::ChartInput chart_from_form(const GraphForm& record, std::vector<std::string>& notes) {
   chart::ChartInput in;
-  in.kind = kKinds[record.graph_type];
+  in.kind = graph_kinds(record.graph_type).chart;
   in.page_title = title(record, FieldId::kPageTitle);
   in.footnote = title(record, FieldId::kFootnote);
   in.x_title = title(record, FieldId::kXTitle);
   in.y_title = title(record, FieldId::kYTitle);
   in.background = drawn_color(record, form_field(FieldId::kBackground), notes);
   in.border_text = drawn_color(record, form_field(FieldId::kBorderText), notes);
-  bool pie = record.graph_type == kPieChart;
+  bool pie = graph_type(record.graph_type).pie;
   int series = pie ? 0 : derive_y_count(record);
   int colors = pie ? kSeriesCount : series;
   for (int k = 0; k < colors; ++k)

@@ -1,14 +1,11 @@
 // The checks of a form file.
 #include "grf/check.h"
 
-#include <errno.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "form/form_fields.h"
-#include "grf/load.h"
-#include "io/fd_io.h"
+#include "form/graph_type.h"
 
 namespace {
 
@@ -43,7 +40,7 @@ std::vector<std::string> header_problems(const GraphForm& record) {
   if (record.signature != kSignature) {
     problems.push_back("signature is " + std::to_string(record.signature) + ", not 19");
   }
-  if (record.graph_type < kBarGraph || record.graph_type > kRegressLine) {
+  if (!is_graph_type(record.graph_type)) {
     problems.push_back("graph_type is " + std::to_string(record.graph_type) + ", not 1..6");
   }
   return problems;
@@ -79,26 +76,4 @@ std::vector<std::string> form_problems(const std::uint8_t* bytes, std::size_t co
   }
   if (count == kOldFormSize) convert_old_layout(record);
   return record_problems(record);
-}
-
-bool check_form(const std::string& path, bool verbose, Output& out, Output& err) {
-  FormFile file;
-  FormOutcome opened = file.open(path, Access::kRead);
-  if (!opened.ok()) {
-    err.report(path, load_problem(opened, file, GraphForm{}));
-    return false;
-  }
-  // One read of what the layout needs; a short read means the file shrank meanwhile.
-  std::uint8_t bytes[kFormSize];
-  std::size_t want = static_cast<std::size_t>(
-      std::min<long long>(file.status().st_size, static_cast<long long>(kFormSize)));
-  ssize_t got = read_up_to(file.fd(), bytes, want);
-  if (got < 0) {
-    err.report(path, failure("cannot read", errno));
-    return false;
-  }
-  std::vector<std::string> problems = form_problems(bytes, static_cast<std::size_t>(got));
-  for (const std::string& p : problems) err.report(path, p);
-  if (problems.empty() && verbose) out.report(path, "ok");
-  return problems.empty();
 }

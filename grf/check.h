@@ -1,4 +1,4 @@
-// What `grf check` finds wrong with a form file, and the check of one file.
+// What `grf check` finds wrong with a form file, from its bytes alone: no file is opened here.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "form/graph_form.h"
-#include "grf/output.h"
 
 // A size the editor reads a form from: 705 bytes, or at least 768.
 bool is_form_size(long long size);
@@ -25,8 +24,3 @@ std::vector<std::string> record_problems(const GraphForm& record);
 // size up to 768. A file of a size the editor does not read has only its size and header
 // checked, since its other bytes have no layout.
 std::vector<std::string> form_problems(const std::uint8_t* bytes, std::size_t count);
-
-// Checks the file at the path (as given), reading no more than its first 768 bytes.
-// Each problem goes to err as "PATH: problem"; a sound form is silent, or "PATH: ok" on
-// out when verbose. True when the form is sound.
-bool check_form(const std::string& path, bool verbose, Output& out, Output& err);

@@ -8,8 +8,9 @@
 
 #include "console/messages.h"
 #include "editor/new_form_guard.h"
+#include "form/form_edit.h"
 #include "form/form_file.h"
-#include "grf/check.h"
+#include "grf/check_file.h"
 #include "grf/data_command.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
@@ -132,9 +133,10 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
       io.out.report(path, "would be upgraded from the 705-byte to the 768-byte layout");
       return true;
     }
-    // The editor's open-and-save: the conversion read_record made, the y_count its
-    // editing pass derives, the save that checks the name and writes the whole record at once.
-    set_y_count(record, derive_y_count(record));
+    // The editor's open-and-save: the conversion read_record made, the record made ready
+    // to save as its editing pass makes it, the save that checks the name and writes the
+    // whole record at once.
+    make_ready_to_save(record);
     if (!write_and_close(file, record, path, io.err)) return false;
     io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
     return true;

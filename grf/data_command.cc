@@ -11,6 +11,8 @@
 
 #include "data/output.h"
 #include "form/form_fields.h"
+#include "grf/command_table.h"
+#include "grf/graph_kinds.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 
@@ -24,22 +26,19 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The separator as given: one character, or "\t" for a tab; 0 when none was given.
-char separator_of(const std::string& given) {
-  return given == "\\t" ? '\t' : given.empty() ? 0 : given[0];
-}
-
 }  // namespace
 
 GraphRequest graph_request(const GraphForm& record) {
-  bool pie = record.graph_type == kPieChart;
+  const GraphTypeInfo& type = graph_type(record.graph_type);
+  bool pie = type.pie;
   auto slot = [&](int k) {
     const FormField& f = expr_field(k);
     return ExpressionSlot{std::string(field_role(f, record.graph_type)),
                           std::string(field_text(record, f))};
   };
   GraphRequest r;
-  r.kind = static_cast<GraphKind>(record.graph_type);
+  r.kind = graph_kinds(type.code).data;
+  r.type_name = type.short_name;
   r.x = slot(0);
   // Slot 1 is the first Y or the size; a pie chart's slot 2 is its explode expression.
   int in_use = pie ? 1 : derive_y_count(record);
@@ -85,10 +84,6 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   return false;
 }
 
-SourceOptions source_options(const DataOptions& o) {
-  return {separator_of(o.separator), o.table, o.query};
-}
-
 bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
                        const std::string& data, Output& err) {
   struct stat out_status, data_status;
@@ -115,46 +110,29 @@ int run_data(const DataOptions& o, Streams io) {
   if (to_file && !file.open(o.out, io.err)) return 1;
   Output& out = to_file ? file.out() : io.out;
 
-  NumbersWriter writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv,
-                       [&](std::string_view text) { out.put(text); });
-  writer.begin(prepared.computation.numbers());
+  std::unique_ptr<NumbersWriter> writer =
+      numbers_writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv, out);
+  writer->begin(prepared.computation.numbers());
   if (!run_form_data(
-          prepared, o.form, o.data, [&](const Point& p) { writer.point(p); }, o.strict, io.err)) {
+          prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {
+    // Nothing of the numbers stays that was not yet written.
+    out.discard();
     return 1;
   }
-  writer.finish(prepared.computation.numbers());
+  writer->finish(prepared.computation.numbers());
   return !to_file || file.commit(io.err) ? 0 : 1;
 }
 
-void add_source_options(CLI::App* command, DataOptions& o) {
-  command->add_option("FORM", o.form, "The graph form")->required();
-  command
-      ->add_option("--data", o.data,
-                   "The CSV file (- for standard input) or SQLite database to read")
-      ->required();
-  CLI::Option* table = command->add_option("--table", o.table, "SQLite: the table to read");
-  command->add_option("--query", o.query, "SQLite: the SELECT to read instead of a table")
-      ->excludes(table);
-  command
-      ->add_option("--separator", o.separator,
-                   "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
-      ->check([](const std::string& s) -> std::string {
-        if (s != "\\t" && s.size() != 1) return "the separator is one character, or \\t";
-        if (s == "\"" || s == "\n" || s == "\r")
-          return "a quote or line end cannot separate fields";
-        return {};
-      });
-  command->add_flag("--strict", o.strict, "Turn every warning into an error");
+namespace {
+
+void add_data_options(CLI::App& command, DataOptions& o) {
+  add_source_options(command, o, {}, [&] {
+    command.add_option("--format", o.format, "csv (the default) or json")
+        ->check(CLI::IsMember({"csv", "json"}));
+  });
 }
 
-void add_data_command(CLI::App& app, Streams io, int& status) {
-  auto options = std::make_shared<DataOptions>();
-  CLI::App* data = app.add_subcommand(
-      "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
-  add_source_options(data, *options);
-  data->add_option("--format", options->format, "csv (the default) or json")
-      ->check(CLI::IsMember({"csv", "json"}));
-  data->add_option("-o,--output", options->out,
-                   "The file to write (- or left out: standard output); replaced only on success");
-  data->callback([options, io, &status] { status = run_data(*options, io); });
-}
+}  // namespace
+
+constinit const Command kDataCommand = command_entry<DataOptions, add_data_options, run_data>(
+    "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");

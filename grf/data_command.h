@@ -12,10 +12,7 @@
 #include "data/table_source.h"
 #include "form/graph_form.h"
 #include "grf/commands.h"
-
-namespace CLI {
-class App;
-}
+#include "grf/form_data_options.h"
 
 // The expressions a form uses for its type: X (or slices) and Y1 up to the first empty Y,
 // or a pie chart's slices, size and explode expressions.
@@ -41,19 +38,9 @@ bool prepare_form_data(const std::string& form, const std::string& data,
 bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,
                    std::function<void(const Point&)> on_point, bool strict, Output& err);
 
-struct DataOptions {
-  std::string form;
-  std::string data;
-  std::string table;
-  std::string query;
+struct DataOptions : FormDataOptions {
   std::string format = "csv";
-  std::string separator;  // one character, or \t
-  bool strict = false;
-  std::string out;  // empty or "-": standard output
 };
-
-// How to open the data the options name.
-SourceOptions source_options(const DataOptions& options);
 
 // True, after reporting on err, when out (a path; "-" and empty are standard output) is the
 // form or the data file itself (data "-" names none), followed through symbolic and hard
@@ -61,12 +48,5 @@ SourceOptions source_options(const DataOptions& options);
 bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
                        const std::string& data, Output& err);
 
-// The options of every command that reads a form's data, into options: FORM, --data,
-// --table, --query, --separator and --strict.
-void add_source_options(CLI::App* command, DataOptions& options);
-
 // grf data; returns the exit status.
 int run_data(const DataOptions& options, Streams io);
-
-// Adds the data subcommand to the command line; when it runs it sets status.
-void add_data_command(CLI::App& app, Streams io, int& status);

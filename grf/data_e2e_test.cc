@@ -310,6 +310,12 @@ TEST(GrfData, StrictTurnsWarningsIntoErrors) {
          "",
          "FORM.GRF: y2 expression \"TAX\": no value at line 3 " + kNotNumber + "\n",
          1});
+  check({"points: the heading and the points before the failure are not printed",
+         {"data", "FORM.GRF", "--data", "sales.csv", "--strict", "--format", "json"},
+         {{"FORM.GRF", kScatter}, {"sales.csv", kSales}},
+         "",
+         "FORM.GRF: y2 expression \"TAX*2\": no value at line 3 " + kNotNumber + "\n",
+         1});
   check({"a left-out slice",
          {"data", "FORM.GRF", "--data", "t.csv", "--strict", "-o", "out.csv"},
          {{"FORM.GRF", Form().type(2).expr(1, "K").expr(2, "V")}, {"t.csv", "K,V\na,1\nb,-1\n"}},

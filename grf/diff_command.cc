@@ -1,8 +1,11 @@
 // Comparing two forms field by field.
 #include "grf/diff_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include "console/messages.h"
 #include "form/form_file.h"
+#include "grf/command_table.h"
 #include "grf/display_text.h"
 #include "grf/load.h"
 
@@ -95,3 +98,25 @@ int run_diff(const std::string& a, const std::string& b, bool bytes, Streams io)
   for (const FieldDifference& d : differences) io.out.put(d.key + ": " + d.a + " | " + d.b + "\n");
   return differences.empty() ? 0 : 1;
 }
+
+namespace {
+
+struct DiffOptions {
+  std::string a;
+  std::string b;
+  bool bytes = false;
+};
+
+void add_diff_options(CLI::App& command, DiffOptions& o) {
+  command.add_flag("--bytes", o.bytes, "Also compare bytes after terminators and reserved bytes");
+  command.add_option("A", o.a, "The first form")->required();
+  command.add_option("B", o.b, "The second form")->required();
+}
+
+int run_diff_command(const DiffOptions& o, Streams io) { return run_diff(o.a, o.b, o.bytes, io); }
+
+}  // namespace
+
+constinit const Command kDiffCommand =
+    command_entry<DiffOptions, add_diff_options, run_diff_command>(
+        "diff", "List the fields in which two forms differ");

@@ -19,6 +19,7 @@
 #include "chart/point_sample.h"
 #include "data/vega_translate.h"
 #include "grf/chart_form.h"
+#include "grf/command_table.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
@@ -189,7 +190,7 @@ Json inline_chart(FormData& prepared, const GraphRequest& request, const chart::
     vl.update(pie_layer(f, numbers.slices.size()));
     return vl;
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
                         {"encoding", points_encoding(f, request)}};
     if (request.kind == GraphKind::kScatter) {
@@ -339,7 +340,7 @@ Json transforms_chart(const chart::ChartInput& f, const GraphRequest& request,
     transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
     fold.push_back(request.y[k].role);
   }
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     transforms.push_back(calculate(vega_number_of(x), "x"));
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
@@ -683,7 +684,7 @@ int export_inline(const ExportOptions& o, Streams io) {
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;
-  if (request.kind == GraphKind::kScatter || request.kind == GraphKind::kRegression) {
+  if (rows_are_points(request.kind)) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
@@ -704,26 +705,22 @@ int run_export(const ExportOptions& o, Streams io) {
   return export_inline(o, io);
 }
 
-void add_export_command(CLI::App& app, Streams io, int& status) {
-  auto options = std::make_shared<ExportOptions>();
-  CLI::App* command = app.add_subcommand("export", "Write the form's graph as a Vega-Lite chart");
-  command->add_option("FORM", options->form, "The graph form")->required();
-  CLI::Option* data = command->add_option(
-      "--data", options->data, "The CSV file (- for standard input) or SQLite database to read");
-  CLI::Option* table =
-      command->add_option("--table", options->table, "SQLite: the table to read")->needs(data);
-  command->add_option("--query", options->query, "SQLite: the SELECT to read instead of a table")
-      ->excludes(table)
-      ->needs(data);
-  CLI::Option* values =
-      command->add_flag("--inline", options->inline_values,
-                        "Embed the numbers grf data computes (the default when a table is given)");
-  command
-      ->add_flag("--transforms", options->transforms,
-                 "Compute the graph in Vega-Lite from the table, the expressions as transforms")
-      ->excludes(values);
-  command->add_option(
-      "-o,--output", options->out,
-      "The file to write (- or left out: standard output); replaced only on success");
-  command->callback([options, io, &status] { status = run_export(*options, io); });
+namespace {
+
+void add_export_options(CLI::App& command, ExportOptions& o) {
+  add_source_options(command, o, {.data_optional = true, .csv_options = false}, [&] {
+    CLI::Option* values =
+        command.add_flag("--inline", o.inline_values,
+                         "Embed the numbers grf data computes (the default when a table is given)");
+    command
+        .add_flag("--transforms", o.transforms,
+                  "Compute the graph in Vega-Lite from the table, the expressions as transforms")
+        ->excludes(values);
+  });
 }
+
+}  // namespace
+
+constinit const Command kExportCommand =
+    command_entry<ExportOptions, add_export_options, run_export>(
+        "export", "Write the form's graph as a Vega-Lite chart");

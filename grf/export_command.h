@@ -6,23 +6,14 @@
 #include <string>
 
 #include "grf/commands.h"
+#include "grf/form_data_options.h"
 
-namespace CLI {
-class App;
-}
-
-struct ExportOptions {
-  std::string form;
-  std::string data;  // empty: no table; the vl names its data "table"
-  std::string table;
-  std::string query;
+// Without --data there is no table and the chart names its data "table"; export takes no
+// --separator or --strict.
+struct ExportOptions : FormDataOptions {
   bool inline_values = false;
   bool transforms = false;
-  std::string out;  // empty or "-": standard output
 };
 
 // grf export; returns the exit status.
 int run_export(const ExportOptions& options, Streams io);
-
-// Adds the export subcommand to the command line; when it runs it sets status.
-void add_export_command(CLI::App& app, Streams io, int& status);

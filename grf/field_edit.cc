@@ -4,37 +4,35 @@
 #include <cstdio>
 
 #include "console/messages.h"
-#include "form/form_name.h"
+#include "form/form_edit.h"
+#include "form/graph_type.h"
 #include "grf/display_text.h"
 #include "grf/text_codec.h"
-
-const Coding kTypeCoding{"code", kBarGraph, kRegressLine, type_name_entry, true};
-const Coding kColorCoding{"number", 0, 15, color_name_entry, false};
+#include "io/ascii_case.h"
 
 namespace {
 
 // The short alias of graph_type's name.
 constexpr std::string_view kTypeAlias = "type";
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view short_name(std::string_view name) { return name.substr(0, name.find(' ')); }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
+std::string_view type_short_name(int code) { return graph_type(code).short_name; }
+int type_by_short_name(std::string_view word) {
+  const GraphTypeInfo* t = graph_type_by_short_name(word);
+  return t ? t->code : 0;
 }
 
 }  // namespace
 
+const Coding kTypeCoding{"code",          kFirstGraphType, kLastGraphType,
+                         type_name_entry, type_short_name, type_by_short_name};
+const Coding kColorCoding{"number", 0, 15, color_name_entry, nullptr, nullptr};
+
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
   for (int k = coding.low; k <= coding.high; ++k) {
-    std::string_view full = coding.name_of(k);
-    if (same_without_case(name, full) ||
-        (coding.short_names && same_without_case(name, short_name(full)))) {
-      return k;
-    }
+    if (same_without_case(name, coding.name_of(k))) return k;
+  }
+  if (coding.short_name_number) {
+    if (int k = coding.short_name_number(name)) return k;
   }
   return std::nullopt;
 }
@@ -43,10 +41,9 @@ std::string not_a_name(const Coding& coding) {
   std::string text = "is not " + std::to_string(coding.low) + ".." + std::to_string(coding.high) +
                      " or one of the names:";
   for (int k = coding.low; k <= coding.high; ++k) {
-    std::string_view full = coding.name_of(k);
     text += k == coding.low ? " " : ", ";
-    text += full;
-    if (coding.short_names) text += " (" + lowered(short_name(full)) + ")";
+    text += coding.name_of(k);
+    if (coding.short_name_of) text += " (" + std::string(coding.short_name_of(k)) + ")";
   }
   return text;
 }
@@ -126,10 +123,10 @@ bool apply_value(GraphForm& record, const FormField& f, std::string_view value,
   std::string bytes;
   problem = single_byte_text(value, f, bytes);
   if (!problem.empty()) return false;
-  set_field_text(record, f, bytes);
-  // The editor zeroes a pie chart's explode word when its explode expression is cleared.
-  if (bytes.empty() && record.graph_type == kPieChart && field_role(f, kPieChart) == "explode") {
-    set_explode_word(record, 0);
+  if (f.kind == FieldKind::kExpr) {
+    set_expression(record, f.index, bytes);
+  } else {
+    set_field_text(record, f, bytes);
   }
   return true;
 }

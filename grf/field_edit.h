@@ -16,12 +16,16 @@ struct Coding {
   int low;
   int high;
   std::string_view (*name_of)(int);
-  bool short_names;  // the first word of a name is a name too ("pie" for "Pie Chart")
+  // The graph type's: the short name listed after a name ("pie" for "Pie Chart"), and the
+  // number a short name gives (an older one too), 0 for none. Null for the colours.
+  std::string_view (*short_name_of)(int);
+  int (*short_name_number)(std::string_view);
 };
 extern const Coding kTypeCoding;
 extern const Coding kColorCoding;
 
-// The number whose name this is, ignoring case (a type also by its short name), or none.
+// The number whose name this is, ignoring case (a type also by its short name, or the
+// older "regress"), or none.
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name);
 
 // The number a word gives: decimal digits low..high, or a name. Otherwise none, and

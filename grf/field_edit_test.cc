@@ -14,18 +14,20 @@ TEST(CodedWords, CodesAndNamesInAnyCase) {
     const char* word;
     int want;  // -1 when refused
   } cases[] = {
-      {kTypeCoding, "1", 1},        {kTypeCoding, "6", 6},
-      {kTypeCoding, "pie", 2},      {kTypeCoding, "PIE CHART", 2},
-      {kTypeCoding, "Regress", 6},  {kTypeCoding, "regress line", 6},
-      {kTypeCoding, "scatter", 4},  {kTypeCoding, "0", -1},
-      {kTypeCoding, "7", -1},       {kTypeCoding, "", -1},
-      {kTypeCoding, "Pie ", -1},    {kTypeCoding, "chart", -1},
-      {kColorCoding, "0", 0},       {kColorCoding, "15", 15},
-      {kColorCoding, "007", 7},     {kColorCoding, "16", -1},
-      {kColorCoding, "1000", -1},   {kColorCoding, "-1", -1},
-      {kColorCoding, "lt blue", 9}, {kColorCoding, "DARK GREY", 8},
-      {kColorCoding, "Lt", -1},     {kColorCoding, "lt", -1},
-      {kColorCoding, "Dark", -1},   {kColorCoding, "", -1},
+      {kTypeCoding, "1", 1},          {kTypeCoding, "6", 6},
+      {kTypeCoding, "pie", 2},        {kTypeCoding, "PIE CHART", 2},
+      {kTypeCoding, "Regress", 6},    {kTypeCoding, "regress line", 6},
+      {kTypeCoding, "scatter", 4},    {kTypeCoding, "0", -1},
+      {kTypeCoding, "7", -1},         {kTypeCoding, "", -1},
+      {kTypeCoding, "Pie ", -1},      {kTypeCoding, "chart", -1},
+      {kTypeCoding, "regression", 6}, {kTypeCoding, "REGRESSION", 6},
+      {kTypeCoding, "regressio", -1}, {kTypeCoding, "line graph", 3},
+      {kColorCoding, "0", 0},         {kColorCoding, "15", 15},
+      {kColorCoding, "007", 7},       {kColorCoding, "16", -1},
+      {kColorCoding, "1000", -1},     {kColorCoding, "-1", -1},
+      {kColorCoding, "lt blue", 9},   {kColorCoding, "DARK GREY", 8},
+      {kColorCoding, "Lt", -1},       {kColorCoding, "lt", -1},
+      {kColorCoding, "Dark", -1},     {kColorCoding, "", -1},
   };
   for (const auto& c : cases) {
     std::string problem;
@@ -37,7 +39,7 @@ TEST(CodedWords, CodesAndNamesInAnyCase) {
   parse_coded_word(kTypeCoding, "donut", problem);
   EXPECT_EQ(problem,
             "\"donut\" is not 1..6 or one of the names: Bar Graph (bar), Pie Chart (pie), Line "
-            "Graph (line), Scatter Plot (scatter), Step Graph (step), Regress Line (regress)");
+            "Graph (line), Scatter Plot (scatter), Step Graph (step), Regress Line (regression)");
 }
 
 TEST(EditKeys, NamesAndTheRolesOfTheFormsType) {

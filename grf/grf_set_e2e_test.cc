@@ -115,6 +115,42 @@ TEST(GrfSet, ChangesNamedFieldsAndPrintsEachChange) {
   }
 }
 
+// The name grf data prints as a graph's type is a name grf set and grf new take, and
+// the older "regress" is still taken; once "regression" was printed but refused.
+TEST(GrfSet, TakesTheTypeNamesGrfDataPrints) {
+  const struct {
+    int code;
+    std::string name, long_name;
+  } types[] = {{1, "bar", "Bar Graph"},       {2, "pie", "Pie Chart"},
+               {3, "line", "Line Graph"},     {4, "scatter", "Scatter Plot"},
+               {5, "step", "Step Graph"},     {6, "regression", "Regress Line"},
+               {6, "regress", "Regress Line"}};
+  auto form = [](int code) { return Form().type(code).expr(1, "X").expr(2, "Y").y_count(1); };
+  for (const auto& t : types) {
+    if (t.name != "regress") {
+      e2e::Sandbox box;
+      box.add(e2e::file("F.GRF", form(t.code)));
+      box.add(e2e::file("t.csv", "X,Y\n1,2\n"));
+      e2e::RunResult data =
+          box.run(kGrf, {"data", "F.GRF", "--data", "t.csv", "--format", "json"}, "");
+      EXPECT_EQ(data.status, 0) << t.name << ": " << data.err;
+      EXPECT_EQ(data.out.rfind("{\"type\":\"" + t.name + "\",", 0), 0u) << data.out;
+    }
+    int from = t.code == 1 ? 3 : 1;
+    check({.name = "set type=" + t.name,
+           .args = {"set", "F.GRF", "type=" + t.name},
+           .before = {e2e::file("F.GRF", form(from))},
+           .out = "F.GRF: graph_type: " + std::string(from == 1 ? "Bar Graph" : "Line Graph") +
+                  " -> " + t.long_name + "\n",
+           .after = {{"F.GRF", form(t.code)}}});
+    check({.name = "new graph_type=" + t.name,
+           .args = {"new", "--from-json", "-", "X.GRF"},
+           .input = R"({"graph_type": ")" + t.name + R"(", "expr": ["X", "Y"]})",
+           .out = "X.GRF: created, " + t.long_name + "\n",
+           .after = {{"X.GRF", form(t.code)}}});
+  }
+}
+
 TEST(GrfSet, ColoursByNumberAndNameAndTheOldLayoutConverted) {
   check({.name = "colours",
          .args = {"set", "F.GRF", "background_color=0", "border_text_color=lt BLUE",
@@ -172,10 +208,10 @@ TEST(GrfSet, RefusesBadEditsAndWritesNothing) {
                 "\n"
                 "F.GRF: type: \"donut\" is not 1..6 or one of the names: Bar Graph (bar), Pie "
                 "Chart (pie), Line Graph (line), Scatter Plot (scatter), Step Graph (step), "
-                "Regress Line (regress)\n"
+                "Regress Line (regression)\n"
                 "F.GRF: type: \"\" is not 1..6 or one of the names: Bar Graph (bar), Pie Chart "
                 "(pie), Line Graph (line), Scatter Plot (scatter), Step Graph (step), Regress "
-                "Line (regress)\n"
+                "Line (regression)\n"
                 "F.GRF: footnote: U+20AC at character 0 is not a single-byte character "
                 "(U+0000..U+00FF)\n"
                 "F.GRF: y2: U+FFFD at character 0 is not a single-byte character "

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/messages.h"
+#include "form/form_edit.h"
 #include "form/form_fields.h"
 #include "grf/display_text.h"
 #include "grf/field_edit.h"
@@ -24,7 +25,6 @@ Json coded(const Coding& coding, int number) {
 // What reading an object gathers besides the record.
 struct Reading {
   std::vector<std::string> problems;
-  bool type_given = false;
   std::optional<long long> y_count;
 
   void refuse(std::string_view field, const std::string& what) {
@@ -145,7 +145,6 @@ void read_field(const Json& v, const std::string& name, const FormField& f, Grap
       if (v != kSignature) r.refuse(name, echo(v) + " is not 19");
       return;
     case FieldKind::kType:
-      r.type_given = true;
       if (std::optional<int> t = read_coded(v, kTypeCoding, name, r)) {
         set_field_number(record, f, *t);
       }
@@ -244,14 +243,13 @@ std::vector<std::string> form_from_json(const Json& object, GraphForm& record) {
   }
   for (const auto& [key, value] : object.items()) read_key(key, value, record, r);
   // Left without a type it is a Bar Graph, as the editor makes a new form given none.
-  if (!r.type_given) record.graph_type = kBarGraph;
-  int derived = derive_y_count(record);
+  make_ready_to_save(record);
+  int derived = get_y_count(record);
   if (r.y_count && *r.y_count != derived) {
     r.refuse("y_count", std::to_string(*r.y_count) +
                             " does not match the expressions, which give " +
                             std::to_string(derived));
   }
-  set_y_count(record, derived);
   return r.problems;
 }
 

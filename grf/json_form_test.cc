@@ -108,7 +108,7 @@ TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
       {R"({"graph_type": "Donut", "background_color": "7", "border_text_color": "16"})",
        {R"(graph_type: "Donut" is not 1..6 or one of the names: Bar Graph (bar), Pie Chart )"
         R"((pie), Line Graph (line), Scatter Plot (scatter), Step Graph (step), Regress Line )"
-        R"((regress))",
+        R"((regression))",
         R"(border_text_color: "16" is not 0..15 or one of the names: Black, Blue, Green, Cyan, )"
         R"(Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, Lt Red, )"
         R"(Lt Magenta, Yellow, White)"}},

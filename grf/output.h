@@ -2,27 +2,16 @@
 // so that checking thousands of forms costs a handful of system calls.
 #pragma once
 
-#include <string>
 #include <string_view>
 
-class Output {
- public:
-  explicit Output(int fd) : fd_(fd) {}
-  ~Output() { flush(); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+#include "io/buffered_writer.h"
 
-  void put(std::string_view text);
+// A buffered writer that also writes reports, and writes out what is left when it goes.
+class Output : public BufferedWriter {
+ public:
+  explicit Output(int fd) : BufferedWriter(fd) {}
+  ~Output() { flush(); }
+
   // One "NAME: what" line, the name shown as display_name shows it.
   void report(std::string_view name, std::string_view what);
-  // Writes out what is buffered. False once any write has failed (the rest is dropped).
-  bool flush();
-  bool failed() const { return error_ != 0; }
-  // The errno of the failed write, or 0.
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  std::string buffer_;
-  int error_ = 0;
 };

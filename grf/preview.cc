@@ -4,6 +4,7 @@
 #include "chart/layout.h"
 #include "chart/svg.h"
 #include "console/messages.h"
+#include "data/least_squares.h"
 #include "form/form_fields.h"
 #include "grf/chart_form.h"
 
@@ -20,19 +21,10 @@ constexpr double kSliceShare[kSeriesCount] = {18, 15, 13, 12, 10, 9, 8, 6, 5, 4}
 
 // The least-squares line through a series' sample points at x = 1..6.
 chart::Fit sample_fit(const double (&y)[kCategories]) {
-  double n = kCategories, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
-  for (int i = 0; i < kCategories; ++i) {
-    double x = i + 1;
-    sx += x;
-    sy += y[i];
-    sxx += x * x;
-    sxy += x * y[i];
-    syy += y[i] * y[i];
-  }
-  double d = n * sxx - sx * sx;
-  double b = (n * sxy - sx * sy) / d;
-  double c = n * sxy - sx * sy;
-  return {(sy - b * sx) / n, b, c * c / (d * (n * syy - sy * sy)), kCategories};
+  LeastSquares line;
+  for (int i = 0; i < kCategories; ++i) line.add(i + 1, y[i]);
+  Fit f = line.fit();
+  return {f.a, f.b, f.r2, f.n};
 }
 
 void add_samples(chart::ChartInput& in, const GraphForm& record) {
@@ -45,7 +37,7 @@ void add_samples(chart::ChartInput& in, const GraphForm& record) {
     }
     return;
   }
-  bool points = in.kind == chart::Kind::scatter || in.kind == chart::Kind::regression;
+  bool points = chart::rows_are_points(in.kind);
   for (int i = 0; i < kCategories; ++i) {
     if (points) {
       in.xs.push_back(i + 1);

@@ -1,7 +1,6 @@
 // grf render: the form's frame and texts, the numbers, the layout, a back end, the file.
 #include "grf/render.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "chart/cairo_backend.h"
@@ -10,6 +9,7 @@
 #include "console/messages.h"
 #include "grf/chart_form.h"
 #include "grf/replacing_file.h"
+#include "io/ascii_case.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string format_from_extension(const std::string& path) {
   std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return "";
   std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = ascii_lower(c);
   return ext == "svg" || ext == "png" || ext == "pdf" ? ext : "";
 }
 
@@ -60,8 +60,8 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   if (!numbers.open(o, record, form_status, io.err)) return 1;
 
   // The picture never replaces the form or the data it is drawn from.
-  bool to_file = o.out != "-";
-  if (refuse_own_inputs(o.out, form_status, o.source.data, io.err)) return 1;
+  bool to_file = o.source.out != "-";
+  if (refuse_own_inputs(o.source.out, form_status, o.source.data, io.err)) return 1;
 
   std::vector<std::string> notes;
   chart::ChartInput in = chart_from_form(record, notes);
@@ -82,7 +82,7 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
     return 0;
   }
   ReplacingFile file;
-  if (!file.open(o.out, io.err)) return 1;
+  if (!file.open(o.source.out, io.err)) return 1;
   file.out().put(bytes);
   return file.commit(io.err) ? 0 : 1;
 }

@@ -13,9 +13,9 @@
 #include "grf/data_command.h"
 
 struct RenderOptions {
-  DataOptions source;  // the form and its data, read as grf data reads them
-  std::string out;     // a path, or "-" for standard output
-  std::string format;  // "svg", "png", "pdf", or empty: from out's extension
+  FormDataOptions source;  // the form and its data, read as grf data reads them; out is the
+                           // picture's path, or "-" for standard output
+  std::string format;      // "svg", "png", "pdf", or empty: from out's extension
   int width = 800, height = 500;
 };
 

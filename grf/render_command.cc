@@ -1,38 +1,45 @@
 // grf render's options, checked before anything is read.
-#include "grf/render_command.h"
-
 #include <CLI/CLI.hpp>
-#include <memory>
 
-void add_render_command(CLI::App& app, Streams io, int& status, ChartNumbers& numbers) {
-  auto o = std::make_shared<RenderOptions>();
-  CLI::App* render = app.add_subcommand(
-      "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");
-  add_source_options(render, o->source);
-  render
-      ->add_option("-o,--output", o->out,
-                   "The picture to write (- for standard output); replaced only on success")
-      ->required();
-  render
-      ->add_option("--format", o->format, "svg, png or pdf (default: the output file's extension)")
+#include "grf/command_table.h"
+#include "grf/render.h"
+#include "grf/render_data.h"
+
+namespace {
+
+void add_render_options(CLI::App& command, RenderOptions& o) {
+  add_source_options(command, o.source, {.picture = true});
+  command
+      .add_option("--format", o.format, "svg, png or pdf (default: the output file's extension)")
       ->check(CLI::IsMember({"svg", "png", "pdf"}));
-  render->add_option_function<std::string>(
+  command.add_option_function<std::string>(
       "--size",
-      [o](const std::string& size) {
-        if (!parse_size(size, o->width, o->height)) {
+      [&o](const std::string& size) {
+        if (!parse_size(size, o.width, o.height)) {
           throw CLI::ValidationError("--size", "WIDTHxHEIGHT, each from 100 to 10000: " + size);
         }
       },
       "WIDTHxHEIGHT in pixels (points for a PDF), each 100..10000; default 800x500");
-  render->callback([o, io, &status, &numbers] {
-    if (o->format.empty()) {
-      if (o->out == "-") throw CLI::ValidationError("-o", "- needs --format svg, png or pdf");
-      o->format = format_from_extension(o->out);
-      if (o->format.empty()) {
-        throw CLI::ValidationError("-o",
-                                   o->out + " does not end in .svg, .png or .pdf: give --format");
-      }
-    }
-    status = run_render(*o, numbers, io);
-  });
 }
+
+// A size outside 100x100..10000x10000, an unknown format, "-o -" without --format and an
+// output whose extension names no format are usage errors.
+int run_render_command(const RenderOptions& o, Streams io) {
+  RenderOptions chosen = o;
+  if (chosen.format.empty()) {
+    if (o.source.out == "-") throw CLI::ValidationError("-o", "- needs --format svg, png or pdf");
+    chosen.format = format_from_extension(o.source.out);
+    if (chosen.format.empty()) {
+      throw CLI::ValidationError(
+          "-o", o.source.out + " does not end in .svg, .png or .pdf: give --format");
+    }
+  }
+  DataChartNumbers numbers;
+  return run_render(chosen, numbers, io);
+}
+
+}  // namespace
+
+constinit const Command kRenderCommand =
+    command_entry<RenderOptions, add_render_options, run_render_command>(
+        "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");

@@ -32,7 +32,7 @@ bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct st
 bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Output& err) {
   const GraphNumbers& numbers = prepared_.computation.numbers();
   std::optional<chart::PointSample> sample;
-  if (numbers.kind == GraphKind::kScatter || numbers.kind == GraphKind::kRegression) {
+  if (rows_are_points(numbers.kind)) {
     sample.emplace(numbers.series.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };

@@ -125,7 +125,7 @@ TEST_F(Render, WritesThePictureInTheAskedFormatAndNothingElse) {
   std::string err;
   for (const char* format : {"svg", "png", "pdf"}) {
     RenderOptions o;
-    o.out = dir_ + "/out." + format;
+    o.source.out = dir_ + "/out." + format;
     o.format = format;
     o.width = 300;
     o.height = 200;
@@ -142,14 +142,14 @@ TEST_F(Render, RefusesTheFormAndTheDataAndLeavesNothingOnFailure) {
   std::string err;
   RenderOptions o;
   o.format = "svg";
-  o.out = dir_ + "/F.GRF";
+  o.source.out = dir_ + "/F.GRF";
   EXPECT_EQ(render(o, err), 1);
-  EXPECT_EQ(err, o.out + ": is the form itself, not overwritten\n");
-  o.out = dir_ + "/d.csv";
+  EXPECT_EQ(err, o.source.out + ": is the form itself, not overwritten\n");
+  o.source.out = dir_ + "/d.csv";
   EXPECT_EQ(render(o, err), 1);
-  EXPECT_EQ(err, o.out + ": is the data file itself, not overwritten\n");
+  EXPECT_EQ(err, o.source.out + ": is the data file itself, not overwritten\n");
   std::ofstream(dir_ + "/old.svg") << "old";
-  o.out = dir_ + "/old.svg";
+  o.source.out = dir_ + "/old.svg";
   FakeNumbers failing;
   failing.fail = true;
   EXPECT_EQ(render(o, err, failing), 1);

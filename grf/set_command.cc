@@ -4,9 +4,12 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <cstring>
 
+#include "form/form_edit.h"
 #include "form/form_file.h"
+#include "grf/command_table.h"
 #include "grf/diff_command.h"
 #include "grf/display_text.h"
 #include "grf/field_edit.h"
@@ -32,7 +35,7 @@ std::vector<std::string> apply_edits(GraphForm& record, const std::vector<std::s
     if (!apply_value(record, *f, value, problem))
       problems.push_back(echo_prefix(key) + ": " + problem);
   }
-  set_y_count(record, derive_y_count(record));
+  make_ready_to_save(record);
   return problems;
 }
 
@@ -72,3 +75,28 @@ int run_set(const std::string& form, const std::vector<std::string>& words, SetO
   if (!changed) io.out.report(form, "unchanged, not written");
   return 0;
 }
+
+namespace {
+
+struct SetCommandOptions {
+  std::string form;
+  std::vector<std::string> edits;
+  SetOptions set;
+};
+
+void add_set_options(CLI::App& command, SetCommandOptions& o) {
+  command.add_flag("--dry-run", o.set.dry_run, "Print what would change; write nothing");
+  command.add_flag("-q,--quiet", o.set.quiet, "Print nothing but problems");
+  command.add_option("FORM", o.form, "The form to change")->required();
+  command.add_option("KEY=VALUE", o.edits, "Field edits, applied left to right")->required();
+}
+
+int run_set_command(const SetCommandOptions& o, Streams io) {
+  return run_set(o.form, o.edits, o.set, io);
+}
+
+}  // namespace
+
+constinit const Command kSetCommand =
+    command_entry<SetCommandOptions, add_set_options, run_set_command>(
+        "set", "Change named fields of a form and write it back");

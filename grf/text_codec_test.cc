@@ -25,9 +25,11 @@ TEST(TextCodec, RefusesWhatNoSingleByteHolds) {
       {"ab\xC4\x80", 0x100, 2},             // U+0100, the first past Latin-1
       {"\xC3\xA9\xE2\x82\xAC", 0x20AC, 1},  // é then €
       {"x\xF0\x9F\x98\x80", 0x1F600, 1},
-      {"\xC0\x80", 0xFFFD, 0},  // overlong NUL
-      {"\xC3", 0xFFFD, 0},      // cut short
-      {"\x80", 0xFFFD, 0},      // a stray continuation byte
+      {"\xC0\x80", 0xFFFD, 0},       // overlong NUL
+      {"\xC3", 0xFFFD, 0},           // cut short
+      {"\x80", 0xFFFD, 0},           // a stray continuation byte
+      {"a\xED\xA0\x80", 0xFFFD, 1},  // a surrogate is malformed, not a code point
+      {"\xE0\x82\x80", 0xFFFD, 0},   // U+0080, overlong
   };
   for (const Case& c : cases) {
     SingleByteText t = utf8_to_latin1(c.utf8);

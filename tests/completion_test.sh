@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives grf's bash completion as bash does: loads it, finds the function that
-# `complete -p grf` names, and checks what it offers for each command line in the table.
-#     bash tests/completion_test.sh COMPLETION-FILE
+# `complete -p grf` names, and checks what it offers for each command line in the table;
+# given grf, also that the type names it offers are the ones grf lists.
+#     bash tests/completion_test.sh COMPLETION-FILE [GRF]
 set -u
 source "$1"
+grf=${2:-}
 
 registered=$(complete -p grf) || {
   echo "no completion registered for grf"
@@ -63,6 +65,14 @@ grf|set|-
 --dry-run|--help|--quiet|-q
 grf|set|SALES.GRF|
 SALES.GRF|old.grf|sub|two words.GRF
+grf|set|SALES.GRF|type|=
+bar|line|pie|regression|scatter|step
+grf|set|SALES.GRF|Graph_Type|=|re
+regression
+grf|set|SALES.GRF|type|=|s
+scatter|step
+grf|set|SALES.GRF|page_title|=|S
+SALES.GRF
 grf|diff|--
 --bytes|--help
 grf|preview|SALES.GRF|-
@@ -102,5 +112,17 @@ notes.txt
 grf|nosuch|
 --help|--version|check|data|diff|export|json|new|preview|render|set|show|upgrade
 EOF_CASES
+# The short names grf set lists when it refuses a type are the ones offered after type=.
+if [ -n "$grf" ]; then
+  echo '{}' | "$grf" new --from-json - LIST.GRF >/dev/null
+  listed=$("$grf" set LIST.GRF type=none 2>&1 | grep -o '([a-z]*)' | tr -d '()' | LC_ALL=C sort |
+    paste -sd '|')
+  offered=$(offers grf set LIST.GRF type =)
+  if [ -z "$listed" ] || [ "$listed" != "$offered" ]; then
+    echo "grf set lists the types '$listed', the completion offers '$offered'"
+    failures=$((failures + 1))
+  fi
+fi
+
 [ "$failures" -eq 0 ] && echo "grf completion: every case offered what it should"
 exit $((failures > 0))

@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
-"""Every subcommand and option that grf's own --help lists is in its man page and is
-offered by its bash completion, and every option of the editor's --help is in its page.
+"""grf's man page and bash completion and the editor's man page say what the programs take,
+both ways: every subcommand and option that a program's own --help lists is in its man page
+(and for grf, offered by the completion), and every subcommand and option that a page names
+in its synopsis, its commands or its options, or that the completion offers, is one the
+program takes there. Last, the checks are shown to catch a stale option put into a copy of
+the page and of the completion.
 
     python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 
-def help_of(grf, *words):
-    return subprocess.run([grf, *words, "--help"], capture_output=True, text=True,
+def help_of(program, *words):
+    return subprocess.run([program, *words, "--help"], capture_output=True, text=True,
                           check=True).stdout
 
 
@@ -46,25 +52,107 @@ def documents(man, option):
     return re.search(rf"^\.B[RI]? .*{re.escape(option)}(?![\w-])", man, re.M) is not None
 
 
-def main():
-    grf, man_page, completion_file, grfedit, editor_page = sys.argv[1:6]
-    man = page_text(man_page)
-    failures = []
+def man_section(man, title):
+    """The lines of a man page section, up to the next .SH."""
+    parts = re.split(rf"^\.SH {title}\n", man, maxsplit=1, flags=re.M)
+    if len(parts) < 2:
+        return []
+    return re.split(r"^\.SH ", parts[1], maxsplit=1, flags=re.M)[0].splitlines()
 
-    editor_man = page_text(editor_page)
-    editor_options = options_in(help_of(grfedit))
-    if not editor_options:
+
+def options_named(line):
+    """The option spellings a line of the page names, as -o and --output."""
+    return re.findall(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?![\w-])", line)
+
+
+def page_mentions(man, program, subcommands):
+    """What the page says the program takes: (command, option) pairs, command "" being the
+    top level, and the subcommands it names; each with where it says so."""
+    options, named = [], []
+    command = None
+    for line in man_section(man, "SYNOPSIS"):
+        words = line.split()
+        if words[:2] == [".B", program]:
+            # "grf SUB" starts a subcommand's line; "grf" alone or with options, the top's.
+            command = words[2] if len(words) > 2 and not words[2].startswith("-") else ""
+            if command:
+                named.append((command, f"SYNOPSIS: {line}"))
+            words = words[3:] if command else words[2:]
+            line = " ".join(words)
+        if command is not None:
+            options += [(command, o, f"SYNOPSIS: {line}") for o in options_named(line)]
+    for line in man_section(man, "COMMANDS"):
+        match = re.match(r'\.BI "(\w+)[ "]', line)
+        if match:
+            named.append((match.group(1), f"COMMANDS: {line}"))
+            rest = line[match.end():]
+            options += [(match.group(1), o, f"COMMANDS: {line}") for o in options_named(rest)]
+    lines = man_section(man, "OPTIONS")
+    for i, line in enumerate(lines):
+        if line != ".TP" or i + 1 >= len(lines):
+            continue
+        item = lines[i + 1]
+        # "(data, render)" under the item: the subcommands it belongs to; else the top's.
+        where = []
+        j = i + 2
+        if j < len(lines) and lines[j].startswith(".RB ( "):
+            while j < len(lines):
+                where += re.findall(r"\b(\w+) [,)]", lines[j])
+                if lines[j].endswith(")"):
+                    break
+                j += 1
+        for option in options_named(item):
+            for command in where or [""]:
+                options.append((command, option, f"OPTIONS: {item}"))
+            # The help flag is every subcommand's too.
+            if not where and option in ("-h", "--help"):
+                options += [(sub, option, f"OPTIONS: {item}") for sub in subcommands]
+    return options, named
+
+
+def stale_in_page(man, program, takes):
+    """Each subcommand or option the page names that the program does not take."""
+    failures = []
+    page = os.path.basename(program) + ".1"
+    options, named = page_mentions(man, os.path.basename(program), [c for c in takes if c])
+    for command, where in named:
+        if command not in takes:
+            failures.append(f"{page} names a subcommand {command} that is not one ({where})")
+    for command, option, where in options:
+        if command in takes and option not in takes[command]:
+            shown = f"{command} {option}" if command else option
+            failures.append(f"{page} names {shown}, which is not an option there ({where})")
+    return failures
+
+
+def stale_in_completion(completion_file, takes):
+    """Each subcommand or option the completion offers that grf does not take."""
+    failures = []
+    for word in completions(completion_file, ["grf", ""]):
+        if word not in takes and word not in takes[""]:
+            failures.append(f"the completion offers {word}, which grf does not take")
+    for command in (c for c in takes if c):
+        for option in completions(completion_file, ["grf", command, "-"]):
+            if option not in takes[command]:
+                failures.append(f"the completion offers {command} {option}, "
+                                "which is not an option there")
+    return failures
+
+
+def missing(man, completion_file, editor_man, takes):
+    """Each subcommand or option of the programs that the pages or the completion lack."""
+    failures = []
+    if not takes["grfedit"]:
         failures.append("grfedit --help lists no options")
-    for option in editor_options:
+    for option in takes["grfedit"]:
         if not documents(editor_man, option):
             failures.append(f"grfedit.1 does not document {option}")
 
-    top = help_of(grf)
-    subcommands = [line.split()[0] for line in section(top, "Subcommands")]
+    subcommands = [c for c in takes["grf"] if c]
     if not subcommands:
         failures.append("grf --help lists no subcommands")
     offered = completions(completion_file, ["grf", ""])
-    for option in options_in(top):
+    for option in takes["grf"][""]:
         if not documents(man, option):
             failures.append(f"grf.1 does not document {option}")
     for option in ["--help", "--version"]:
@@ -79,20 +167,62 @@ def main():
         if sub not in offered:
             failures.append(f"the completion does not offer {sub}")
         sub_offers = completions(completion_file, ["grf", sub, "-"])
-        for option in options_in(help_of(grf, sub)):
+        for option in takes["grf"][sub]:
             if option == "-h":
                 continue
             if not documents(man, option):
                 failures.append(f"grf.1 does not document {sub} {option}")
             if option not in sub_offers:
                 failures.append(f"the completion does not offer {sub} {option}")
+    return failures
 
+
+def stale(grf, man, completion_file, grfedit, editor_man, takes):
+    return (stale_in_page(man, grf, takes["grf"]) +
+            stale_in_completion(completion_file, takes["grf"]) +
+            stale_in_page(editor_man, grfedit, {"": takes["grfedit"]}))
+
+
+def catches_stale_copies(grf, man, completion_file, takes):
+    """The failures of the checks themselves: a stale option put into a copy of the page
+    and of the completion must each be reported."""
+    failures = []
+    stale_page = man.replace(".SH OPTIONS\n", ".SH OPTIONS\n.TP\n.B --stale\n.RB ( data )\n"
+                             "An option grf no longer takes.\n", 1)
+    if not any("data --stale" in f for f in stale_in_page(stale_page, grf, takes["grf"])):
+        failures.append("the check missed a stale option in a copy of grf.1")
+    with open(completion_file, encoding="utf-8") as f:
+        script = f.read()
+    with tempfile.NamedTemporaryFile("w", suffix=".bash", encoding="utf-8") as copy:
+        copy.write(script.replace('json) echo "', 'json) echo "--stale ', 1))
+        copy.flush()
+        if not any("json --stale" in f for f in stale_in_completion(copy.name, takes["grf"])):
+            failures.append("the check missed a stale option in a copy of the completion")
+    return failures
+
+
+def main():
+    grf, man_page, completion_file, grfedit, editor_page = sys.argv[1:6]
+    man = page_text(man_page)
+    editor_man = page_text(editor_page)
+
+    # What each program takes: its subcommands' options, and the top level's under "".
+    top = help_of(grf)
+    takes = {"grf": {"": options_in(top)}, "grfedit": options_in(help_of(grfedit))}
+    for line in section(top, "Subcommands"):
+        sub = line.split()[0]
+        takes["grf"][sub] = options_in(help_of(grf, sub))
+
+    failures = (missing(man, completion_file, editor_man, takes) +
+                stale(grf, man, completion_file, grfedit, editor_man, takes))
+    if not failures:
+        failures = catches_stale_copies(grf, man, completion_file, takes)
     for failure in failures:
         print(failure)
     if failures:
         return 1
-    print(f"grf.1 and the completion cover {len(subcommands)} subcommands and their options; "
-          f"grfedit.1 covers {len(editor_options)} options")
+    print(f"grf.1 and the completion cover exactly the {len(takes['grf']) - 1} subcommands and "
+          f"their options; grfedit.1 covers exactly its {len(takes['grfedit'])} options")
     return 0
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix and checks that exactly the expected
-# files are there, that the pages and the completion are the tree's own, and that the
-# installed binaries run.
+# files are there, that the pages are the tree's own and the completion the one the build
+# generated, and that the installed binaries run.
 #     tests/install_test.sh CMAKE BUILD-DIR BINDIR MANDIR DATADIR WITH-GRF(0|1)
 set -euo pipefail
 cmake=$1 build=$2 bindir=$3 mandir=$4 datadir=$5 with_grf=$6
@@ -38,7 +38,7 @@ cd "$prefix"
 
 if [ "$with_grf" = 1 ]; then
   cmp "$prefix/usr/$mandir/man1/grf.1" "$source_dir/man/grf.1"
-  cmp "$prefix/usr/$datadir/bash-completion/completions/grf" "$source_dir/completion/grf.bash"
+  cmp "$prefix/usr/$datadir/bash-completion/completions/grf" "$build/completion/grf.bash"
   version=$("$prefix/usr/$bindir/grf" --version)
   [[ $version == "grf "[0-9]* ]] || fail "grf --version printed: $version"
   "$prefix/usr/$bindir/grf" check --verbose SALES.GRF >check.txt || fail "installed grf failed"

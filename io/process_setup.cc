@@ -1,5 +1,5 @@
 // Standard descriptors and signals at start-up.
-#include "console/process_setup.h"
+#include "io/process_setup.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,0 +1,141 @@
+// The accumulators of each kind, fed values directly: how categories form and keep their
+// order, which slices stay, make Other or are left out, and what the points and fits hold.
+#include "data/accumulator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::optional<double>>;
+const std::nullopt_t gap = std::nullopt;
+
+struct Finished {
+  bool ok = false;
+  GraphNumbers numbers;
+  std::vector<std::string> warnings;
+  std::string problem;
+};
+
+Finished finish(Accumulator& a, bool strict = false) {
+  Finished f;
+  f.ok = a.finish(
+      f.numbers, strict, [&](std::string_view w) { f.warnings.emplace_back(w); }, f.problem);
+  return f;
+}
+
+// A grouped accumulator over one series, fed texts (or numbers, for entries written #N).
+Finished grouped(const std::vector<std::pair<std::string, std::optional<double>>>& rows) {
+  auto a = make_accumulator(Accumulation::kGroupedSums, 1, true, {});
+  for (const auto& [x, y] : rows) {
+    Value v = x[0] == '#' ? Value::of_number(std::stod(x.substr(1))) : Value::of_text(x);
+    Values ys{y};
+    a->add(a->x_value(v), ys, false);
+  }
+  return finish(*a);
+}
+
+TEST(GroupedSums, CategoriesAndTheirOrder) {
+  // Numbers merge by value (0 and -0 too) and ascend.
+  Finished numbers = grouped({{"#2", 1}, {"-0", 2}, {"02", 3}, {"#0", 4}, {"#10", gap}});
+  EXPECT_TRUE(numbers.numbers.grouped.numeric);
+  EXPECT_EQ(numbers.numbers.grouped.labels, (std::vector<std::string>{"0", "2", "10"}));
+  EXPECT_EQ(numbers.numbers.grouped.values[0], (Values{6, 4, gap}));
+
+  // One text that is no number makes every category a text, in the order they first
+  // appeared, the earlier numbers as they were written.
+  Finished texts = grouped({{"02", 1}, {"b", 2}, {"2", 3}, {"02", 4}, {"#1", 5}});
+  EXPECT_FALSE(texts.numbers.grouped.numeric);
+  EXPECT_EQ(texts.numbers.grouped.labels, (std::vector<std::string>{"02", "b", "2", "1"}));
+  EXPECT_EQ(texts.numbers.grouped.values[0], (Values{5, 2, 3, 5}));
+  EXPECT_TRUE(texts.warnings.empty());
+}
+
+TEST(PointsAndFits, PointsAsTheyComeAndAFitPerSeries) {
+  std::vector<std::pair<double, Values>> points;
+  auto on_point = [&](const Point& p) { points.emplace_back(p.x, Values(p.y.begin(), p.y.end())); };
+  const std::vector<std::pair<double, Values>> rows = {{1, {1, 4}}, {2, {3, gap}}, {3, {5, gap}}};
+  for (Accumulation kind : {Accumulation::kPoints, Accumulation::kPointsAndFits}) {
+    points.clear();
+    auto a = make_accumulator(kind, 2, true, on_point);
+    EXPECT_EQ(a->x_value(Value::of_text("x")).kind, Value::kMissing);
+    EXPECT_EQ(a->x_value(Value::of_text("2.5")).number, 2.5);
+    for (const auto& [x, y] : rows) a->add(Value::of_number(x), y, false);
+    Finished f = finish(*a);
+    EXPECT_EQ(points, rows);
+    if (kind == Accumulation::kPoints) {
+      EXPECT_TRUE(f.numbers.fits.empty());
+      continue;
+    }
+    ASSERT_EQ(f.numbers.fits.size(), 2u);
+    EXPECT_EQ(f.numbers.fits[0].n, 3u);
+    EXPECT_DOUBLE_EQ(*f.numbers.fits[0].b, 2);
+    // The second series has one point of its own: no line.
+    EXPECT_EQ(f.numbers.fits[1].n, 1u);
+    EXPECT_FALSE(f.numbers.fits[1].a || f.numbers.fits[1].b || f.numbers.fits[1].r2);
+  }
+}
+
+using Slices = std::vector<std::tuple<std::string, double, bool>>;
+
+Finished pie(const std::vector<std::tuple<std::string, std::optional<double>, bool>>& rows,
+             bool strict = false) {
+  auto a = make_accumulator(Accumulation::kSlices, 1, true, {});
+  for (const auto& [label, size, exploded] : rows) {
+    Values ys{size};
+    a->add(Value::of_text(label), ys, exploded);
+  }
+  return finish(*a, strict);
+}
+
+Slices slices_of(const Finished& f) {
+  Slices s;
+  for (const PieSlice& p : f.numbers.slices) s.emplace_back(p.label, p.size, p.exploded);
+  return s;
+}
+
+TEST(PieSlices, TenStayWithoutOther) {
+  std::vector<std::tuple<std::string, std::optional<double>, bool>> rows;
+  Slices expected;
+  for (int i = 1; i <= 10; ++i) {
+    rows.emplace_back("s" + std::to_string(i), i, false);
+    expected.emplace_back("s" + std::to_string(i), i, false);
+  }
+  // A slice explodes once any of its rows does, even one without a size.
+  rows.emplace_back("s3", gap, true);
+  std::get<2>(expected[2]) = true;
+  EXPECT_EQ(slices_of(pie(rows)), expected);
+
+  // An eleventh: the nine largest stay, the two smallest (s1 and s2) make Other, not
+  // exploded since neither is.
+  rows.emplace_back("s11", 11, false);
+  Slices eleven(expected.begin() + 2, expected.end());
+  eleven.emplace_back("s11", 11, false);
+  eleven.emplace_back("Other", 3, false);
+  EXPECT_EQ(slices_of(pie(rows)), eleven);
+}
+
+TEST(PieSlices, TheWarningNamesTenSlicesLeftOut) {
+  std::vector<std::tuple<std::string, std::optional<double>, bool>> rows = {{"kept", 1, false}};
+  for (int i = 1; i <= 12; ++i) rows.emplace_back("z" + std::to_string(i), 0, false);
+  // A total that comes back to 0 is not above it.
+  rows.emplace_back("back", 2, false);
+  rows.emplace_back("back", -2, false);
+  const std::string message =
+      "13 slices left out, their totals not above 0: \"z1\", \"z2\", \"z3\", \"z4\", \"z5\", "
+      "\"z6\", \"z7\", \"z8\", \"z9\", \"z10\" and 3 more";
+  Finished f = pie(rows);
+  ASSERT_TRUE(f.ok);
+  EXPECT_EQ(f.warnings, std::vector<std::string>{message});
+  EXPECT_EQ(slices_of(f), (Slices{{"kept", 1, false}}));
+
+  Finished strict = pie(rows, true);
+  EXPECT_FALSE(strict.ok);
+  EXPECT_EQ(strict.problem, message);
+  EXPECT_TRUE(strict.warnings.empty());
+}
+
+}  // namespace

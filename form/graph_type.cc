@@ -1,0 +1,32 @@
+// Looking graph types up by name, and the checks that hold the table to the codes.
+#include "form/graph_type.h"
+
+#include "io/ascii_case.h"
+
+namespace {
+
+constexpr bool rows_follow_the_codes() {
+  int code = kFirstGraphType;
+  for (const GraphTypeInfo& t : kGraphTypes) {
+    if (t.code != code || static_cast<int>(t.name) !=
+                              static_cast<int>(Msg::kFirstTypeName) + code - kFirstGraphType) {
+      return false;
+    }
+    ++code;
+  }
+  return true;
+}
+static_assert(rows_follow_the_codes(), "one row per code, in order, named by its entry");
+static_assert(kLastGraphType == kRegressLine);
+
+}  // namespace
+
+const GraphTypeInfo* graph_type_by_short_name(std::string_view word) {
+  for (const GraphTypeInfo& t : kGraphTypes) {
+    if (same_without_case(word, t.short_name) ||
+        (!t.old_name.empty() && same_without_case(word, t.old_name))) {
+      return &t;
+    }
+  }
+  return nullptr;
+}

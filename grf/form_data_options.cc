@@ -1,0 +1,53 @@
+// The source options of grf data, render and export.
+#include "grf/form_data_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace {
+
+// The separator as given: one character, or "\t" for a tab; 0 when none was given.
+char separator_of(const std::string& given) {
+  return given == "\\t" ? '\t' : given.empty() ? 0 : given[0];
+}
+
+std::string separator_problem(const std::string& s) {
+  if (s != "\\t" && s.size() != 1) return "the separator is one character, or \\t";
+  if (s == "\"" || s == "\n" || s == "\r") return "a quote or line end cannot separate fields";
+  return {};
+}
+
+}  // namespace
+
+void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules,
+                        const std::function<void()>& own_options) {
+  command.add_option("FORM", o.form, "The graph form")->required();
+  CLI::Option* data = command.add_option(
+      "--data", o.data, "The CSV file (- for standard input) or SQLite database to read");
+  if (!rules.data_optional) data->required();
+  CLI::Option* table = command.add_option("--table", o.table, "SQLite: the table to read");
+  CLI::Option* query =
+      command.add_option("--query", o.query, "SQLite: the SELECT to read instead of a table");
+  query->excludes(table);
+  if (rules.data_optional) {
+    table->needs(data);
+    query->needs(data);
+  }
+  if (rules.csv_options) {
+    command
+        .add_option("--separator", o.separator,
+                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
+        ->check(separator_problem);
+    command.add_flag("--strict", o.strict, "Turn every warning into an error");
+  }
+  if (own_options) own_options();
+  std::string out_help =
+      rules.picture
+          ? "The picture to write (- for standard output); replaced only on success"
+          : "The file to write (- or left out: standard output); replaced only on success";
+  CLI::Option* out = command.add_option("-o,--output", o.out, out_help);
+  if (rules.picture) out->required();
+}
+
+SourceOptions source_options(const FormDataOptions& o) {
+  return {separator_of(o.separator), o.table, o.query};
+}

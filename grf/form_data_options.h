@@ -1,0 +1,43 @@
+// The options of the commands that read a form's data (grf data, render and export): one
+// struct and one declaration of them, with one set of help texts.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "data/table_source.h"
+
+namespace CLI {
+class App;
+}
+
+// The form, its data and where the output goes, as the command line gave them. A command
+// that takes no --separator or --strict leaves them at their defaults.
+struct FormDataOptions {
+  std::string form;
+  std::string data;  // "-": standard input; empty (export only): no table
+  std::string table;
+  std::string query;
+  std::string separator;  // one character, or \t
+  bool strict = false;
+  std::string out;  // a path; empty or "-": standard output
+};
+
+// How a command takes the options.
+struct SourceRules {
+  // --data may be left out, and --table and --query need it (export).
+  bool data_optional = false;
+  // --separator and --strict are taken (not by export).
+  bool csv_options = true;
+  // -o names a picture and must be given (render).
+  bool picture = false;
+};
+
+// Declares FORM, --data, --table, --query, --separator and --strict as the rules say, then
+// the command's own options that own_options declares, then -o: the order --help lists
+// them in.
+void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
+                        const std::function<void()>& own_options = {});
+
+// How to open the data the options name.
+SourceOptions source_options(const FormDataOptions& options);

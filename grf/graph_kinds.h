@@ -1,0 +1,47 @@
+// The one mapping from a form's graph type to what the data and chart libraries compute
+// and draw for it: each library keeps its own kind, free of forms, and the checks below
+// hold both to the graph type table.
+#pragma once
+
+#include "chart/chart_input.h"
+#include "data/graph_numbers.h"
+#include "form/graph_type.h"
+
+struct GraphKinds {
+  GraphKind data;
+  chart::Kind chart;
+};
+
+// The kinds of a graph type code; a code outside the table reads as a bar graph's.
+constexpr GraphKinds graph_kinds(int code) {
+  switch (graph_type(code).code) {
+    case kBarGraph:
+      return {GraphKind::kBar, chart::Kind::bar};
+    case kPieChart:
+      return {GraphKind::kPie, chart::Kind::pie};
+    case kLineGraph:
+      return {GraphKind::kLine, chart::Kind::line};
+    case kScatterPlot:
+      return {GraphKind::kScatter, chart::Kind::scatter};
+    case kStepGraph:
+      return {GraphKind::kStep, chart::Kind::step};
+    case kRegressLine:
+      return {GraphKind::kRegression, chart::Kind::regression};
+  }
+  return {GraphKind::kBar, chart::Kind::bar};
+}
+
+// Whether every type's kinds agree with its row: the pie, and points rather than categories.
+constexpr bool graph_kinds_agree_with_the_table() {
+  for (const GraphTypeInfo& t : kGraphTypes) {
+    GraphKinds k = graph_kinds(t.code);
+    if (rows_are_points(k.data) != t.points || chart::rows_are_points(k.chart) != t.points ||
+        (k.data == GraphKind::kPie) != t.pie || (k.chart == chart::Kind::pie) != t.pie) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(graph_kinds_agree_with_the_table());
+// A pie chart has a colour for each slice it draws.
+static_assert(kMaxPieSlices == kSeriesCount);
