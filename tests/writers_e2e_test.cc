@@ -38,6 +38,9 @@ const std::string kStrace = GRFEDIT_STRACE;
     GTEST_SKIP() << "needs root (for other users' files, devices and dropping privileges)"; \
   }
 
+// What drops privileges for the runs as another user.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
 // A sanitizer build's leak check cannot run under ptrace: the traced runs go without it.
 const std::string kNoLeakCheck = "ASAN_OPTIONS=detect_leaks=0";
 
@@ -573,9 +576,12 @@ TEST(WritersOutput, AReplacedOutputKeepsItsModeAndOwner) {
       std::string binary = w.binary;
       std::vector<std::string> args = w.args;
       if (!c.as.empty()) {
+        if (access(kSetpriv, X_OK) != 0) {
+          GTEST_SKIP() << kSetpriv << " (util-linux) is missing: no run as another user";
+        }
         args.insert(args.begin(), w.binary);
         args.insert(args.begin(), c.as.begin(), c.as.end());
-        binary = "/usr/bin/setpriv";
+        binary = kSetpriv;
       }
       e2e::RunResult r = box.run(binary, args, "");
       EXPECT_EQ(r.status, 0) << r.err;
