@@ -108,11 +108,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
-    SourceOptions options;
-    options.table = o.table;
-    options.query = o.query;
     std::string problem;
-    source = open_table(o.data, options, problem);
+    source = open_table(o.data, source_options(o), problem);
     if (!source) {
       io.err.report(o.data, problem);
       return 1;
@@ -126,7 +123,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
       return 1;
     }
     columns = source->columns();
-    data = table_data(o.data, reader->separator(), columns);
+    data = table_data(o.data_url.empty() ? o.data : o.data_url, reader->separator(), columns);
   }
   TransformsChart chart;
   std::string error;
@@ -146,11 +143,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
 }
 
 int export_inline(const ExportOptions& o, Streams io) {
-  SourceOptions options;
-  options.table = o.table;
-  options.query = o.query;
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;
@@ -158,7 +152,7 @@ int export_inline(const ExportOptions& o, Streams io) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
-  if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
+  if (!run_form_data(prepared, o.form, o.data, on_point, o.strict, io.err)) return 1;
   if (sample) sample->move_into(look);
   Json vl = inline_chart(request, prepared.computation.numbers(), look);
   return write_chart(vl, o, prepared.form_status, io) ? 0 : 1;
@@ -171,14 +165,25 @@ int run_export(const ExportOptions& o, Streams io) {
     io.err.report("grf export", "--inline needs --data");
     return 2;
   }
-  if (o.transforms || o.data.empty()) return export_transforms(o, io);
+  bool transforms = o.transforms || o.data.empty();
+  if (transforms && o.strict) {
+    io.err.report("grf export",
+                  "--strict checks the numbers grf computes; with --transforms "
+                  "Vega computes them");
+    return 2;
+  }
+  if (!transforms && !o.data_url.empty()) {
+    io.err.report("grf export", "--data-url names the table a --transforms chart loads");
+    return 2;
+  }
+  if (transforms) return export_transforms(o, io);
   return export_inline(o, io);
 }
 
 namespace {
 
 void add_export_options(CLI::App& command, ExportOptions& o) {
-  add_source_options(command, o, {.data_optional = true, .csv_options = false}, [&] {
+  add_source_options(command, o, {.data_optional = true}, [&] {
     CLI::Option* values =
         command.add_flag("--inline", o.inline_values,
                          "Embed the numbers grf data computes (the default when a table is given)");
@@ -186,6 +191,11 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
         .add_flag("--transforms", o.transforms,
                   "Compute the graph in Vega-Lite from the table, the expressions as transforms")
         ->excludes(values);
+    command
+        .add_option("--data-url", o.data_url,
+                    "--transforms: the URL data.url names, as the chart's page loads the table "
+                    "(default: the --data path as given)")
+        ->option_text("URL");
   });
 }
 

@@ -15,6 +15,7 @@ namespace grf {
 struct ExportOptions : FormDataOptions {
   bool inline_values = false;
   bool transforms = false;
+  std::string data_url;  // --transforms: what data.url says; empty: the data path as given
 };
 
 // grf export; returns the exit status.

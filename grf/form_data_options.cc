@@ -36,13 +36,11 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
     table->needs(data);
     query->needs(data);
   }
-  if (rules.csv_options) {
-    command
-        .add_option("--separator", o.separator,
-                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
-        ->check(separator_problem);
-    command.add_flag("--strict", o.strict, "Turn every warning into an error");
-  }
+  command
+      .add_option("--separator", o.separator,
+                  "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
+      ->check(separator_problem);
+  command.add_flag("--strict", o.strict, "Turn every warning into an error");
   if (own_options) own_options();
   std::string out_help =
       rules.picture

@@ -23,8 +23,9 @@ std::string load_problem(const form::FormOutcome& outcome, const form::FormFile&
 bool load_form(const std::string& path, form::Access access, form::FormFile& file,
                form::GraphForm& record, Output& err);
 
-// Writes the record with the form layer's durable write and closes the file; false after
-// reporting on err as "PATH: cannot write: REASON".
+// Saves the record as the form layer saves it (the name checked, the durable write) and
+// closes the file; false after reporting on err as "PATH: cannot write: REASON", or "PATH:
+// was replaced during the run; nothing was written".
 bool write_and_close(form::FormFile& file, const form::GraphForm& record, const std::string& path,
                      Output& err);
 

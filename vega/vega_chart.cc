@@ -394,8 +394,10 @@ VegaJson table_data(const std::string& url, char separator,
     }
     parse[key] = "string";
   }
-  return {{"url", url},
-          {"format", {{"type", separator == '\t' ? "tsv" : "csv"}, {"parse", parse}}}};
+  Json format = {{"type", separator == '\t' ? "tsv" : separator == ',' ? "csv" : "dsv"}};
+  if (separator != '\t' && separator != ',') format["delimiter"] = std::string(1, separator);
+  format["parse"] = std::move(parse);
+  return {{"url", url}, {"format", std::move(format)}};
 }
 
 VegaJson bound_table() { return {{"name", "table"}}; }

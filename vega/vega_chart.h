@@ -52,7 +52,8 @@ bool transforms_chart(const data::GraphRequest& request, const chart::ChartInput
                       std::string& error);
 
 // The data of a chart read from the table at url whose fields are separated by separator
-// (',' is CSV, a tab TSV), every column parsed as a string.
+// (',' is CSV, a tab TSV, any other Vega's delimiter-separated values), every column parsed
+// as a string.
 VegaJson table_data(const std::string& url, char separator,
                     const std::vector<std::string>& columns);
 // The data of a chart whose table the user binds: the data set named "table".
