@@ -44,4 +44,9 @@ CLI::Option* add_forms(CLI::App& command, std::vector<std::string>& forms) {
   return command.add_option("FORM", forms, "Graph form files, paths used as given")->required();
 }
 
+void add_forms_and_flag(CLI::App& command, FormsAndFlag& options, const FormsFlag& flag) {
+  command.add_flag(flag.names, options.flag, flag.help);
+  add_forms(command, options.forms);
+}
+
 }  // namespace grf
