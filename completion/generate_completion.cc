@@ -13,6 +13,15 @@
 #include "grf/command_table.h"
 #include "grf/replacing_file.h"
 
+using form::GraphTypeInfo;
+using form::kGraphTypes;
+using grf::add_command;
+using grf::Command;
+using grf::describe_grf;
+using grf::grf_commands;
+using grf::Output;
+using grf::ReplacingFile;
+
 namespace {
 
 // Adds the word to a blank-separated list.
@@ -76,7 +85,7 @@ int main(int argc, char** argv) {
     append_word(type_names, type.short_name);
   }
   std::string data_formats;
-  for (std::string_view name : kTableFormatNames) append_word(data_formats, name);
+  for (std::string_view name : data::kTableFormatNames) append_word(data_formats, name);
 
   std::string text = template_text.str();
   if (!fill(text, "@GRF_TOP_LEVEL_WORDS@", top_level) ||

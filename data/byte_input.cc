@@ -8,6 +8,10 @@
 
 #include "io/fd_io.h"
 
+using io::read_some;
+
+namespace data {
+
 long FdInput::read(char* buffer, std::size_t size, std::string& error) {
   ssize_t n = read_some(fd_, buffer, size);
   if (n >= 0) return static_cast<long>(n);
@@ -45,3 +49,5 @@ long HeadInput::read(char* buffer, std::size_t size, std::string& error) {
   }
   return inner_.read(buffer, size, error);
 }
+
+}  // namespace data

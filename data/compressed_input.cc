@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace data {
+
 namespace {
 
 constexpr std::size_t kCompressedBlock = std::size_t{1} << 18;
@@ -118,3 +120,5 @@ std::unique_ptr<ByteInput> decompressed_input(ByteInput& inner, TableFormat comp
   if (compression == TableFormat::kGzip) return std::make_unique<GzipInput>(inner);
   return std::make_unique<ZstdInput>(inner);
 }
+
+}  // namespace data

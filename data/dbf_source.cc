@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 // shapelib opens files by name, and changes the name's extension first: the descriptor
@@ -232,3 +234,5 @@ Value DbfSource::value(int column) {
       return Value::missing(Missing::kNull);
   }
 }
+
+}  // namespace data

@@ -10,6 +10,8 @@
 
 #include "data/table_source.h"
 
+namespace data {
+
 class DbfSource : public TableSource {
  public:
   DbfSource() = default;
@@ -43,3 +45,5 @@ class DbfSource : public TableSource {
   int record_ = -1;
   const char* tuple_ = nullptr;
 };
+
+}  // namespace data

@@ -11,6 +11,8 @@
 
 #include "io/ascii_case.h"
 
+namespace data {
+
 namespace {
 
 constexpr std::size_t kJsonBlock = std::size_t{1} << 20;
@@ -466,7 +468,7 @@ std::string JsonSource::late_column(const std::vector<std::string>& names) {
     if (!nlohmann::ordered_json::sax_parse(object.begin(), object.end(), &h)) return {};
     for (const std::string& k : keys.columns_) {
       for (const std::string& name : names) {
-        if (same_without_case(k, name)) {
+        if (io::same_without_case(k, name)) {
           return objects_->where() + " has the key \"" + k +
                  "\", which the first object lacks: on standard input the columns are the "
                  "first object's keys; name the file to have all its keys read";
@@ -476,3 +478,5 @@ std::string JsonSource::late_column(const std::vector<std::string>& names) {
   }
   return {};
 }
+
+}  // namespace data

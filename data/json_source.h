@@ -15,6 +15,8 @@
 #include "data/byte_input.h"
 #include "data/table_source.h"
 
+namespace data {
+
 // The objects of a JSON table, one at a time: the bytes of each, with any number beyond
 // the range of a double written as kBeyondRangeMark (see beyond_range()).
 class JsonObjects {
@@ -95,3 +97,5 @@ class JsonSource : public TableSource {
   // The first object read ahead for its keys, to be handed out as the first row.
   bool first_pending_ = false;
 };
+
+}  // namespace data

@@ -3,6 +3,10 @@
 
 #include "io/ascii_case.h"
 
+using io::same_without_case;
+
+namespace data {
+
 namespace {
 
 // The first 16 bytes of every SQLite database, its terminator included.
@@ -114,3 +118,5 @@ std::string_view refused_format_advice(TableFormat format) {
 }
 
 char table_separator(TableFormat format) { return format == TableFormat::kTsv ? '\t' : ','; }
+
+}  // namespace data

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace data {
+
 enum class TableFormat {
   kCsv,
   kTsv,
@@ -50,3 +52,5 @@ std::string_view refused_format_advice(TableFormat format);
 
 // The field separator of a delimited format: a tab for TSV, a comma for CSV.
 char table_separator(TableFormat format);
+
+}  // namespace data

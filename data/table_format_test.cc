@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace data {
+
 namespace {
 
 TEST(TableFormat, TellsTablesByTheirFirstBytesThenTheirNamesInAnyCase) {
@@ -49,8 +51,6 @@ TEST(TableFormat, TellsTablesByTheirFirstBytesThenTheirNamesInAnyCase) {
   EXPECT_EQ(table_separator(TableFormat::kCsv), ',');
 }
 
-}  // namespace
-
 TEST(TableFormat, NamesAndCompressionExtensions) {
   EXPECT_EQ(table_format_named("ndjson"), TableFormat::kNdjson);
   EXPECT_EQ(table_format_named("sqlite"), TableFormat::kSqlite);
@@ -59,3 +59,7 @@ TEST(TableFormat, NamesAndCompressionExtensions) {
   EXPECT_EQ(without_compression_extension("t.dbf.zst", TableFormat::kZstd), "t.dbf");
   EXPECT_EQ(without_compression_extension("t.dbf.zst", TableFormat::kGzip), "t.dbf.zst");
 }
+
+}  // namespace
+
+}  // namespace data

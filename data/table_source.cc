@@ -18,6 +18,8 @@
 #include "data/sqlite_source.h"
 #include "io/fd_io.h"
 
+namespace data {
+
 namespace {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -104,7 +106,7 @@ int spool(ByteInput& bytes, std::string* path, std::string& error) {
   for (;;) {
     long n = bytes.read(block.get(), CsvReader::kBlockSize, error);
     if (n == 0) break;
-    if (n < 0 || !write_all(fd, block.get(), static_cast<std::size_t>(n))) {
+    if (n < 0 || !io::write_all(fd, block.get(), static_cast<std::size_t>(n))) {
       if (n > 0) error = failure("cannot make a temporary copy");
       close(fd);
       if (path) unlink(name.c_str());
@@ -206,3 +208,5 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
   if (!source->start(error)) return nullptr;
   return source;
 }
+
+}  // namespace data

@@ -11,6 +11,8 @@
 #include "data/table_format.h"
 #include "data/value.h"
 
+namespace data {
+
 class CsvReader;
 
 class TableSource {
@@ -62,3 +64,5 @@ struct TableOrigin {
 // is set to what the table is.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error, TableOrigin* origin = nullptr);
+
+}  // namespace data

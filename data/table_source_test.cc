@@ -12,7 +12,14 @@
 #include "data/json_source.h"
 #include "tests/table_fixtures.h"
 
+namespace data {
+
 namespace {
+
+using e2e::dbf_bytes;
+using e2e::DbfField;
+using e2e::gzip_bytes;
+using e2e::zstd_bytes;
 
 // A value as the tests write it: 1.5, "text", true, NULL or (its missing reason).
 std::string shown(const Value& v) {
@@ -257,3 +264,5 @@ TEST(OpenTable, DecompressesAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -21,6 +21,11 @@
 #include "io/fd_io.h"
 #include "vega/vega_translate.h"
 
+using vega::translate_to_vega;
+using vega::VegaTranslation;
+
+namespace data {
+
 namespace {
 
 const std::vector<std::string> kColumns = {"A", "B", "T", "D", "Total sales"};
@@ -210,7 +215,7 @@ std::string check_json(std::string_view bytes, bool lines) {
 std::string check_dbf(std::string_view bytes) {
   int fd = memfd_create("dbf", MFD_CLOEXEC);
   if (fd < 0) return "";
-  if (!write_all(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+  if (!io::write_all(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return "";
   }
@@ -248,3 +253,5 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
   if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
   return check_graphs(csv, separator);
 }
+
+}  // namespace data

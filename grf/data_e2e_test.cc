@@ -19,8 +19,12 @@
 
 namespace {
 
+using e2e::dbf_bytes;
+using e2e::DbfField;
 using e2e::Files;
 using e2e::Form;
+using e2e::gzip_bytes;
+using e2e::zstd_bytes;
 
 struct Case {
   std::string name;

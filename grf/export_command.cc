@@ -21,6 +21,36 @@
 #include "vega/vega_table.h"
 #include "vega/vega_translate.h"
 
+using data::CsvReader;
+using data::GraphRequest;
+using data::JsonSource;
+using data::open_table;
+using data::Point;
+using data::request_lacks;
+using data::rows_are_points;
+using data::SourceOptions;
+using data::TableFormat;
+using data::TableOrigin;
+using data::TableSource;
+using data::text_to_number;
+using data::Value;
+using form::Access;
+using form::FormFile;
+using form::GraphForm;
+using io::same_without_case;
+using vega::bound_columns;
+using vega::bound_table;
+using vega::inline_chart;
+using vega::is_utf8;
+using vega::json_table_data;
+using vega::table_data;
+using vega::transforms_chart;
+using vega::TransformsChart;
+using vega::vega_reads_otherwise;
+using vega::VegaJson;
+
+namespace grf {
+
 namespace {
 
 using Json = VegaJson;
@@ -207,8 +237,9 @@ int export_transforms(const ExportOptions& o, Streams io) {
     }
     reader = source->csv_reader();
     columns = source->columns();
-    data = reader != nullptr ? table_data(o.data, reader->separator(), columns)
-                             : json_table_data(o.data, columns);
+    const std::string& url = o.data_url.empty() ? o.data : o.data_url;
+    data = reader != nullptr ? table_data(url, reader->separator(), columns)
+                             : json_table_data(url, columns);
   }
   TransformsChart chart;
   std::string error;
@@ -245,7 +276,7 @@ int export_inline(const ExportOptions& o, Streams io) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
-  if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
+  if (!run_form_data(prepared, o.form, o.data, on_point, o.strict, io.err)) return 1;
   if (sample) sample->move_into(look);
   Json vl = inline_chart(request, prepared.computation.numbers(), look);
   return write_chart(vl, o, prepared.form_status, io) ? 0 : 1;
@@ -258,14 +289,25 @@ int run_export(const ExportOptions& o, Streams io) {
     io.err.report("grf export", "--inline needs --data");
     return 2;
   }
-  if (o.transforms || o.data.empty()) return export_transforms(o, io);
+  bool transforms = o.transforms || o.data.empty();
+  if (transforms && o.strict) {
+    io.err.report("grf export",
+                  "--strict checks the numbers grf computes; with --transforms "
+                  "Vega computes them");
+    return 2;
+  }
+  if (!transforms && !o.data_url.empty()) {
+    io.err.report("grf export", "--data-url names the table a --transforms chart loads");
+    return 2;
+  }
+  if (transforms) return export_transforms(o, io);
   return export_inline(o, io);
 }
 
 namespace {
 
 void add_export_options(CLI::App& command, ExportOptions& o) {
-  add_source_options(command, o, {.data_optional = true, .csv_options = false}, [&] {
+  add_source_options(command, o, {.data_optional = true}, [&] {
     CLI::Option* values =
         command.add_flag("--inline", o.inline_values,
                          "Embed the numbers grf data computes (the default when a table is given)");
@@ -273,6 +315,11 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
         .add_flag("--transforms", o.transforms,
                   "Compute the graph in Vega-Lite from the table, the expressions as transforms")
         ->excludes(values);
+    command
+        .add_option("--data-url", o.data_url,
+                    "--transforms: the URL data.url names, as the chart's page loads the table "
+                    "(default: the --data path as given)")
+        ->option_text("URL");
   });
 }
 
@@ -281,3 +328,5 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
 constinit const Command kExportCommand =
     command_entry<ExportOptions, add_export_options, run_export>(
         "export", "Write the form's graph as a Vega-Lite chart");
+
+}  // namespace grf

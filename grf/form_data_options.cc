@@ -3,6 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
+using data::SourceOptions;
+
+namespace grf {
+
 namespace {
 
 // The separator as given: one character, or "\t" for a tab; 0 when none was given.
@@ -31,7 +35,7 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "Read the table as csv, tsv, json, ndjson, dbf or sqlite (default: told by "
                   "its first bytes and its name)")
       ->check(CLI::IsMember(
-          std::vector<std::string>(kTableFormatNames.begin(), kTableFormatNames.end())))
+          std::vector<std::string>(data::kTableFormatNames.begin(), data::kTableFormatNames.end())))
       ->needs(data);
   CLI::Option* table = command.add_option("--table", o.table, "SQLite: the table to read");
   CLI::Option* query =
@@ -41,13 +45,11 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
     table->needs(data);
     query->needs(data);
   }
-  if (rules.csv_options) {
-    command
-        .add_option("--separator", o.separator,
-                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
-        ->check(separator_problem);
-    command.add_flag("--strict", o.strict, "Turn every warning into an error");
-  }
+  command
+      .add_option("--separator", o.separator,
+                  "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
+      ->check(separator_problem);
+  command.add_flag("--strict", o.strict, "Turn every warning into an error");
   if (own_options) own_options();
   std::string out_help =
       rules.picture
@@ -58,5 +60,7 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {table_format_named(o.data_format), separator_of(o.separator), o.table, o.query};
+  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query};
 }
+
+}  // namespace grf

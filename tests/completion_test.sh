@@ -108,7 +108,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--help|--inline|--output|--query|--table|--transforms
+--data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

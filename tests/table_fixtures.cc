@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace e2e {
+
 std::string dbf_bytes(const std::vector<DbfField>& fields,
                       const std::function<void(DBFHandle)>& write) {
   char dir[] = "/tmp/grf-dbf-XXXXXX";
@@ -51,3 +53,5 @@ std::string zstd_bytes(const std::string& bytes) {
   out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
   return out;
 }
+
+}  // namespace e2e

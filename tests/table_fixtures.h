@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace e2e {
+
 struct DbfField {
   std::string name;
   char type;  // the native type: C, N, F, D, L, M...
@@ -23,3 +25,5 @@ std::string dbf_bytes(const std::vector<DbfField>& fields,
 // The bytes as one gzip member, and as one zstd frame.
 std::string gzip_bytes(const std::string& bytes);
 std::string zstd_bytes(const std::string& bytes);
+
+}  // namespace e2e

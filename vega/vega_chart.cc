@@ -5,6 +5,20 @@
 
 #include "vega/vega_translate.h"
 
+using data::Expression;
+using data::ExpressionProblem;
+using data::ExpressionSlot;
+using data::Fit;
+using data::GraphKind;
+using data::GraphNumbers;
+using data::GraphRequest;
+using data::GroupedNumbers;
+using data::kMaxPieSlices;
+using data::PieSlice;
+using data::rows_are_points;
+
+namespace vega {
+
 namespace {
 
 using Json = VegaJson;
@@ -370,8 +384,9 @@ bool transforms_chart(const GraphRequest& request, const chart::ChartInput& look
 
 namespace {
 
-// The data read from url in the format type, every column parsed as a string.
-VegaJson url_data(const std::string& url, const char* type,
+// The data read from url in the format type (with its delimiter, when not 0), every column
+// parsed as a string.
+VegaJson url_data(const std::string& url, const char* type, char delimiter,
                   const std::vector<std::string>& columns) {
   Json parse = Json::object();
   // Vega-Lite reads '.' and '[' in a field name as a path unless escaped.
@@ -383,18 +398,23 @@ VegaJson url_data(const std::string& url, const char* type,
     }
     parse[key] = "string";
   }
-  return {{"url", url}, {"format", {{"type", type}, {"parse", parse}}}};
+  Json format = {{"type", type}};
+  if (delimiter != 0) format["delimiter"] = std::string(1, delimiter);
+  format["parse"] = std::move(parse);
+  return {{"url", url}, {"format", std::move(format)}};
 }
 
 }  // namespace
 
 VegaJson table_data(const std::string& url, char separator,
                     const std::vector<std::string>& columns) {
-  return url_data(url, separator == '\t' ? "tsv" : "csv", columns);
+  if (separator == '\t') return url_data(url, "tsv", 0, columns);
+  if (separator == ',') return url_data(url, "csv", 0, columns);
+  return url_data(url, "dsv", separator, columns);
 }
 
 VegaJson json_table_data(const std::string& url, const std::vector<std::string>& columns) {
-  return url_data(url, "json", columns);
+  return url_data(url, "json", 0, columns);
 }
 
 VegaJson bound_table() { return {{"name", "table"}}; }
@@ -416,3 +436,5 @@ bool bound_columns(const GraphRequest& request, std::vector<std::string>& column
   }
   return true;
 }
+
+}  // namespace vega
