@@ -345,7 +345,7 @@ struct JsonSource::Handler {
     if (keys_only && source.index_.emplace(k, int(source.columns_.size())).second) {
       source.columns_.push_back(k);
     }
-    current = std::move(k);
+    current.assign(k);  // a copy: the parser reuses the key's storage for the next token
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
