@@ -27,6 +27,30 @@ long StringInput::read(char* buffer, std::size_t size, std::string&) {
   return static_cast<long>(n);
 }
 
+bool ReadBlock::refill(ByteInput& input, std::size_t max, bool& too_long, std::string& error) {
+  too_long = false;
+  if (begin > 0) {
+    std::memmove(bytes.get(), bytes.get() + begin, end - begin);
+    end -= begin;
+    begin = 0;
+  }
+  if (end == capacity) {
+    if (capacity >= max) {
+      too_long = true;
+      return false;
+    }
+    std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+    std::memcpy(bigger.get(), bytes.get(), end);
+    bytes = std::move(bigger);
+    capacity *= 2;
+  }
+  long n = input.read(bytes.get() + end, capacity - end, error);
+  if (n < 0) return false;
+  if (n == 0) at_end = true;
+  end += static_cast<std::size_t>(n);
+  return true;
+}
+
 bool HeadInput::read_head(std::size_t head_size, std::string& error) {
   head_.resize(head_size);
   std::size_t filled = 0;

@@ -49,49 +49,33 @@ std::string parse_message(const nlohmann::detail::exception& e) {
 }  // namespace
 
 JsonObjects::JsonObjects(ByteInput& input, bool lines)
-    : input_(input), lines_(lines), buffer_(new char[kJsonBlock]), capacity_(kJsonBlock) {}
+    : input_(input), lines_(lines), block_(kJsonBlock) {}
 
 std::string JsonObjects::where() const {
   return (lines_ ? "line " : "object ") + std::to_string(number_);
 }
 
 bool JsonObjects::fill(std::string& error) {
-  if (begin_ > 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
-  if (end_ == capacity_) {
-    if (capacity_ >= kMaxObject) {
-      error = where() + ": an object longer than 64 MiB";
-      return false;
-    }
-    std::unique_ptr<char[]> bigger(new char[capacity_ * 2]);
-    std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ *= 2;
-  }
-  long n = input_.read(buffer_.get() + end_, capacity_ - end_, error);
-  if (n < 0) return false;
-  if (n == 0) at_end_ = true;
-  end_ += static_cast<std::size_t>(n);
-  return true;
+  bool too_long;
+  if (block_.refill(input_, kMaxObject, too_long, error)) return true;
+  if (too_long) error = where() + ": an object longer than 64 MiB";
+  return false;
 }
 
 // Scans from from: strings are skipped, each number beyond the range of a double is
 // written as the mark, and with to_close the scan stops after the bracket that closes the
 // one at from. Returns where it stopped, or npos when the bytes end first (with to_close).
 std::size_t JsonObjects::scan(std::size_t from, bool to_close) {
-  char* b = buffer_.get();
+  char* b = block_.bytes.get();
   int depth = 0;
   std::size_t i = from;
-  while (i < end_) {
+  while (i < block_.end) {
     char c = b[i];
     if (c == '"') {
-      for (++i; i < end_ && b[i] != '"'; ++i) {
+      for (++i; i < block_.end && b[i] != '"'; ++i) {
         if (b[i] == '\\') ++i;
       }
-      if (i >= end_) break;
+      if (i >= block_.end) break;
       ++i;
     } else if (c == '{' || c == '[') {
       ++depth;
@@ -102,8 +86,8 @@ std::size_t JsonObjects::scan(std::size_t from, bool to_close) {
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       std::size_t start = i;
       bool exponent = false;
-      for (; i < end_ && is_number_byte(b[i]); ++i) exponent |= b[i] == 'e' || b[i] == 'E';
-      if (i == end_ && to_close) break;  // the number may go on
+      for (; i < block_.end && is_number_byte(b[i]); ++i) exponent |= b[i] == 'e' || b[i] == 'E';
+      if (i == block_.end && to_close) break;  // the number may go on
       std::string_view token(b + start, i - start);
       std::size_t at = start - from;
       if (token == kBeyondRangeMark) {
@@ -129,28 +113,30 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
   for (;;) {
     // A byte-order mark at the start, then blanks between values.
     if (number_ == 0 && state_ == kOpen && !bom_checked_) {
-      if (end_ - begin_ < 3 && !at_end_) {
+      if (block_.end - block_.begin < 3 && !block_.at_end) {
         if (!fill(error)) return kError;
         continue;
       }
       bom_checked_ = true;
-      if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with("\xef\xbb\xbf")) {
-        begin_ += 3;
+      if (std::string_view(block_.bytes.get() + block_.begin, block_.end - block_.begin)
+              .starts_with("\xef\xbb\xbf")) {
+        block_.begin += 3;
       }
     }
-    std::size_t i = begin_;
-    while (i < end_ && (lines_ ? buffer_[i] == ' ' || buffer_[i] == '\t' || buffer_[i] == '\r'
-                               : is_blank(buffer_[i]))) {
+    std::size_t i = block_.begin;
+    while (i < block_.end &&
+           (lines_ ? block_.bytes[i] == ' ' || block_.bytes[i] == '\t' || block_.bytes[i] == '\r'
+                   : is_blank(block_.bytes[i]))) {
       ++i;
     }
-    if (lines_ && i < end_ && buffer_[i] == '\n') {
+    if (lines_ && i < block_.end && block_.bytes[i] == '\n') {
       ++number_;
-      begin_ = i + 1;
+      block_.begin = i + 1;
       continue;
     }
-    begin_ = i;
-    if (i == end_) {
-      if (!at_end_) {
+    block_.begin = i;
+    if (i == block_.end) {
+      if (!block_.at_end) {
         if (!fill(error)) return kError;
         continue;
       }
@@ -158,7 +144,7 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
       error = "the array ends too early; " + std::string(kExpected);
       return kError;
     }
-    char c = buffer_[i];
+    char c = block_.bytes[i];
     if (state_ == kClosed) {
       error = "more after the array's end; " + std::string(kExpected);
       return kError;
@@ -169,12 +155,12 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
         return kError;
       }
       state_ = kFirst;
-      begin_ = i + 1;
+      block_.begin = i + 1;
       continue;
     }
     if (!lines_ && (state_ == kFirst || state_ == kAfter) && c == ']') {
       state_ = kClosed;
-      begin_ = i + 1;
+      block_.begin = i + 1;
       continue;
     }
     if (!lines_ && state_ == kAfter) {
@@ -183,29 +169,30 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
         return kError;
       }
       state_ = kElement;
-      begin_ = i + 1;
+      block_.begin = i + 1;
       continue;
     }
     // An object starts here.
     std::size_t stop;
     if (lines_) {
-      const char* nl = static_cast<const char*>(std::memchr(buffer_.get() + i, '\n', end_ - i));
-      if (nl == nullptr && !at_end_) {
+      const char* nl =
+          static_cast<const char*>(std::memchr(block_.bytes.get() + i, '\n', block_.end - i));
+      if (nl == nullptr && !block_.at_end) {
         if (!fill(error)) return kError;
         continue;
       }
-      stop = nl ? static_cast<std::size_t>(nl - buffer_.get()) : end_;
-      std::size_t saved = end_;
-      end_ = stop;
+      stop = nl ? static_cast<std::size_t>(nl - block_.bytes.get()) : block_.end;
+      std::size_t saved = block_.end;
+      block_.end = stop;
       scan(i, false);
-      end_ = saved;
+      block_.end = saved;
       ++number_;
-      begin_ = nl ? stop + 1 : stop;
+      block_.begin = nl ? stop + 1 : stop;
     } else {
       marks_.clear();
       stop = c == '{' ? scan(i, true) : i + 1;
       if (stop == std::string::npos) {
-        if (at_end_) {
+        if (block_.at_end) {
           ++number_;
           error = where() + ": the object ends too early; " + kExpected;
           return kError;
@@ -215,13 +202,13 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
       }
       ++number_;
       state_ = kAfter;
-      begin_ = stop;
+      block_.begin = stop;
     }
     if (c != '{') {
       error = where() + ": not an object; " + kExpected;
       return kError;
     }
-    object = std::string_view(buffer_.get() + i, stop - i);
+    object = std::string_view(block_.bytes.get() + i, stop - i);
     return kObject;
   }
 }

@@ -42,10 +42,7 @@ class JsonObjects {
 
   ByteInput& input_;
   bool lines_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_;
-  std::size_t begin_ = 0, end_ = 0;
-  bool at_end_ = false;
+  ReadBlock block_;
   enum State { kOpen, kFirst, kAfter, kElement, kClosed } state_ = kOpen;
   long number_ = 0;  // the objects read so far, or the lines
   bool bom_checked_ = false;
