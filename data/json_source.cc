@@ -34,7 +34,8 @@ bool beyond_double(const char* p, const char* end) {
   double v = 0;
   const char* start = *p == '-' ? p + 1 : p;
   auto r = fast_float::from_chars(start, end, v);
-  if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return false;
+  // Only a whole number token: a malformed one stays as it is, for the parser to refuse.
+  if (r.ptr != end || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)) return false;
   return std::isinf(v) || (r.ec == std::errc::result_out_of_range && std::fabs(v) > 1);
 }
 
@@ -42,8 +43,13 @@ bool beyond_double(const char* p, const char* end) {
 // object.
 std::string parse_message(const nlohmann::detail::exception& e) {
   std::string what = e.what();
-  std::size_t colon = what.find(": ");
-  return colon == std::string::npos ? what : what.substr(colon + 2);
+  if (std::size_t id = what.find("] "); what.starts_with("[json.exception") && id != what.npos) {
+    what.erase(0, id + 2);
+  }
+  if (std::size_t colon = what.find(": "); what.starts_with("parse error") && colon != what.npos) {
+    what.erase(0, colon + 2);
+  }
+  return what;
 }
 
 }  // namespace

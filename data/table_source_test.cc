@@ -160,6 +160,9 @@ TEST(JsonSource, SaysWhatItExpects) {
       {"[{\"a\": " + std::string(600, '[') + std::string(600, ']') + "}]", false,
        "open: object 1: nested deeper than 512 levels\n"},
       {"[\"a\"]", true, "open: line 1: not an object; " + expects + "\n"},
+      // A malformed number beyond range is no number.
+      {"{\"a\": 1e999e5}", true,
+       "open: line 1: number overflow parsing '1e999'; " + expects + "\n"},
   };
   // Read as from standard input, so that the first object is parsed before any row.
   for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, false), c.want) << c.json;
