@@ -15,9 +15,11 @@ constexpr std::uint64_t kMinusZero = std::uint64_t{1} << 63;
 // The exponent of a subnormal double's last bit: every double is an integer times a
 // power of two no smaller than this.
 constexpr int kLeastExponent = -1074;
-// The most bits a value shifted into a small sum may have, so that it stays below 2^126.
+// The most bits a value shifted into a small sum may have.
 constexpr int kMostBits = 126;
 constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
+// A small sum stays below this in magnitude.
+constexpr Int128 kSmallLimit = Int128{1} << 126;
 // A small sum is moved into a wide one in pieces of this many bits (three cover 128).
 constexpr int kPieceBits = 43;
 
@@ -174,7 +176,10 @@ bool ExactSum::small_add(std::uint64_t mantissa, bool negative, int exponent) {
   }
   if (negative) term = -term;
   Int128 result;
-  if (__builtin_add_overflow(sum, term, &result)) return false;
+  if (__builtin_add_overflow(sum, term, &result) || result >= kSmallLimit ||
+      result < -kSmallLimit) {
+    return false;
+  }
   words_[0] = static_cast<std::uint64_t>(result);
   words_[1] = static_cast<std::uint64_t>(static_cast<Uint128>(result) >> 64);
   exponent_ = exponent;

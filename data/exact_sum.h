@@ -26,16 +26,25 @@ class ExactSum {
     auto bits = std::bit_cast<std::uint64_t>(value);
     std::uint64_t biased = (bits >> 52) & 0x7ff;
     auto up = static_cast<std::uint64_t>(static_cast<std::int64_t>(biased) - 1075 - exponent_);
-    if (biased - 1 < 0x7fe && up <= 126 - 53) {
-      Uint128 term = static_cast<Uint128>((bits & kFraction) | (kFraction + 1)) << up;
-      Uint128 sign = -static_cast<Uint128>(bits >> 63);
-      Int128 sum = static_cast<Int128>((static_cast<Uint128>(words_[1]) << 64) | words_[0]);
-      Int128 result;
-      if (!__builtin_add_overflow(sum, static_cast<Int128>((term ^ sign) - sign), &result)) {
-        words_[0] = static_cast<std::uint64_t>(result);
-        words_[1] = static_cast<std::uint64_t>(static_cast<Uint128>(result) >> 64);
-        return;
-      }
+    if (biased - 1 < 0x7fe && up <= kMostUp) {
+      // The value's 53 bits shifted up, in two words (plain 64-bit arithmetic keeps the
+      // sum in registers), and added as they are or, for a negative value, inverted with
+      // a carry in.
+      std::uint64_t mantissa = (bits & kFraction) | (kFraction + 1);
+      std::uint64_t low = up < 64 ? mantissa << up : 0;
+      std::uint64_t high = up < 64 ? (mantissa >> 1) >> (63 - up) : mantissa << (up - 64);
+      std::uint64_t sign = -(bits >> 63);
+      low ^= sign;
+      high ^= sign;
+      std::uint64_t sum = words_[0] + low;
+      std::uint64_t carry = sum < low;
+      std::uint64_t with_one = sum + (sign & 1);
+      carry += with_one < sum;
+      words_[0] = with_one;
+      // Both were below 2^126 in magnitude: the sum cannot overflow.
+      words_[1] += high + carry;
+      if (((words_[1] + (std::uint64_t{1} << 62)) >> 63) != 0) spill();
+      return;
     }
     add_slowly(value);
   }
@@ -67,6 +76,9 @@ class ExactSum {
   // exponent_ while the sum has no exponent (it is empty, or wide): no value falls
   // within it, so every add takes the slow way.
   static constexpr std::int32_t kNoExponent = 1 << 20;
+  // How far above the small sum's last bit a value's last bit may be for add() to add it
+  // inline: its 53 bits then stay below 2^124.
+  static constexpr std::uint64_t kMostUp = 71;
   enum Flag : std::uint32_t {
     kWide = 1,
     kNaN = 2,
@@ -79,7 +91,7 @@ class ExactSum {
   // add() for every case.
   void add_slowly(double value);
   // Adds mantissa * 2^exponent (mantissa below 2^53) to the small sum; false, with the
-  // sum unchanged, when the result would not fit in it.
+  // sum unchanged, when the result would not fit in it (below 2^126 in magnitude).
   bool small_add(std::uint64_t mantissa, bool negative, int exponent);
   // Takes other's sum, leaving it empty; this one holds no wide accumulator.
   void take(ExactSum& other) noexcept;
@@ -89,7 +101,8 @@ class ExactSum {
   void add_bits(std::uint64_t mantissa, bool negative, int exponent);
 
   // Small: the sum is the 128-bit two's complement integer words_[1]:words_[0] times
-  // 2^exponent_; any value but -0 added to it set kAny and kNotMinusZero first. Wide:
+  // 2^exponent_, below 2^126 in magnitude; any value but -0 added to it set kAny and
+  // kNotMinusZero first. Wide:
   // wide_ holds it.
   union {
     std::uint64_t words_[2] = {0, 0};

@@ -40,6 +40,14 @@ void expect_same(double expected, double actual, const std::string& what) {
 
 std::vector<double> repeated(double v, int n) { return std::vector<double>(n, v); }
 
+// 1 + 2^-52, then values 2^71 times that, whose sum passes 2^126 times 2^-52.
+std::vector<double> outgrowing(double sign) {
+  double odd = 1 + std::ldexp(1.0, -52);
+  std::vector<double> v = {odd};
+  for (int i = 0; i < 12; ++i) v.push_back(sign * std::ldexp(odd, 71));
+  return v;
+}
+
 TEST(ExactSum, GivesTheDoubleNearestTheExactSum) {
   struct Case {
     std::string name;
@@ -65,6 +73,8 @@ TEST(ExactSum, GivesTheDoubleNearestTheExactSum) {
        {1, std::ldexp(1.0, -53), std::ldexp(1.0, -300)},
        1 + std::ldexp(1.0, -52)},
       {"just below a tie", {1, std::ldexp(1.0, -53), -std::ldexp(1.0, -300)}, 1},
+      {"a small sum that outgrows its 128 bits", outgrowing(1), exact_sum_of(outgrowing(1))},
+      {"the same, negative", outgrowing(-1), exact_sum_of(outgrowing(-1))},
       {"an overflow it comes back from", {kMax, kMax, -kMax}, kMax},
       {"beyond the range", {kMax, kMax}, kInf},
       {"beyond the range, negative", {-kMax, -kMax, 1}, -kInf},
