@@ -12,7 +12,8 @@ namespace {
 void add_product(ExactSum& sum, double a, double b, double sign = 1) {
   double p = a * b;
   sum.add(sign * p);
-  sum.add(sign * std::fma(a, b, -p));
+  // Often exact (small integers): a zero adds nothing, and would take the slow way.
+  if (double error = std::fma(a, b, -p); error != 0) sum.add(sign * error);
 }
 
 // Adds sign * (sum of a) * (sum of b) to sum exactly.

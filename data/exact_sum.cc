@@ -67,15 +67,12 @@ struct ExactSum::Wide {
     if (adds_left-- == 0) carry();
     int at = position >> 5;
     int shift = position & 31;
-    auto low = static_cast<std::int64_t>((mantissa << shift) & 0xffffffff);
-    auto high = static_cast<std::int64_t>(mantissa >> (32 - shift));
-    if (negative) {
-      chunk[at] -= low;
-      chunk[at + 1] -= high;
-    } else {
-      chunk[at] += low;
-      chunk[at + 1] += high;
-    }
+    // Negated without a branch: the signs of summed values are often random.
+    std::uint64_t sign = -static_cast<std::uint64_t>(negative);
+    std::uint64_t low = (mantissa << shift) & 0xffffffff;
+    std::uint64_t high = mantissa >> (32 - shift);
+    chunk[at] += static_cast<std::int64_t>((low ^ sign) - sign);
+    chunk[at + 1] += static_cast<std::int64_t>((high ^ sign) - sign);
   }
 
   // Every chunk but the top one into [0, 2^32).
