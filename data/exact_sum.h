@@ -1,8 +1,8 @@
 // An exact sum of doubles: the result is the double nearest the exact sum of every value
 // added (ties to even), so it is the same whatever the order of the values or how they
-// were split into partial sums. A sum starts small (24 bytes, about the cost of a naive
-// sum) and spills to a wide fixed-point accumulator covering the whole double range only
-// when the values it holds span too many binary digits.
+// were split into partial sums. A sum starts small (24 bytes, a few nanoseconds a value,
+// as bench/exact_sum.sh measures) and spills to a wide fixed-point accumulator covering
+// the whole double range only when the values it holds span too many binary digits.
 #pragma once
 
 #include <bit>
@@ -70,8 +70,6 @@ class ExactSum {
 
  private:
   struct Wide;
-  __extension__ typedef __int128 Int128;
-  __extension__ typedef unsigned __int128 Uint128;
   static constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1;
   // exponent_ while the sum has no exponent (it is empty, or wide): no value falls
   // within it, so every add takes the slow way.
@@ -101,9 +99,8 @@ class ExactSum {
   void add_bits(std::uint64_t mantissa, bool negative, int exponent);
 
   // Small: the sum is the 128-bit two's complement integer words_[1]:words_[0] times
-  // 2^exponent_, below 2^126 in magnitude; any value but -0 added to it set kAny and
-  // kNotMinusZero first. Wide:
-  // wide_ holds it.
+  // 2^exponent_, below 2^126 in magnitude; the value that gave it an exponent set kAny
+  // and kNotMinusZero. Wide: wide_ holds it.
   union {
     std::uint64_t words_[2] = {0, 0};
     Wide* wide_;
