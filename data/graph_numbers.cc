@@ -151,8 +151,10 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
 bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
                            DataProblem& problem) {
   State& s = *state_;
+  std::vector<std::string> names;
+  for (const Slot& slot : s.y) names.push_back(slot.role + " expression " + quoted(slot.text));
   std::unique_ptr<Accumulator> accumulator =
-      make_accumulator(s.accumulation, s.y.size(), s.has_x, callbacks.point);
+      make_accumulator(s.accumulation, s.y.size(), s.has_x, callbacks.point, std::move(names));
   std::string error;
   for (;;) {
     TableSource::Status status = source.next(error);
