@@ -21,7 +21,8 @@ struct TextHash {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string plural(std::size_t n, std::string_view word) {
+std::string plural(std::size_t n, std::string_view word, std::string_view words = {}) {
+  if (n != 1 && !words.empty()) return std::to_string(n) + " " + std::string(words);
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
@@ -37,9 +38,10 @@ std::optional<double> shown(const Sum& sum) {
 // categories, the first "x" (not a finite number); those are gaps". With strict it is the
 // problem instead, and the result is false.
 bool warn_not_finite(const std::string& name, std::size_t count, std::string_view what,
-                     std::string_view first, std::string_view consequence, bool strict,
-                     const std::function<void(std::string_view)>& warn, std::string& problem) {
-  std::string message = name + ": no sum for " + plural(count, what) + ", the first " +
+                     std::string_view whats, std::string_view first, std::string_view consequence,
+                     bool strict, const std::function<void(std::string_view)>& warn,
+                     std::string& problem) {
+  std::string message = name + ": no sum for " + plural(count, what, whats) + ", the first " +
                         quoted(first) + " (" + std::string(missing_reason(Missing::kOutOfRange)) +
                         "); " + std::string(consequence);
   if (strict) {
@@ -189,9 +191,9 @@ class GroupedSums : public Accumulator {
     }
     for (std::size_t i = 0; i < series_; ++i) {
       if (not_finite[i] == 0) continue;
-      if (!warn_not_finite(names_[i], not_finite[i], "category", g.labels[first_not_finite[i]],
-                           not_finite[i] == 1 ? "that is a gap" : "those are gaps", strict, warn,
-                           problem)) {
+      if (!warn_not_finite(
+              names_[i], not_finite[i], "category", "categories", g.labels[first_not_finite[i]],
+              not_finite[i] == 1 ? "that is a gap" : "those are gaps", strict, warn, problem)) {
         return false;
       }
     }
@@ -306,7 +308,7 @@ class PieSlices : public Accumulator {
       if (warn) warn(message);
     }
     if (not_finite > 0 &&
-        !warn_not_finite(name_, not_finite, "slice", first_not_finite->label,
+        !warn_not_finite(name_, not_finite, "slice", "slices", first_not_finite->label,
                          not_finite == 1 ? "that slice is left out" : "those slices are left out",
                          strict, warn, problem)) {
       return false;
@@ -338,8 +340,8 @@ class PieSlices : public Accumulator {
       numbers.slices.push_back(PieSlice{"Other", *size, other_exploded});
       return true;
     }
-    return warn_not_finite(name_, 1, "slice", "Other", "that slice is left out", strict, warn,
-                           problem);
+    return warn_not_finite(name_, 1, "slice", "slices", "Other", "that slice is left out", strict,
+                           warn, problem);
   }
 
  private:

@@ -24,6 +24,7 @@ struct FormData {
   struct stat form_status = {};
   std::unique_ptr<TableSource> source;
   GraphComputation computation;
+  Reading reading;  // how run_form_data reads the rows
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the

@@ -128,6 +128,7 @@ int export_inline(const ExportOptions& o, Streams io) {
   options.query = o.query;
   FormData prepared;
   if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  prepared.reading = reading_of(o);
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;

@@ -19,6 +19,7 @@ class ProgressSource : public TableSource {
   Status next(std::string& error) override;
   Value value(int column) override { return inner_->value(column); }
   std::string where() const override { return inner_->where(); }
+  CsvReader* csv_reader() override { return inner_->csv_reader(); }
 
  private:
   void show();

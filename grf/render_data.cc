@@ -24,6 +24,7 @@ bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct st
     return false;
   }
   prepared_.source = with_progress(std::move(prepared_.source), o.source.data);
+  prepared_.reading = reading_of(o.source);
   record = prepared_.record;
   form_status = prepared_.form_status;
   return true;
