@@ -6,9 +6,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "chart/point_sample.h"
 #include "data/csv_reader.h"
 #include "grf/chart_form.h"
+#include "grf/chosen_points.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
@@ -131,11 +131,11 @@ int export_inline(const ExportOptions& o, Streams io) {
   prepared.reading = reading_of(o);
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
-  std::optional<chart::PointSample> sample;
+  std::optional<ChosenPoints> sample;
   if (rows_are_points(request.kind)) {
     sample.emplace(request.y.size());
   }
-  auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
+  auto on_point = [&](const Point& p) { sample->add(p); };
   if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
   if (sample) sample->move_into(look);
   Json vl = inline_chart(request, prepared.computation.numbers(), look);
