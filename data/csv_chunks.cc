@@ -3,6 +3,7 @@
 #include "data/csv_chunks.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,24 @@ constexpr std::size_t kMostPending = (std::size_t{64} << 20) + 1;
 
 const char* find_last(const char* from, const char* to, char c) {
   return static_cast<const char*>(memrchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+// How many line feeds the bytes hold, eight bytes at a time: this runs on the one thread
+// that cuts every chunk.
+long count_lines(std::string_view bytes) {
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu, kLineFeeds = 0x0a0a0a0a0a0a0a0au;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  long n = 0;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    std::uint64_t t = word ^ kLineFeeds;  // a zero byte for each line feed
+    // One in each byte that is not zero, added up by a multiplication into the top byte.
+    std::uint64_t nonzero = ((((t & kLow7) + kLow7) | t) & ~kLow7) >> 7;
+    n += 8 - static_cast<long>((nonzero * 0x0101010101010101u) >> 56);
+  }
+  return n + static_cast<long>(std::count(p, end, '\n'));
 }
 
 }  // namespace
@@ -98,7 +117,7 @@ bool CsvChunker::next(CsvChunk& chunk, std::string& error) {
       chunk.bytes.swap(pending_);
       pending_.assign(chunk.bytes, cut);
       chunk.bytes.resize(cut);
-      line_ += static_cast<long>(std::count(chunk.bytes.begin(), chunk.bytes.end(), '\n'));
+      line_ += count_lines(chunk.bytes);
       followed_ -= std::min(followed_, cut);
       boundary_ = 0;
       return true;
