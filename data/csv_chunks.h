@@ -25,7 +25,7 @@ class CsvChunker {
              std::size_t block);
 
   // The next chunk: true with it, false at the end of the input (nothing left) or on a
-  // read error (error is then set).
+  // read error (error is then set). The memory chunk's bytes hold is used again.
   bool next(CsvChunk& chunk, std::string& error);
 
  private:

@@ -219,7 +219,10 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   std::deque<std::shared_ptr<Work>> waiting;  // for a worker, under the mutex
-  bool closing = false, stopping = false;     // under the mutex
+  // Chunks' bytes parsed, kept for the chunks cut next (under the mutex): the memory is
+  // used again rather than given back and taken anew.
+  std::vector<std::string> spare;
+  bool closing = false, stopping = false;  // under the mutex
 
   auto parse = [&](Work& w, Evaluator& e) {
     std::function<void(const Point&)> on_point;
@@ -252,9 +255,10 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
         if (stopping) w->ok = false;
       }
       if (w->ok) parse(*w, e);
-      std::string().swap(w->chunk.bytes);
+      w->chunk.bytes.clear();
       {
         std::lock_guard lock(mutex);
+        spare.push_back(std::move(w->chunk.bytes));
         w->done = true;
       }
       work_done.notify_all();
@@ -306,6 +310,13 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
   std::string error;
   for (;;) {
     auto w = std::make_shared<Work>();
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        w->chunk.bytes = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
     if (!chunker.next(w->chunk, error)) break;
     in_order.push_back(w);
     {
