@@ -16,9 +16,10 @@ const char* find_last(const char* from, const char* to, char c) {
   return static_cast<const char*>(memrchr(from, c, static_cast<std::size_t>(to - from)));
 }
 
-// How many line feeds the bytes hold, eight bytes at a time: this runs on the one thread
-// that cuts every chunk.
-long count_lines(std::string_view bytes) {
+}  // namespace
+
+// Eight bytes at a time.
+long count_line_feeds(std::string_view bytes) {
   constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu, kLineFeeds = 0x0a0a0a0a0a0a0a0au;
   const char* p = bytes.data();
   const char* end = p + bytes.size();
@@ -34,15 +35,12 @@ long count_lines(std::string_view bytes) {
   return n + static_cast<long>(std::count(p, end, '\n'));
 }
 
-}  // namespace
-
 CsvChunker::CsvChunker(ByteInput& input, char separator, std::string_view read, bool ended,
-                       long line, std::size_t block)
+                       std::size_t block)
     : input_(input),
       separator_(separator),
       block_(std::max<std::size_t>(block, 1)),
       ended_(ended),
-      line_(line),
       pending_(read) {}
 
 void CsvChunker::follow() {
@@ -112,12 +110,10 @@ bool CsvChunker::next(CsvChunk& chunk, std::string& error) {
       ended_ = true;
     }
     if (cut > 0) {
-      chunk.line = line_;
       // The chunk takes the bytes; only what follows the cut is copied.
       chunk.bytes.swap(pending_);
       pending_.assign(chunk.bytes, cut);
       chunk.bytes.resize(cut);
-      line_ += count_lines(chunk.bytes);
       followed_ -= std::min(followed_, cut);
       boundary_ = 0;
       return true;

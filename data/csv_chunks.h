@@ -14,14 +14,17 @@
 
 struct CsvChunk {
   std::string bytes;  // whole rows (the last one of the input may lack its line end)
-  long line = 1;      // the line the bytes start on
 };
+
+// How many line feeds the bytes hold (a chunk's lines: each reader of chunks, on its own
+// thread, counts its own).
+long count_line_feeds(std::string_view bytes);
 
 class CsvChunker {
  public:
-  // Reads input, whose first bytes (read already) are `read` and start at line, at a row
-  // start; ended: the input has no more bytes. block: how much is read at a time.
-  CsvChunker(ByteInput& input, char separator, std::string_view read, bool ended, long line,
+  // Reads input, whose first bytes (read already) are `read`, at a row start; ended: the
+  // input has no more bytes. block: how much is read at a time.
+  CsvChunker(ByteInput& input, char separator, std::string_view read, bool ended,
              std::size_t block);
 
   // The next chunk: true with it, false at the end of the input (nothing left) or on a
@@ -38,7 +41,6 @@ class CsvChunker {
   char separator_;
   std::size_t block_;
   bool ended_;
-  long line_;
   std::string pending_;        // bytes read, from a row start on
   std::size_t followed_ = 0;   // pending_ up to here has been followed
   std::size_t boundary_ = 0;   // the last row end in pending_ (0: none yet)

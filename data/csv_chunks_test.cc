@@ -56,7 +56,8 @@ TEST(CsvChunker, ChunksGiveTheRowsOfOneReader) {
       CsvReader header(input, separator, 16);
       ASSERT_TRUE(header.read_header(error));
       CsvChunker chunker(header.input(), separator, header.unparsed(), header.input_ended(),
-                         header.next_line(), block);
+                         block);
+      long line = header.next_line();
       std::vector<std::string> got;
       CsvChunk chunk;
       std::string cut;
@@ -64,7 +65,8 @@ TEST(CsvChunker, ChunksGiveTheRowsOfOneReader) {
         cut += chunk.bytes;
         StringInput bytes(chunk.bytes);
         CsvReader reader(bytes, separator, 16);
-        reader.start_rows(header.header(), chunk.line);
+        reader.start_rows(header.header(), line);
+        line += count_line_feeds(chunk.bytes);
         for (std::string& row : rows_of(reader)) got.push_back(row);
       }
       EXPECT_EQ(error, "");

@@ -201,12 +201,16 @@ struct GraphComputation::State {
 
 // The chunks are cut by this thread, which reads the input in order, and parsed by the
 // workers; their results are merged here in the chunks' order, at most a few per worker
-// in flight, so the memory held does not grow with the input.
+// in flight, so the memory held does not grow with the input. A worker counts its chunk's
+// lines first, then waits for the counts of the chunks before it, which tell the line its
+// chunk starts on (chunks are taken in order, so those are being counted already).
 bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCallbacks& callbacks,
                                              bool strict, const Reading& reading, RowsRead& total,
                                              DataProblem& problem) const {
   struct Work {
     CsvChunk chunk;
+    long lines = -1;  // the chunk's line feeds, once counted (under the mutex)
+    long line = 0;    // the line it starts on, once known (under the mutex)
     RowsRead rows;
     ChunkPoints points;
     bool ok = true;
@@ -214,7 +218,7 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
     bool done = false;  // under the mutex
   };
   CsvChunker chunker(reader.input(), reader.separator(), reader.unparsed(), reader.input_ended(),
-                     reader.next_line(), reading.chunk_size);
+                     reading.chunk_size);
   const std::size_t width = y.size();
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
@@ -223,6 +227,11 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
   // used again rather than given back and taken anew.
   std::vector<std::string> spare;
   bool closing = false, stopping = false;  // under the mutex
+  // Chunks cut whose first line is not known yet, in order, and the line after the ones
+  // known (under the mutex).
+  std::deque<std::shared_ptr<Work>> unplaced;
+  long next_line = reader.next_line();
+  std::condition_variable placed;
 
   auto parse = [&](Work& w, Evaluator& e) {
     std::function<void(const Point&)> on_point;
@@ -236,9 +245,10 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
       };
     }
     w.rows = start_rows(std::move(on_point));
-    std::size_t block = std::min(w.chunk.bytes.size() + 1, CsvReader::kBlockSize);
+    // The reader takes the chunk in small blocks: a block per thread counts in the memory.
+    std::size_t block = std::min<std::size_t>(w.chunk.bytes.size() + 1, 64 << 10);
     CsvSource rows(std::make_unique<StringInput>(w.chunk.bytes), reader.separator(), -1, block);
-    rows.start_rows(reader.header(), w.chunk.line);
+    rows.start_rows(reader.header(), w.line);
     w.ok = read(rows, e, w.rows, strict, w.problem);
   };
   auto work = [&] {
@@ -253,6 +263,20 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
         w = std::move(waiting.front());
         waiting.pop_front();
         if (stopping) w->ok = false;
+      }
+      long lines = count_line_feeds(w->chunk.bytes);
+      {
+        std::unique_lock lock(mutex);
+        w->lines = lines;
+        bool any = false;
+        while (!unplaced.empty() && unplaced.front()->lines >= 0) {
+          unplaced.front()->line = next_line;
+          next_line += unplaced.front()->lines;
+          unplaced.pop_front();
+          any = true;
+        }
+        if (any) placed.notify_all();
+        placed.wait(lock, [&] { return w->line > 0; });
       }
       if (w->ok) parse(*w, e);
       w->chunk.bytes.clear();
@@ -321,6 +345,7 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
     in_order.push_back(w);
     {
       std::lock_guard lock(mutex);
+      unplaced.push_back(w);
       waiting.push_back(std::move(w));
     }
     work_ready.notify_one();
