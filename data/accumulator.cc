@@ -9,6 +9,8 @@
 #include "data/least_squares.h"
 #include "data/sum.h"
 
+namespace data {
+
 namespace {
 
 // How many of the slices left out a warning names.
@@ -382,3 +384,5 @@ std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::si
   }
   return std::make_unique<GroupedSums>(series, has_x, std::move(names));
 }
+
+}  // namespace data

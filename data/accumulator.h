@@ -16,6 +16,8 @@
 #include "data/graph_numbers.h"
 #include "data/value.h"
 
+namespace data {
+
 class Accumulator {
  public:
   virtual ~Accumulator() = default;
@@ -48,3 +50,5 @@ std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::si
                                               bool has_x,
                                               std::function<void(const Point&)> on_point,
                                               std::vector<std::string> names = {});
+
+}  // namespace data

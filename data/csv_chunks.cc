@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace data {
+
 namespace {
 
 // A row is refused past this length (as the reader refuses it); a longer run without a row
@@ -127,3 +129,5 @@ bool CsvChunker::next(CsvChunk& chunk, std::string& error) {
     if (n == 0) ended_ = true;
   }
 }
+
+}  // namespace data

@@ -12,6 +12,8 @@
 
 #include "data/byte_input.h"
 
+namespace data {
+
 struct CsvChunk {
   std::string bytes;  // whole rows (the last one of the input may lack its line end)
 };
@@ -46,3 +48,5 @@ class CsvChunker {
   std::size_t boundary_ = 0;   // the last row end in pending_ (0: none yet)
   State state_ = kFieldStart;  // after pending_[0, followed_)
 };
+
+}  // namespace data

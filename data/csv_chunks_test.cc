@@ -9,6 +9,8 @@
 
 #include "data/csv_reader.h"
 
+namespace data {
+
 namespace {
 
 // Every row as "line: field|field|...", then the error, if any.
@@ -79,3 +81,5 @@ TEST(CsvChunker, ChunksGiveTheRowsOfOneReader) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -9,6 +9,10 @@
 
 #include "io/utf8.h"
 
+using io::utf8_sequence_length;
+
+namespace data {
+
 namespace {
 
 // A row longer than this is refused rather than held in memory.
@@ -282,3 +286,5 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
     return kParsed;
   }
 }
+
+}  // namespace data

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace data {
+
 class BigInt {
  public:
   BigInt() = default;
@@ -150,3 +152,5 @@ inline double exact_sum_of(const std::vector<double>& values) {
   for (double v : values) sum = sum + BigInt::of_double(v);
   return sum.to_double(-1074);
 }
+
+}  // namespace data

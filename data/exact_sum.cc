@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace data {
+
 namespace {
 
 __extension__ typedef __int128 Int128;
@@ -290,3 +292,5 @@ bool ExactSum::terms(std::vector<double>& out) const {
     rest.add(-v);
   }
 }
+
+}  // namespace data

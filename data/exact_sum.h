@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace data {
+
 class ExactSum {
  public:
   ExactSum() = default;
@@ -108,3 +110,5 @@ class ExactSum {
   std::int32_t exponent_ = kNoExponent;
   std::uint32_t flags_ = 0;
 };
+
+}  // namespace data

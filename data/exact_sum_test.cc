@@ -15,6 +15,8 @@
 
 #include "data/exact_reference.h"
 
+namespace data {
+
 namespace {
 
 constexpr double kMax = std::numeric_limits<double>::max();
@@ -247,3 +249,5 @@ TEST(ExactSum, TermsAddUpExactlyToTheSum) {
 }
 
 }  // namespace
+
+}  // namespace data

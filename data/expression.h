@@ -9,6 +9,8 @@
 
 #include "data/value.h"
 
+namespace data {
+
 // What a node of a parsed expression is: a literal, a column, an operator or a function.
 enum class ExpressionOp : unsigned char {
   kNumber,
@@ -119,3 +121,5 @@ class Expression {
 // How a column is written in an expression: as it is when it is a plain name (letters,
 // digits and '_', not starting with a digit), otherwise in backquotes.
 std::string column_reference(std::string_view column);
+
+}  // namespace data

@@ -12,6 +12,8 @@
 #include "data/csv_chunks.h"
 #include "data/csv_source.h"
 
+namespace data {
+
 namespace {
 
 // The rows an expression gave no value for: how many, where the first was and why, and
@@ -499,3 +501,5 @@ bool compute_graph_numbers(const GraphRequest& request, TableSource& source,
   numbers = computation.numbers();
   return true;
 }
+
+}  // namespace data

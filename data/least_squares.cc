@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 // Adds sign * a * b to sum exactly: the product as a double and its rounding error.
@@ -103,3 +105,5 @@ Fit LeastSquares::fit() const {
   }
   return f;
 }
+
+}  // namespace data

@@ -16,6 +16,8 @@
 
 #include "data/exact_reference.h"
 
+namespace data {
+
 namespace {
 
 struct Case {
@@ -228,3 +230,5 @@ TEST(LeastSquares, GivesTheSameBitsForAnyOrderAndSplit) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace data {
+
 namespace {
 
 // A fixed mix of the 64 bits (a bijection, so no two ids tie), spreading consecutive ids
@@ -79,3 +81,5 @@ PointChoice::Chosen PointChoice::take() {
   ys_.clear();
   return chosen;
 }
+
+}  // namespace data

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace data {
+
 class PointChoice {
  public:
   // Keeps at most capacity points, each with series_count values.
@@ -50,3 +52,5 @@ class PointChoice {
   std::vector<double> xs_;
   std::vector<std::optional<double>> ys_;  // series_count_ for each slot
 };
+
+}  // namespace data

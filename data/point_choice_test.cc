@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 // Row id's point: x is the id, the first series' y its square, the second a gap on every
@@ -89,3 +91,5 @@ TEST(PointChoice, ChoosesTheSamePointsForAnyOrderAndSplit) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace data {
+
 namespace {
 
 // A name in double quotes, as SQL quotes identifiers.
@@ -146,3 +148,5 @@ Value SqliteSource::value(int column) {
       return Value::of_text({});
   }
 }
+
+}  // namespace data

@@ -11,6 +11,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace data {
+
 class SqliteSource : public TableSource {
  public:
   SqliteSource() = default;
@@ -38,3 +40,5 @@ class SqliteSource : public TableSource {
   std::vector<std::string> columns_;
   long row_ = 0;
 };
+
+}  // namespace data

@@ -7,4 +7,8 @@
 
 #include "data/exact_sum.h"
 
+namespace data {
+
 using Sum = ExactSum;
+
+}  // namespace data

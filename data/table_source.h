@@ -8,6 +8,8 @@
 
 #include "data/value.h"
 
+namespace data {
+
 class CsvReader;
 
 class TableSource {
@@ -41,3 +43,5 @@ struct SourceOptions {
 // returns null with the reason in error.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error);
+
+}  // namespace data

@@ -12,18 +12,26 @@
 
 #include "io/ascii_case.h"
 #include "io/fd_io.h"
+#include "io/handled_signals.h"
+
+using io::HandledSignalsBlocked;
+using io::read_up_to;
+using io::same_without_case;
+using io::write_all;
+
+namespace form {
 
 namespace {
+
+FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
+
+}  // namespace
 
 std::string directory_part(const std::string& name) {
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : name.substr(0, slash);
 }
-
-FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
-
-}  // namespace
 
 Lookup find_form_name(std::string& path) {
   struct stat st;
@@ -138,7 +146,7 @@ FormOutcome FormFile::lock() {
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return failed(FormStatus::kLocked);
-    if (errno == ENOLCK || errno == EOPNOTSUPP) break;  // no locks here: go on without
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;  // no locks here
     return failed(FormStatus::kOpenFailed, errno);
   }
   return {};
@@ -151,13 +159,8 @@ bool FormFile::still_named_by(const std::string& path) const {
 
 FormOutcome FormFile::write(const GraphForm& record) {
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-  // A file shorter than the record is grown first, so that a full disk or a size limit
-  // stops the write before any old byte is overwritten; a new form's empty file is then
-  // written whole.
-  std::size_t written = 0;  // over the old bytes, from offset 0
-  bool ok = layout_ >= kFormSize ||
-            write_all(fd_, bytes + layout_, kFormSize - layout_, static_cast<off_t>(layout_));
-  if (ok && layout_ > 0) ok = write_all(fd_, bytes, kFormSize, 0, &written);
+  std::size_t written = 0;
+  bool ok = write_all(fd_, bytes, kFormSize, 0, &written);
   if (ok) ok = fsync(fd_) == 0;
   if (!ok) {
     int error = errno;
@@ -166,6 +169,15 @@ FormOutcome FormFile::write(const GraphForm& record) {
   }
   layout_ = kFormSize;
   return {};
+}
+
+FormOutcome FormFile::save(const std::string& path, const GraphForm& record) {
+  HandledSignalsBlocked blocked;
+  if (!still_named_by(path)) return failed(FormStatus::kReplaced);
+  bool created = layout_ == 0;
+  FormOutcome written = write(record);
+  if (written.ok() && created) written = sync_directory_of(path);
+  return written;
 }
 
 void FormFile::roll_back(std::size_t written) {
@@ -185,3 +197,5 @@ FormOutcome FormFile::close() {
   if (fd >= 0 && ::close(fd) != 0) return failed(FormStatus::kWriteFailed, errno);
   return {};
 }
+
+}  // namespace form

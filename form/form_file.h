@@ -10,6 +10,8 @@
 
 #include "form/graph_form.h"
 
+namespace form {
+
 enum class FormStatus {
   kOk,
   kNotRegular,    // something other than a regular file is under the name
@@ -20,6 +22,7 @@ enum class FormStatus {
   kNotValid,      // the signature or the graph type is wrong
   kWriteFailed,   // writing, syncing or closing failed (error)
   kLocked,        // another run holds the form's lock
+  kReplaced,      // the name no longer refers to the open file: nothing was written
 };
 
 struct FormOutcome {
@@ -49,6 +52,9 @@ enum class Probe {
 };
 // Looks the name up; st receives what stat found when that is not kCreate for lack of a file.
 Probe probe_form(const std::string& path, struct stat& st);
+
+// The directory that holds path: "." for a bare name, "/" for one right under the root.
+std::string directory_part(const std::string& path);
 
 // Makes the directory entry of a new file durable: syncs the directory that holds path.
 FormOutcome sync_directory_of(const std::string& path);
@@ -90,18 +96,26 @@ class FormFile {
   FormOutcome read(GraphForm& record);
 
   // Takes the advisory exclusive lock that keeps a second run off the form, without
-  // waiting: kLocked when another run holds it. Where the file system has no locks the
-  // form is used without one.
+  // waiting: kLocked when another run holds it. Where the file system has no locks
+  // (ENOLCK, EOPNOTSUPP, EINVAL) the form is used without one; any other failure is
+  // kOpenFailed with its error.
   FormOutcome lock();
 
   // Whether the path still refers to the open file (same device and inode).
   bool still_named_by(const std::string& path) const;
 
-  // Writes the record over the first 768 bytes and syncs the file; bytes past 768 stay. A
-  // file shorter than the record (a new form, an old layout) is grown first. If any write
-  // or the sync fails, the bytes as read and the old size are put back, so a failed write
-  // leaves the file as it was.
+  // Writes the record over the first 768 bytes in one write from offset 0 and syncs the
+  // file; bytes past 768 stay, and a shorter file (a new form, an old layout) grows in the
+  // same write, so the file never holds part of the new record beside the old layout. If
+  // the write falls short or fails, or the sync fails, the bytes as read and the old size
+  // are put back, so a failed write leaves the file as it was.
   FormOutcome write(const GraphForm& record);
+
+  // The save every writer of a form makes: checks that path still refers to the open file
+  // (kReplaced, nothing written, when it does not), writes the record as write() does and,
+  // for a file this run created, syncs its directory so that the new name is durable. The
+  // handled signals are blocked from the check until the record is synced or put back.
+  FormOutcome save(const std::string& path, const GraphForm& record);
 
   // Closes the file; kWriteFailed when the close reports a failure.
   FormOutcome close();
@@ -130,3 +144,5 @@ class FormFile {
   std::size_t size_read_ = 0;
   bool writable_ = false;
 };
+
+}  // namespace form

@@ -10,11 +10,13 @@
 #include "data/graph_numbers.h"
 #include "data/point_choice.h"
 
+namespace grf {
+
 class ChosenPoints {
  public:
   explicit ChosenPoints(std::size_t series_count);
 
-  void add(const Point& p);
+  void add(const data::Point& p);
 
   // Moves the chosen points into the input, in row order: xs, each series' values (the
   // names stay as they are), total_points and the ranges.
@@ -22,6 +24,8 @@ class ChosenPoints {
 
  private:
   std::size_t series_count_;
-  PointChoice choice_;
+  data::PointChoice choice_;
   chart::Range x_range_, y_range_;
 };
+
+}  // namespace grf

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+namespace grf {
+
 std::span<const Command* const> grf_commands() {
   static constexpr const Command* kCommands[] = {
       &kShowCommand, &kJsonCommand,   &kCheckCommand,  &kUpgradeCommand,
@@ -12,9 +14,19 @@ std::span<const Command* const> grf_commands() {
   return kCommands;
 }
 
+std::string grf_summary() {
+  std::string names;
+  std::span<const Command* const> commands = grf_commands();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ";
+    names += commands[i]->name;
+  }
+  return "Graph form files (.GRF) and their graphs: " + names + ".";
+}
+
 void describe_grf(CLI::App& app) {
   app.name("grf");
-  app.description("Show, check, export, upgrade, build and preview graph form files (.GRF).");
+  app.description(grf_summary());
   app.set_version_flag("--version", "grf " GRF_VERSION);
   app.require_subcommand(1);
   app.footer(
@@ -31,3 +43,10 @@ CLI::App* add_command(CLI::App& app, const Command& command, std::any& options) 
 CLI::Option* add_forms(CLI::App& command, std::vector<std::string>& forms) {
   return command.add_option("FORM", forms, "Graph form files, paths used as given")->required();
 }
+
+void add_forms_and_flag(CLI::App& command, FormsAndFlag& options, const FormsFlag& flag) {
+  command.add_flag(flag.names, options.flag, flag.help);
+  add_forms(command, options.forms);
+}
+
+}  // namespace grf

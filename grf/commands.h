@@ -7,6 +7,8 @@
 
 #include "grf/output.h"
 
+namespace grf {
+
 struct Streams {
   Output& out;
   Output& err;
@@ -24,3 +26,5 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
 int run_new(const std::string& json_path, const std::string& form, Streams io);
 // Writes the SVG picture of the form to out_path ("-" is standard output).
 int run_preview(const std::string& form, const std::string& out_path, Streams io);
+
+}  // namespace grf

@@ -16,6 +16,30 @@
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 
+using data::DataProblem;
+using data::ExpressionSlot;
+using data::GraphRequest;
+using data::numbers_writer;
+using data::NumbersCallbacks;
+using data::NumbersWriter;
+using data::open_table;
+using data::OutputFormat;
+using data::Point;
+using data::request_lacks;
+using data::SourceOptions;
+using form::Access;
+using form::derive_y_count;
+using form::expr_field;
+using form::field_role;
+using form::field_text;
+using form::FormField;
+using form::FormFile;
+using form::graph_type;
+using form::GraphForm;
+using form::GraphTypeInfo;
+
+namespace grf {
+
 namespace {
 
 std::string report_name(const DataProblem& p, const std::string& form, const std::string& data) {
@@ -139,3 +163,5 @@ void add_data_options(CLI::App& command, DataOptions& o) {
 
 constinit const Command kDataCommand = command_entry<DataOptions, add_data_options, run_data>(
     "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
+
+}  // namespace grf

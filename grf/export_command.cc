@@ -18,6 +18,29 @@
 #include "vega/vega_table.h"
 #include "vega/vega_translate.h"
 
+using data::CsvReader;
+using data::GraphRequest;
+using data::open_table;
+using data::Point;
+using data::request_lacks;
+using data::rows_are_points;
+using data::SourceOptions;
+using data::TableSource;
+using form::Access;
+using form::FormFile;
+using form::GraphForm;
+using vega::bound_columns;
+using vega::bound_table;
+using vega::inline_chart;
+using vega::is_utf8;
+using vega::table_data;
+using vega::transforms_chart;
+using vega::TransformsChart;
+using vega::vega_reads_otherwise;
+using vega::VegaJson;
+
+namespace grf {
+
 namespace {
 
 using Json = VegaJson;
@@ -85,11 +108,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
-    SourceOptions options;
-    options.table = o.table;
-    options.query = o.query;
     std::string problem;
-    source = open_table(o.data, options, problem);
+    source = open_table(o.data, source_options(o), problem);
     if (!source) {
       io.err.report(o.data, problem);
       return 1;
@@ -103,7 +123,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
       return 1;
     }
     columns = source->columns();
-    data = table_data(o.data, reader->separator(), columns);
+    data = table_data(o.data_url.empty() ? o.data : o.data_url, reader->separator(), columns);
   }
   TransformsChart chart;
   std::string error;
@@ -123,11 +143,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
 }
 
 int export_inline(const ExportOptions& o, Streams io) {
-  SourceOptions options;
-  options.table = o.table;
-  options.query = o.query;
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
   prepared.reading = reading_of(o);
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
@@ -136,7 +153,7 @@ int export_inline(const ExportOptions& o, Streams io) {
     sample.emplace(request.y.size());
   }
   auto on_point = [&](const Point& p) { sample->add(p); };
-  if (!run_form_data(prepared, o.form, o.data, on_point, false, io.err)) return 1;
+  if (!run_form_data(prepared, o.form, o.data, on_point, o.strict, io.err)) return 1;
   if (sample) sample->move_into(look);
   Json vl = inline_chart(request, prepared.computation.numbers(), look);
   return write_chart(vl, o, prepared.form_status, io) ? 0 : 1;
@@ -149,14 +166,25 @@ int run_export(const ExportOptions& o, Streams io) {
     io.err.report("grf export", "--inline needs --data");
     return 2;
   }
-  if (o.transforms || o.data.empty()) return export_transforms(o, io);
+  bool transforms = o.transforms || o.data.empty();
+  if (transforms && o.strict) {
+    io.err.report("grf export",
+                  "--strict checks the numbers grf computes; with --transforms "
+                  "Vega computes them");
+    return 2;
+  }
+  if (!transforms && !o.data_url.empty()) {
+    io.err.report("grf export", "--data-url names the table a --transforms chart loads");
+    return 2;
+  }
+  if (transforms) return export_transforms(o, io);
   return export_inline(o, io);
 }
 
 namespace {
 
 void add_export_options(CLI::App& command, ExportOptions& o) {
-  add_source_options(command, o, {.data_optional = true, .csv_options = false}, [&] {
+  add_source_options(command, o, {.data_optional = true}, [&] {
     CLI::Option* values =
         command.add_flag("--inline", o.inline_values,
                          "Embed the numbers grf data computes (the default when a table is given)");
@@ -164,6 +192,11 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
         .add_flag("--transforms", o.transforms,
                   "Compute the graph in Vega-Lite from the table, the expressions as transforms")
         ->excludes(values);
+    command
+        .add_option("--data-url", o.data_url,
+                    "--transforms: the URL data.url names, as the chart's page loads the table "
+                    "(default: the --data path as given)")
+        ->option_text("URL");
   });
 }
 
@@ -172,3 +205,5 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
 constinit const Command kExportCommand =
     command_entry<ExportOptions, add_export_options, run_export>(
         "export", "Write the form's graph as a Vega-Lite chart");
+
+}  // namespace grf

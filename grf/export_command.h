@@ -8,12 +8,17 @@
 #include "grf/commands.h"
 #include "grf/form_data_options.h"
 
+namespace grf {
+
 // Without --data there is no table and the chart names its data "table"; export takes no
 // --separator or --strict.
 struct ExportOptions : FormDataOptions {
   bool inline_values = false;
   bool transforms = false;
+  std::string data_url;  // --transforms: what data.url says; empty: the data path as given
 };
 
 // grf export; returns the exit status.
 int run_export(const ExportOptions& options, Streams io);
+
+}  // namespace grf

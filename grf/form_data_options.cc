@@ -6,6 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
+using data::SourceOptions;
+
+namespace grf {
+
 namespace {
 
 // The separator as given: one character, or "\t" for a tab; 0 when none was given.
@@ -35,13 +39,11 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
     table->needs(data);
     query->needs(data);
   }
-  if (rules.csv_options) {
-    command
-        .add_option("--separator", o.separator,
-                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
-        ->check(separator_problem);
-    command.add_flag("--strict", o.strict, "Turn every warning into an error");
-  }
+  command
+      .add_option("--separator", o.separator,
+                  "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
+      ->check(separator_problem);
+  command.add_flag("--strict", o.strict, "Turn every warning into an error");
   command
       .add_option("--threads", o.threads,
                   "How many threads read a CSV table (default: the processors grf may use)")
@@ -65,8 +67,8 @@ SourceOptions source_options(const FormDataOptions& o) {
   return {separator_of(o.separator), o.table, o.query};
 }
 
-Reading reading_of(const FormDataOptions& o) {
-  Reading r;
+data::Reading reading_of(const FormDataOptions& o) {
+  data::Reading r;
   r.threads = o.threads;
   if (r.threads == 0) {
     cpu_set_t set;
@@ -80,3 +82,5 @@ Reading reading_of(const FormDataOptions& o) {
   }
   return r;
 }
+
+}  // namespace grf

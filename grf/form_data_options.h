@@ -12,8 +12,9 @@ namespace CLI {
 class App;
 }
 
-// The form, its data and where the output goes, as the command line gave them. A command
-// that takes no --separator or --strict leaves them at their defaults.
+namespace grf {
+
+// The form, its data and where the output goes, as the command line gave them.
 struct FormDataOptions {
   std::string form;
   std::string data;  // "-": standard input; empty (export only): no table
@@ -29,8 +30,6 @@ struct FormDataOptions {
 struct SourceRules {
   // --data may be left out, and --table and --query need it (export).
   bool data_optional = false;
-  // --separator and --strict are taken (not by export).
-  bool csv_options = true;
   // -o names a picture and must be given (render).
   bool picture = false;
 };
@@ -42,9 +41,11 @@ void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules
                         const std::function<void()>& own_options = {});
 
 // How to open the data the options name.
-SourceOptions source_options(const FormDataOptions& options);
+data::SourceOptions source_options(const FormDataOptions& options);
 
 // How to read the data's rows: --threads, and for tests the size of the chunks each
 // thread takes from the environment variable GRF_CHUNK_SIZE (bytes; tiny ones cut small
 // tables into many chunks).
-Reading reading_of(const FormDataOptions& options);
+data::Reading reading_of(const FormDataOptions& options);
+
+}  // namespace grf

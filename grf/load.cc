@@ -5,6 +5,14 @@
 
 #include "grf/check.h"
 
+using form::Access;
+using form::FormFile;
+using form::FormOutcome;
+using form::FormStatus;
+using form::GraphForm;
+
+namespace grf {
+
 std::string failure(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -34,6 +42,8 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file,
       return failure("cannot write", outcome.error);
     case FormStatus::kLocked:
       return "being edited by another run";
+    case FormStatus::kReplaced:
+      return "was replaced during the run; nothing was written";
   }
   return "";
 }
@@ -51,10 +61,12 @@ bool load_form(const std::string& path, Access access, FormFile& file, GraphForm
 
 bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path,
                      Output& err) {
-  FormOutcome written = file.write(record);
+  FormOutcome written = file.save(path, record);
   FormOutcome closed = file.close();
   if (written.ok()) written = closed;
   if (written.ok()) return true;
-  err.report(path, failure("cannot write", written.error));
+  err.report(path, load_problem(written, file, record));
   return false;
 }
+
+}  // namespace grf

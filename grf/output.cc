@@ -5,6 +5,8 @@
 
 #include "grf/display_text.h"
 
+namespace grf {
+
 void Output::report(std::string_view name, std::string_view what) {
   std::string line;
   append_display_name(line, name);
@@ -13,3 +15,5 @@ void Output::report(std::string_view name, std::string_view what) {
   line += '\n';
   put(line);
 }
+
+}  // namespace grf

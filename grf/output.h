@@ -6,12 +6,16 @@
 
 #include "io/buffered_writer.h"
 
+namespace grf {
+
 // A buffered writer that also writes reports, and writes out what is left when it goes.
-class Output : public BufferedWriter {
+class Output : public io::BufferedWriter {
  public:
-  explicit Output(int fd) : BufferedWriter(fd) {}
+  explicit Output(int fd) : io::BufferedWriter(fd) {}
   ~Output() { flush(); }
 
   // One "NAME: what" line, the name shown as display_name shows it.
   void report(std::string_view name, std::string_view what);
 };
+
+}  // namespace grf

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using data::TableSource;
+using data::Value;
+
+namespace grf {
+
 namespace {
 
 class Rows : public TableSource {
@@ -43,3 +48,5 @@ TEST(ProgressSource, CountsRowsOnceTheInputIsLong) {
 }
 
 }  // namespace
+
+}  // namespace grf

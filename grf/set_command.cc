@@ -15,6 +15,17 @@
 #include "grf/field_edit.h"
 #include "grf/load.h"
 
+using form::Access;
+using form::FormField;
+using form::FormFile;
+using form::FormOutcome;
+using form::GraphForm;
+using form::kFormSize;
+using form::make_ready_to_save;
+using form::may_be_written;
+
+namespace grf {
+
 std::vector<std::string> apply_edits(GraphForm& record, const std::vector<std::string>& words) {
   std::vector<std::string> problems;
   for (const std::string& word : words) {
@@ -69,13 +80,7 @@ int run_set(const std::string& form, const std::vector<std::string>& words, SetO
   std::vector<FieldDifference> changes =
       form_differences(before, file.layout(), after, kFormSize, false);
   bool changed = file.layout() != kFormSize || std::memcmp(&before, &after, kFormSize) != 0;
-  if (changed && !options.dry_run) {
-    if (!file.still_named_by(form)) {
-      io.err.report(form, "was replaced during the run; nothing was written");
-      return 1;
-    }
-    if (!write_and_close(file, after, form, io.err)) return 1;
-  }
+  if (changed && !options.dry_run && !write_and_close(file, after, form, io.err)) return 1;
   if (options.quiet) return 0;
   for (const FieldDifference& c : changes) io.out.report(form, c.key + ": " + c.a + " -> " + c.b);
   if (!changed) io.out.report(form, "unchanged, not written");
@@ -106,3 +111,5 @@ int run_set_command(const SetCommandOptions& o, Streams io) {
 constinit const Command kSetCommand =
     command_entry<SetCommandOptions, add_set_options, run_set_command>(
         "set", "Change named fields of a form and write it back");
+
+}  // namespace grf

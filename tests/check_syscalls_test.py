@@ -17,6 +17,7 @@ import sys
 import tempfile
 
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((.*)")
+MEMORY_CALLS = {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise"}
 
 
 def traced(strace, grf, forms, work):
@@ -62,7 +63,9 @@ def main():
 
         extra = collections.Counter(c for c, _ in five)
         extra.subtract(collections.Counter(c for c, _ in one))
-        extra = {c: n for c, n in extra.items() if n}
+        # Memory the allocator maps is not a form's cost (a sanitizer build maps more of it
+        # as the runs go); every other call is.
+        extra = {c: n for c, n in extra.items() if n and c not in MEMORY_CALLS}
         opens = extra.pop("openat", 0) + extra.pop("open", 0)
         stats = extra.pop("fstat", 0) + extra.pop("newfstatat", 0) + extra.pop("statx", 0)
         want = {"open": 4, "fstat": 4, "read": 4, "close": 4}

@@ -106,7 +106,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--help|--inline|--output|--query|--table|--threads|--transforms
+--data|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--threads|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

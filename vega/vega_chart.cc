@@ -5,6 +5,20 @@
 
 #include "vega/vega_translate.h"
 
+using data::Expression;
+using data::ExpressionProblem;
+using data::ExpressionSlot;
+using data::Fit;
+using data::GraphKind;
+using data::GraphNumbers;
+using data::GraphRequest;
+using data::GroupedNumbers;
+using data::kMaxPieSlices;
+using data::PieSlice;
+using data::rows_are_points;
+
+namespace vega {
+
 namespace {
 
 using Json = VegaJson;
@@ -380,8 +394,10 @@ VegaJson table_data(const std::string& url, char separator,
     }
     parse[key] = "string";
   }
-  return {{"url", url},
-          {"format", {{"type", separator == '\t' ? "tsv" : "csv"}, {"parse", parse}}}};
+  Json format = {{"type", separator == '\t' ? "tsv" : separator == ',' ? "csv" : "dsv"}};
+  if (separator != '\t' && separator != ',') format["delimiter"] = std::string(1, separator);
+  format["parse"] = std::move(parse);
+  return {{"url", url}, {"format", std::move(format)}};
 }
 
 VegaJson bound_table() { return {{"name", "table"}}; }
@@ -403,3 +419,5 @@ bool bound_columns(const GraphRequest& request, std::vector<std::string>& column
   }
   return true;
 }
+
+}  // namespace vega

@@ -369,6 +369,25 @@ def main():
             if data == "table.csv":
                 export(f"{name}-sqlite", form, "table.db", "--inline")
 
+        # Another separator: Vega reads the table as delimiter-separated values.
+        write("semicolons.csv", TABLE.replace(",", ";"))
+        for name, kind, exprs in GRAPHS:
+            form = os.path.join(work, name + ".grf")
+            export(f"{name} with ;", form, "semicolons.csv", "--transforms", ("--separator", ";"))
+
+        # An absolute --data path that the chart names by the URL its page loads.
+        form = os.path.join(work, "bar_text.grf")
+        chart = os.path.join(work, f"chart{len(jobs)}.vl.json")
+        r = run([grf, "export", form, "--data", os.path.join(work, "table.csv"), "--transforms",
+                 "--data-url", "table.csv", "-o", chart], work)
+        if r.returncode != 0:
+            fail(f"--data-url: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
+        else:
+            with open(chart) as f:
+                if json.load(f)["data"]["url"] != "table.csv":
+                    fail("--data-url: data.url is not the URL given")
+            jobs.append(("--data-url", grf_numbers(grf, work, form, "table.csv"), chart, True))
+
         write("utf8.csv", UTF8_TABLE)
         cases = [(e, "number", "expr.csv") for e in NUMBER_CASES]
         cases += [(e, "text", "expr.csv") for e in TEXT_CASES]
