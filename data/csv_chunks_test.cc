@@ -57,8 +57,7 @@ TEST(CsvChunker, ChunksGiveTheRowsOfOneReader) {
       StringInput input(table);
       CsvReader header(input, separator, 16);
       ASSERT_TRUE(header.read_header(error));
-      CsvChunker chunker(header.input(), separator, header.unparsed(), header.input_ended(),
-                         block);
+      CsvChunker chunker(header.input(), separator, header.unparsed(), header.input_ended(), block);
       long line = header.next_line();
       std::vector<std::string> got;
       CsvChunk chunk;
