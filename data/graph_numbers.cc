@@ -197,8 +197,9 @@ struct GraphComputation::State {
     }
   }
 
-  bool read_in_chunks(CsvReader& reader, const NumbersCallbacks& callbacks, bool strict,
-                      const Reading& reading, RowsRead& total, DataProblem& problem) const;
+  bool read_in_chunks(TableSource& source, CsvReader& reader, const NumbersCallbacks& callbacks,
+                      bool strict, const Reading& reading, RowsRead& total,
+                      DataProblem& problem) const;
 };
 
 // The chunks are cut by this thread, which reads the input in order, and parsed by the
@@ -206,8 +207,9 @@ struct GraphComputation::State {
 // in flight, so the memory held does not grow with the input. A worker counts its chunk's
 // lines first, then waits for the counts of the chunks before it, which tell the line its
 // chunk starts on (chunks are taken in order, so those are being counted already).
-bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCallbacks& callbacks,
-                                             bool strict, const Reading& reading, RowsRead& total,
+bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& reader,
+                                             const NumbersCallbacks& callbacks, bool strict,
+                                             const Reading& reading, RowsRead& total,
                                              DataProblem& problem) const {
   struct Work {
     CsvChunk chunk;
@@ -328,6 +330,7 @@ bool GraphComputation::State::read_in_chunks(CsvReader& reader, const NumbersCal
           total.rows + points.rows[j]});
     }
     merge(total, w.rows);
+    source.rows_read_elsewhere(total.rows);
     if (w.ok) return true;
     problem = w.problem;
     return false;
@@ -450,7 +453,8 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
   CsvReader* reader = source.csv_reader();
   if (reading.threads > 1 && s.has_x && reader != nullptr) {
     total = s.start_rows({});
-    if (!s.read_in_chunks(*reader, callbacks, strict, reading, total, problem)) return false;
+    if (!s.read_in_chunks(source, *reader, callbacks, strict, reading, total, problem))
+      return false;
   } else {
     std::function<void(const Point&)> on_point;
     if (callbacks.point) {

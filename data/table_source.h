@@ -2,6 +2,7 @@
 // table or query. Nothing holds more than the current row.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class TableSource {
   // The reader of a CSV or TSV table, for a caller that reads the rows by its own rules
   // and asks what the reader met (see CsvFacts); null for other tables.
   virtual CsvReader* csv_reader() { return nullptr; }
+  // Told, by a caller that reads the rows through csv_reader() in chunks, how many rows it
+  // has read so far (the rows next() did not give).
+  virtual void rows_read_elsewhere(std::uint64_t) {}
 };
 
 // How to read a data file.

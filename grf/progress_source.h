@@ -22,6 +22,7 @@ class ProgressSource : public data::TableSource {
   data::Value value(int column) override { return inner_->value(column); }
   std::string where() const override { return inner_->where(); }
   data::CsvReader* csv_reader() override { return inner_->csv_reader(); }
+  void rows_read_elsewhere(std::uint64_t rows) override;
 
  private:
   void show();
@@ -32,6 +33,7 @@ class ProgressSource : public data::TableSource {
   std::uint64_t show_from_;
   std::uint64_t rows_ = 0;
   bool shown_ = false;
+  std::uint64_t shown_rows_ = 0;  // the count last shown
 };
 
 // The source as it is, or wrapped to show progress on standard error when that is a
