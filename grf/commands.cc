@@ -11,7 +11,6 @@
 #include "form/form_edit.h"
 #include "form/form_file.h"
 #include "grf/check_file.h"
-#include "grf/data_command.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
 #include "grf/preview.h"

@@ -9,11 +9,6 @@
 
 namespace grf {
 
-struct Streams {
-  Output& out;
-  Output& err;
-};
-
 int run_show(const std::vector<std::string>& forms, Streams io);
 int run_json(const std::vector<std::string>& forms, bool pretty, Streams io);
 int run_check(const std::vector<std::string>& forms, bool verbose, Streams io);

@@ -46,10 +46,6 @@ std::string report_name(const DataProblem& p, const std::string& form, const std
   return p.origin == DataProblem::kForm ? form : data;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 GraphRequest graph_request(const GraphForm& record) {
@@ -107,21 +103,6 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
     return true;
   }
   err.report(report_name(p, form, data), p.message);
-  return false;
-}
-
-bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
-                       const std::string& data, Output& err) {
-  struct stat out_status, data_status;
-  if (out.empty() || out == "-" || stat(out.c_str(), &out_status) != 0) return false;
-  if (same_file(out_status, form_status)) {
-    err.report(out, "is the form itself, not overwritten");
-    return true;
-  }
-  if (data != "-" && stat(data.c_str(), &data_status) == 0 && same_file(out_status, data_status)) {
-    err.report(out, "is the data file itself, not overwritten");
-    return true;
-  }
   return false;
 }
 

@@ -11,8 +11,8 @@
 #include "data/graph_numbers.h"
 #include "data/table_source.h"
 #include "form/graph_form.h"
-#include "grf/commands.h"
 #include "grf/form_data_options.h"
+#include "grf/output.h"
 
 namespace grf {
 
@@ -44,12 +44,6 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
 struct DataOptions : FormDataOptions {
   std::string format = "csv";
 };
-
-// True, after reporting on err, when out (a path; "-" and empty are standard output) is the
-// form or the data file itself (data "-" names none), followed through symbolic and hard
-// links, which an output never replaces.
-bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
-                       const std::string& data, Output& err);
 
 // grf data; returns the exit status.
 int run_data(const DataOptions& options, Streams io);

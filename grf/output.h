@@ -18,4 +18,10 @@ class Output : public io::BufferedWriter {
   void report(std::string_view name, std::string_view what);
 };
 
+// Where a command writes: its output and its messages.
+struct Streams {
+  Output& out;
+  Output& err;
+};
+
 }  // namespace grf
