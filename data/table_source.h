@@ -3,6 +3,7 @@
 // gzip- or zstd-compressed. Nothing holds more than the current row.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ class TableSource {
   // reads on to the first row holding a key, not a column, that is one of names (matched
   // without regard to case) and says where it is; empty when none does.
   virtual std::string late_column(const std::vector<std::string>&) { return {}; }
+  // Told, by a caller that reads the rows through csv_reader() in chunks, how many rows it
+  // has read so far (the rows next() did not give).
+  virtual void rows_read_elsewhere(std::uint64_t) {}
 };
 
 // How to read a data file.

@@ -112,7 +112,9 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   callbacks.point = std::move(on_point);
   callbacks.warning = [&](std::string_view warning) { err.report(form, warning); };
   DataProblem p;
-  if (prepared.computation.run(*prepared.source, callbacks, strict, p)) return true;
+  if (prepared.computation.run(*prepared.source, callbacks, strict, p, prepared.reading)) {
+    return true;
+  }
   err.report(report_name(p, form, data), p.message);
   return false;
 }
@@ -120,6 +122,7 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
 int run_data(const DataOptions& o, Streams io) {
   FormData prepared;
   if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
+  prepared.reading = reading_of(o);
 
   // The numbers never replace the form or the data they come from.
   bool to_file = !o.out.empty() && o.out != "-";

@@ -26,6 +26,7 @@ struct FormData {
   struct stat form_status = {};
   std::unique_ptr<data::TableSource> source;
   data::GraphComputation computation;
+  data::Reading reading;  // how run_form_data reads the rows
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the

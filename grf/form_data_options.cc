@@ -1,6 +1,9 @@
 // The source options of grf data, render and export.
 #include "grf/form_data_options.h"
 
+#include <sched.h>
+#include <stdlib.h>
+
 #include <CLI/CLI.hpp>
 
 using data::SourceOptions;
@@ -50,6 +53,16 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
       ->check(separator_problem);
   command.add_flag("--strict", o.strict, "Turn every warning into an error");
+  command
+      .add_option("--threads", o.threads,
+                  "How many threads read a CSV table (default: the processors grf may use)")
+      ->type_name("N")
+      ->check([](const std::string& n) {
+        return n.find_first_not_of("0123456789") == std::string::npos && n.size() <= 4 &&
+                       std::stoi(n) >= 1 && std::stoi(n) <= 1024
+                   ? std::string()
+                   : std::string("the number of threads is from 1 to 1024");
+      });
   if (own_options) own_options();
   std::string out_help =
       rules.picture
@@ -61,6 +74,22 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 
 SourceOptions source_options(const FormDataOptions& o) {
   return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query};
+}
+
+data::Reading reading_of(const FormDataOptions& o) {
+  data::Reading r;
+  r.threads = o.threads;
+  if (r.threads == 0) {
+    cpu_set_t set;
+    r.threads = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    if (r.threads == 0) r.threads = 1;
+  }
+  if (const char* size = getenv("GRF_CHUNK_SIZE")) {
+    char* end = nullptr;
+    unsigned long long n = strtoull(size, &end, 10);
+    if (end != size && *end == 0 && n > 0) r.chunk_size = static_cast<std::size_t>(n);
+  }
+  return r;
 }
 
 }  // namespace grf

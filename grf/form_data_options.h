@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "data/graph_numbers.h"
 #include "data/table_source.h"
 
 namespace CLI {
@@ -22,7 +23,8 @@ struct FormDataOptions {
   std::string data_format;  // --data-format: empty, or one of kTableFormatNames
   std::string separator;    // one character, or \t
   bool strict = false;
-  std::string out;  // a path; empty or "-": standard output
+  unsigned threads = 0;  // 0: the processors this process may run on
+  std::string out;       // a path; empty or "-": standard output
 };
 
 // How a command takes the options.
@@ -42,5 +44,10 @@ void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules
 
 // How to open the data the options name.
 data::SourceOptions source_options(const FormDataOptions& options);
+
+// How to read the data's rows: --threads, and for tests the size of the chunks each
+// thread takes from the environment variable GRF_CHUNK_SIZE (bytes; tiny ones cut small
+// tables into many chunks).
+data::Reading reading_of(const FormDataOptions& options);
 
 }  // namespace grf

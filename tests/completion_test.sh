@@ -92,7 +92,7 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--data-format|--format|--help|--output|--query|--separator|--strict|--table
+--data|--data-format|--format|--help|--output|--query|--separator|--strict|--table|--threads
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
@@ -108,7 +108,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--transforms
+--data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--threads|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|
