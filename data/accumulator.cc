@@ -186,8 +186,15 @@ class GroupedSums : public Accumulator {
         put(by_number_, c);
       }
     } else {
-      for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
-        g.labels.push_back(by_text_.keys()[c]);
+      const std::vector<std::string>& keys = by_text_.keys();
+      std::vector<std::size_t> order(keys.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      // std::string compares as unsigned bytes (char_traits<char>::lt), whatever char is.
+      if (sort_texts_)
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+      for (std::size_t c : order) {
+        g.labels.push_back(keys[c]);
         put(by_text_, c);
       }
     }
@@ -278,6 +285,11 @@ class PieSlices : public Accumulator {
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {
+    // Sorted before the largest are chosen, so that of equal ones the first in byte order
+    // stays.
+    if (sort_texts_)
+      std::sort(slices_.begin(), slices_.end(),
+                [](const Slice& a, const Slice& b) { return a.label < b.label; });
     std::vector<const Slice*> kept;
     std::string left_out;
     std::size_t left_count = 0;

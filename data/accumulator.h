@@ -35,11 +35,18 @@ class Accumulator {
   // numbers as one read at once.
   virtual void merge(Accumulator& other) = 0;
 
+  // From here on, categories and slices that are texts are put in ascending byte order of
+  // their text rather than in the order they first appear: for rows that come in no order.
+  void sort_texts() { sort_texts_ = true; }
+
   // Puts what was added into numbers once every row is in. A sum that is not a finite
   // number is a gap (a pie slice left out), with a warning. Warnings go to warn; with
   // strict a warning is the problem instead, and the result is false.
   virtual bool finish(GraphNumbers& numbers, bool strict,
                       const std::function<void(std::string_view)>& warn, std::string& problem) = 0;
+
+ protected:
+  bool sort_texts_ = false;
 };
 
 // The accumulator for a kind of graph over the given number of series (a pie has one, its

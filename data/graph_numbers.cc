@@ -496,6 +496,9 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
     if (callbacks.warning) callbacks.warning(message);
   }
   std::string message;
+  // A database table's rows come in no order, so neither do the categories they first
+  // appear in: they are put in byte order, which any reading of the table gives alike.
+  if (!source.ordered()) total.accumulator->sort_texts();
   if (!total.accumulator->finish(numbers_, strict, callbacks.warning, message)) {
     problem = {DataProblem::kForm, message};
     return false;
