@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/output.h"
+#include "data/postgres_session.h"
 #include "form/form_fields.h"
 #include "grf/command_table.h"
 #include "grf/graph_kinds.h"
@@ -45,7 +46,7 @@ namespace grf {
 namespace {
 
 std::string report_name(const DataProblem& p, const std::string& form, const std::string& data) {
-  return p.origin == DataProblem::kForm ? form : data;
+  return p.origin == DataProblem::kForm ? form : data::without_password(data);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ bool prepare_form_data(const std::string& form, const std::string& data,
   }
   prepared.source = open_table(data, options, problem);
   if (!prepared.source) {
-    err.report(data, problem);
+    err.report(data::without_password(data), problem);
     return false;
   }
   DataProblem p;

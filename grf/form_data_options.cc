@@ -31,7 +31,8 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
   CLI::Option* data = command.add_option(
       "--data", o.data,
       "The table to read (- for standard input): CSV, TSV, JSON, NDJSON, DBF or SQLite, "
-      "perhaps gzip- or zstd-compressed");
+      "perhaps gzip- or zstd-compressed; or a PostgreSQL database, postgresql://... or "
+      "postgresql:KEYWORDS");
   if (!rules.data_optional) data->required();
   command
       .add_option("--data-format", o.data_format,
@@ -40,9 +41,10 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
       ->check(CLI::IsMember(
           std::vector<std::string>(data::kTableFormatNames.begin(), data::kTableFormatNames.end())))
       ->needs(data);
-  CLI::Option* table = command.add_option("--table", o.table, "SQLite: the table to read");
-  CLI::Option* query =
-      command.add_option("--query", o.query, "SQLite: the SELECT to read instead of a table");
+  CLI::Option* table = command.add_option("--table", o.table,
+                                          "SQLite, PostgreSQL: the table to read ([SCHEMA.]NAME)");
+  CLI::Option* query = command.add_option(
+      "--query", o.query, "SQLite, PostgreSQL: the SELECT to read instead of a table");
   query->excludes(table);
   if (rules.data_optional) {
     table->needs(data);
@@ -63,6 +65,11 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                    ? std::string()
                    : std::string("the number of threads is from 1 to 1024");
       });
+  command
+      .add_option("--timeout", o.timeout,
+                  "PostgreSQL: stop with an error when the query runs longer than SECONDS")
+      ->option_text("SECONDS")
+      ->check(CLI::NonNegativeNumber);
   if (own_options) own_options();
   std::string out_help =
       rules.picture
@@ -73,7 +80,8 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query};
+  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query,
+          o.timeout};
 }
 
 data::Reading reading_of(const FormDataOptions& o) {

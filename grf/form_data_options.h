@@ -24,6 +24,7 @@ struct FormDataOptions {
   std::string separator;    // one character, or \t
   bool strict = false;
   unsigned threads = 0;  // 0: the processors this process may run on
+  double timeout = 0;    // seconds; 0: none
   std::string out;       // a path; empty or "-": standard output
 };
 
@@ -35,8 +36,8 @@ struct SourceRules {
   bool picture = false;
 };
 
-// Declares FORM, --data, --data-format, --table, --query, --separator and --strict as the
-// rules say, then
+// Declares FORM, --data, --data-format, --table, --query, --separator, --strict, --threads
+// and --timeout as the rules say, then
 // the command's own options that own_options declares, then -o: the order --help lists
 // them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "chart/text.h"
+#include "data/postgres_session.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
@@ -32,7 +33,8 @@ bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct st
   if (!prepare_form_data(o.source.form, o.source.data, source_options(o.source), prepared_, err)) {
     return false;
   }
-  prepared_.source = with_progress(std::move(prepared_.source), o.source.data);
+  prepared_.source =
+      with_progress(std::move(prepared_.source), data::without_password(o.source.data));
   prepared_.reading = reading_of(o.source);
   record = prepared_.record;
   form_status = prepared_.form_status;
