@@ -103,7 +103,11 @@ std::vector<Span> keyword_password_spans(std::string_view text) {
     while (p < text.size() && text[p] != '=' && !blank(text[p])) ++p;
     std::string_view key = text.substr(key_begin, p - key_begin);
     while (p < text.size() && blank(text[p])) ++p;
-    if (p == text.size() || text[p] != '=') return spans;  // not a keyword string
+    if (p == text.size() || text[p] != '=') {
+      // libpq refuses the rest, and none of it is shown: it may be a password mistyped.
+      spans.push_back({pair_begin, text.size(), text.size(), text.size()});
+      return spans;
+    }
     ++p;
     while (p < text.size() && blank(text[p])) ++p;
     std::size_t value_begin = p;
@@ -122,7 +126,8 @@ std::vector<Span> keyword_password_spans(std::string_view text) {
 
 std::vector<Span> password_spans(std::string_view data) {
   if (is_url(data)) return url_password_spans(data);
-  if (data.starts_with(kKeywordPrefix)) {
+  // Without a '=', the rest is a database's name.
+  if (data.starts_with(kKeywordPrefix) && data.find('=') != std::string_view::npos) {
     std::vector<Span> spans = keyword_password_spans(data.substr(kKeywordPrefix.size()));
     for (Span& s : spans) {
       s.begin += kKeywordPrefix.size();
@@ -165,6 +170,10 @@ std::string one_line(const char* message) {
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
+
+}  // namespace
+
+namespace {
 
 // Whether sql holds more than one statement: a ';' outside quotes, quoted identifiers,
 // dollar-quoted texts and comments, followed by anything but blanks, ';' and comments.
@@ -259,6 +268,13 @@ bool several_statements(std::string_view sql, bool& empty) {
 
 }  // namespace
 
+std::string statement_problem(std::string_view sql) {
+  bool empty = true;
+  if (several_statements(sql, empty)) return "the query must be one statement";
+  if (empty) return "the query is empty";
+  return {};
+}
+
 bool is_postgres_name(std::string_view data) {
   return data.starts_with(kKeywordPrefix) || is_url(data);
 }
@@ -343,7 +359,7 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
   }
   std::string setup =
       "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY; SET DateStyle = 'ISO, YMD'; "
-      "SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 1";
+      "SET extra_float_digits = 1";
   if (statement_timeout > 0) {
     long ms = std::max(1L, static_cast<long>(std::ceil(statement_timeout * 1000)));
     setup += "; SET statement_timeout = " + std::to_string(ms);
@@ -374,15 +390,8 @@ std::string PostgresSession::quoted_identifier(std::string_view name) {
 }
 
 bool PostgresSession::prepare(const std::string& sql, std::string& error) {
-  bool empty = true;
-  if (several_statements(sql, empty)) {
-    error = "the query must be one statement";
-    return false;
-  }
-  if (empty) {
-    error = "the query is empty";
-    return false;
-  }
+  error = statement_problem(sql);
+  if (!error.empty()) return false;
   PGresult* prepared = PQprepare(conn_, "", sql.c_str(), 0, nullptr);
   bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
   if (!ok) error = result_reason(prepared);

@@ -24,6 +24,11 @@ bool is_postgres_name(std::string_view data);
 // name as it is.
 std::string without_password(std::string_view data);
 
+// Why sql is not one statement ("the query must be one statement", "the query is empty"),
+// or empty when it is: its ';' are found outside texts, quoted names, dollar-quoted
+// texts and comments, as the server's parser finds them.
+std::string statement_problem(std::string_view sql);
+
 class PostgresSession {
  public:
   PostgresSession() = default;
