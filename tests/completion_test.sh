@@ -92,11 +92,15 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--data-format|--format|--help|--output|--query|--separator|--strict|--table|--threads
+--data|--data-format|--format|--help|--output|--query|--separator|--strict|--table|--threads|--timeout
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
 csv|json
+grf|data|SALES.GRF|--data|postg
+postgresql://
+grf|data|SALES.GRF|--timeout|
+
 grf|render|SALES.GRF|--data-format|
 csv|dbf|json|ndjson|sqlite|tsv
 grf|data|SALES.GRF|-o|n
@@ -108,7 +112,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--threads|--transforms
+--data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--threads|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|
