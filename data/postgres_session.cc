@@ -390,6 +390,8 @@ std::string PostgresSession::quoted_identifier(std::string_view name) {
 }
 
 bool PostgresSession::prepare(const std::string& sql, std::string& error) {
+  // The server refuses more than one statement in a prepared one too; this says so first,
+  // in grf's words.
   error = statement_problem(sql);
   if (!error.empty()) return false;
   PGresult* prepared = PQprepare(conn_, "", sql.c_str(), 0, nullptr);
