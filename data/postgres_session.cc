@@ -284,9 +284,10 @@ std::string without_password(std::string_view data) {
   std::string shown;
   std::size_t from = 0;
   for (const Span& s : spans) {
-    if (s.begin < from) continue;
-    shown.append(data.substr(from, s.begin - from));
-    from = s.end;
+    // Spans may overlap: a last parameter takes the separator before it.
+    std::size_t begin = std::max(s.begin, from);
+    shown.append(data.substr(from, begin - from));
+    from = std::max(from, s.end);
   }
   shown.append(data.substr(from));
   if (!is_url(data)) {

@@ -35,6 +35,7 @@ TEST(PostgresName, ThePasswordIsLeftOutWhereLibpqWouldReadIt) {
       {"postgresql://db/sales?user=ann&pass%77ord=secret&sslmode=require",
        "postgresql://db/sales?user=ann&sslmode=require"},
       {"postgresql://ann:x@db/s?user=bob&password=y", "postgresql://ann@db/s?user=bob"},
+      {"postgresql://db/s?password=x&password=y", "postgresql://db/s?"},
       {"postgresql:host=db password=secret dbname=sales", "postgresql:host=db dbname=sales"},
       {"postgresql:password = 'it\\'s a secret' dbname=sales", "postgresql: dbname=sales"},
       // What libpq cannot read is not shown.
