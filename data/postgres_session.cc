@@ -309,20 +309,20 @@ PostgresSession::~PostgresSession() {
 }
 
 std::string PostgresSession::reason() const {
-  return without_secrets(one_line(conn_ ? PQerrorMessage(conn_) : "out of memory"), {password_});
+  return without_secrets(one_line(conn_ ? PQerrorMessage(conn_) : "out of memory"), secrets_);
 }
 
 std::string PostgresSession::result_reason(const pg_result* result) const {
   const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
   std::string text = primary ? primary : one_line(PQresultErrorMessage(result));
   if (text.empty()) text = reason();
-  return without_secrets(text, {password_});
+  return without_secrets(text, secrets_);
 }
 
 bool PostgresSession::connect(std::string_view name, double statement_timeout, std::string& error) {
   std::string info = conninfo(name);
   // The password as libpq reads it, and as it is written, kept out of every message.
-  std::vector<std::string> secrets;
+  std::vector<std::string>& secrets = secrets_;
   for (const Span& s : password_spans(name)) {
     std::string_view written = name.substr(s.value_begin, s.value_end - s.value_begin);
     secrets.emplace_back(written);
@@ -344,7 +344,6 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
     PQconninfoFree(options);
   }
   timeout_ = statement_timeout;
-  password_ = secrets.empty() ? std::string() : secrets.back();
   // A connection that cannot be made in the time a statement may take is given up.
   std::string connect_timeout =
       statement_timeout > 0 ? std::to_string(static_cast<long>(std::ceil(statement_timeout)))
@@ -355,9 +354,12 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
   const char* const values[] = {"grf", connect_timeout.c_str(), info.c_str(), "UTF8", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-    error = "cannot connect: " + without_secrets(reason(), secrets);
+    error = "cannot connect: " + reason();
     return false;
   }
+  // The server's notices (a function's RAISE NOTICE) are not grf's to print.
+  PQsetNoticeProcessor(
+      conn_, [](void*, const char*) {}, nullptr);
   std::string setup =
       "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY; SET DateStyle = 'ISO, YMD'; "
       "SET extra_float_digits = 1";

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/handled_signals.h"
 
@@ -80,7 +81,7 @@ class PostgresSession {
   bool running_ = false;
   double timeout_ = 0;
   bool timed_out_ = false;
-  std::string password_;  // to keep out of messages
+  std::vector<std::string> secrets_;  // the password, as written and as read: kept out of messages
   io::CalledOnSignal on_signal_;
 };
 

@@ -270,6 +270,14 @@ TEST(GrfPostgres, TheSessionOnlyReadsAndAQueryIsOneStatement) {
   EXPECT_EQ(server->value("SELECT string_agg(x || n, ' ' ORDER BY x) FROM kept"), "a1 b2 c3");
   EXPECT_EQ(server->value("SELECT count(*) FROM pg_class WHERE relname = 'made'"), "0");
   EXPECT_EQ(server->value("SELECT last_value FROM counter"), "1");
+  // The server's notices are not printed, whatever bytes they hold.
+  sql("CREATE OR REPLACE FUNCTION noisy() RETURNS int LANGUAGE plpgsql AS "
+      "$$ BEGIN RAISE NOTICE 'look %', chr(27); RETURN 1; END $$");
+  e2e::RunResult noisy =
+      run({"data", "FORM.GRF", "--data", url, "--query", "SELECT 'a' AS x, noisy() AS n"},
+          {{"FORM.GRF", form}});
+  EXPECT_EQ(noisy.err, "");
+  EXPECT_EQ(noisy.out, "category,N\na,1\n");
   // A table is quoted as a name, whatever it holds.
   e2e::RunResult r = run({"data", "FORM.GRF", "--data", url, "--table", "kept; DROP TABLE kept"},
                          {{"FORM.GRF", form}});
