@@ -144,7 +144,7 @@ struct GraphComputation::State {
         return false;
       }
       ++r.rows;
-      for (int c : columns) e.cells[static_cast<std::size_t>(c)] = source.value(c);
+      source.values(columns, e.cells.data());
       const Value* cells = e.cells.data();
       Accumulator& a = *r.accumulator;
       Value xv =

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ class TableSource {
   // The value of a column in the current row, valid until the next call of next(): a text
   // or a finite number, or missing (with its reason) when the source holds no such value.
   virtual Value value(int column) = 0;
+  // The values of the given columns of the current row, each into cells[column]: what
+  // value() gives, for a whole row at once.
+  virtual void values(std::span<const int> columns, Value* cells) {
+    for (int c : columns) cells[c] = value(c);
+  }
   // Where the current row is, for messages: "line 5" in a file, "row 5" of a query.
   virtual std::string where() const = 0;
   // The reader of a CSV or TSV table, for a caller that reads the rows by its own rules

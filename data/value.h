@@ -55,6 +55,18 @@ inline Value field_value(std::string_view text) {
   return text_to_number(text, n) ? Value::of_number(n) : Value::of_text(text);
 }
 
+// field_value(text) stored into out member by member, which spares a copy through memory
+// in a loop over a row's fields.
+inline void set_field_value(std::string_view text, Value& out) {
+  out.why = Missing::kNone;
+  if (text_to_number(text, out.number)) {
+    out.kind = Value::kNumber;
+  } else {
+    out.kind = Value::kText;
+    out.text = text;
+  }
+}
+
 // Room for the text form of any double.
 constexpr std::size_t kNumberTextSize = 32;
 
