@@ -541,10 +541,13 @@ bool Expression::compile(std::string_view text, const std::vector<std::string>& 
   for (Node& n : nodes_) {
     if (n.op == Op::kText) n.literal = Value::of_text(n.text);
   }
+  only_column_ = -1;
+  if (root_ >= 0 && nodes_[static_cast<std::size_t>(root_)].op == Op::kColumn)
+    only_column_ = nodes_[static_cast<std::size_t>(root_)].column;
   return root_ >= 0;
 }
 
-Value Expression::evaluate(const Value* cells) {
+Value Expression::evaluate_tree(const Value* cells) {
   cells_ = cells;
   return eval(root_);
 }

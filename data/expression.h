@@ -97,7 +97,9 @@ class Expression {
 
   // The value for one row; cells[i] is the value of column i, and only the columns listed
   // by columns() are read. A text in the result stays valid until the next evaluate.
-  Value evaluate(const Value* cells);
+  Value evaluate(const Value* cells) {
+    return only_column_ >= 0 ? cells[only_column_] : evaluate_tree(cells);
+  }
 
   // The columns the expression reads, each once, in the order they first appear.
   const std::vector<int>& columns() const { return columns_; }
@@ -109,12 +111,14 @@ class Expression {
   struct Node;
 
  private:
+  Value evaluate_tree(const Value* cells);
   Value eval(int node);
   Value call(Node& n);
 
   std::vector<Node> nodes_;
   std::vector<int> columns_;
   int root_ = -1;
+  int only_column_ = -1;  // the column, when the expression is a column alone
   const Value* cells_ = nullptr;
 };
 

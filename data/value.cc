@@ -91,7 +91,7 @@ std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]) {
   return {};
 }
 
-Value value_number(const Value& v) {
+Value value_number_of_other(const Value& v) {
   switch (v.kind) {
     case Value::kNumber:
     case Value::kMissing:

@@ -82,7 +82,10 @@ std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]);
 
 // The value where a number is needed: a logical is 1 or 0, a text must convert; else a
 // missing value with its reason.
-Value value_number(const Value& v);
+Value value_number_of_other(const Value& v);  // value_number of a value not a number
+inline Value value_number(const Value& v) {
+  return v.kind == Value::kNumber ? v : value_number_of_other(v);
+}
 
 // Whether the value counts as true: a logical as it is, a number when non-zero, a text
 // when it is T, TRUE, Y or YES in any case, or converts to a number other than 0.
