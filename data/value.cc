@@ -28,6 +28,8 @@ std::string_view missing_reason(Missing why) {
       return "not a date";
     case Missing::kOutOfRange:
       return "not a finite number";
+    case Missing::kTooLong:
+      return "a text longer than 64 MiB";
   }
   return "no value";
 }

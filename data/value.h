@@ -14,7 +14,11 @@ enum class Missing : std::uint8_t {
   kDivision,    // `/` or `%` by zero
   kBadDate,     // YEAR, MONTH or DAY of a text that is not a date
   kOutOfRange,  // not a finite number: an overflow, no real root, an infinite REAL
+  kTooLong,     // a text longer than kMaxTextSize
 };
+
+// The longest text a value may hold, and the longest row a source reads: 64 MiB.
+constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);
