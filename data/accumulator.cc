@@ -97,6 +97,10 @@ class GroupedSums : public Accumulator {
     }
   }
 
+  std::size_t categories() const override {
+    return all_numeric_ ? by_number_.keys().size() : by_text_.keys().size();
+  }
+
   bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
               std::string&) override {
     GroupedNumbers& g = numbers.grouped;
@@ -183,6 +187,8 @@ class PieSlices : public Accumulator {
     if (y[0]) slices_[at].size.add(*y[0]);
     if (exploded) slices_[at].exploded = true;
   }
+
+  std::size_t categories() const override { return slices_.size(); }
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {

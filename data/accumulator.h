@@ -27,6 +27,9 @@ class Accumulator {
   // pie whether the row explodes its slice.
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
 
+  // How many categories or slices the rows added so far give; 0 for points.
+  virtual std::size_t categories() const { return 0; }
+
   // Puts what was added into numbers once every row is in. Warnings go to warn; with
   // strict a warning is the problem instead, and the result is false.
   virtual bool finish(GraphNumbers& numbers, bool strict,

@@ -37,6 +37,23 @@ struct GraphComputation::State {
   std::vector<Value> cells;
   std::vector<std::optional<double>> y_values;  // the row's, one per series
   std::uint64_t rows = 0;
+  std::size_t max_categories = 0;
+
+  // Why the rows give more categories or slices than max_categories, with what to do.
+  std::string too_many() const {
+    bool pie = accumulation == Accumulation::kSlices;
+    std::string what = pie ? "slices" : "categories";
+    std::string more = "more than " + std::to_string(max_categories) + " " + what +
+                       " (the --max-categories limit)";
+    if (!has_x) {
+      return "without " + std::string(pie ? "a slices" : "an x") +
+             " expression every row is its own " + (pie ? "slice" : "category") + ": " + more +
+             "; an expression that groups the rows gives fewer, or raise --max-categories";
+    }
+    return x.role + " expression " + quoted(x.text) + " gives " + more +
+           "; a coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or "
+           "raise --max-categories";
+  }
 
   // Counts a missing value; with strict, the problem that stops the run.
   bool note_missing(Slot& slot, const Value& v, const TableSource& source, bool strict,
@@ -140,6 +157,7 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   s.has_explode = pie && !request.explode.text.empty();
   if (s.has_explode && !prepare(s.explode, request.explode)) return false;
 
+  s.max_categories = request.max_categories;
   s.cells.assign(columns.size(), Value{});
   s.y_values.assign(series, std::nullopt);
   return true;
@@ -186,6 +204,10 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
       }
     }
     accumulator->add(x, s.y_values, exploded);
+    if (s.max_categories != 0 && accumulator->categories() > s.max_categories) {
+      problem = {DataProblem::kForm, s.too_many()};
+      return false;
+    }
   }
 
   s.warn_missing(callbacks.warning);

@@ -63,7 +63,13 @@ struct GraphRequest {
   // The type's name as the output prints it ("bar", "regression"); a text that outlives
   // the computation.
   std::string_view type_name;
+  // The most categories (bar, line, step) or slices (pie) the rows may give; 0 for no
+  // limit. The reading stops as soon as the count passes it.
+  std::size_t max_categories = 0;
 };
+
+// The most categories or slices grf takes unless told otherwise.
+constexpr std::size_t kDefaultMaxCategories = 10000;
 
 // A problem that stops the computation; origin says whether the form or the data is to
 // blame (messages about the form name it, those about the data name the data file).

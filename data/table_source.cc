@@ -21,6 +21,33 @@ bool ends_with(const std::string& s, std::string_view tail) {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// A source whose reading stops at a deadline, checked every few rows.
+class DeadlineSource : public TableSource {
+ public:
+  DeadlineSource(std::unique_ptr<TableSource> inner, Deadline deadline)
+      : inner_(std::move(inner)), deadline_(deadline) {}
+  const std::vector<std::string>& columns() const override { return inner_->columns(); }
+  Status next(std::string& error) override {
+    if ((++rows_ & 15) == 0 && deadline_.passed()) {
+      error = deadline_.problem(inner_->where());
+      return kError;
+    }
+    return inner_->next(error);
+  }
+  Value value(int column) override { return inner_->value(column); }
+  std::string where() const override { return inner_->where(); }
+
+ private:
+  std::unique_ptr<TableSource> inner_;
+  Deadline deadline_;
+  unsigned rows_ = 0;
+};
+
+std::unique_ptr<TableSource> limited(std::unique_ptr<TableSource> source, Deadline deadline) {
+  if (!deadline.set()) return source;
+  return std::make_unique<DeadlineSource>(std::move(source), deadline);
+}
+
 }  // namespace
 
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
@@ -46,8 +73,8 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
   if (database) {
     close(fd);
     auto source = std::make_unique<SqliteSource>();
-    if (!source->open(path, options.table, options.query, error)) return nullptr;
-    return source;
+    if (!source->open(path, options, error)) return nullptr;
+    return limited(std::move(source), options.deadline);
   }
   if (!options.table.empty() || !options.query.empty()) {
     error = "not an SQLite database, so --table and --query do not apply";
@@ -59,5 +86,5 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
   auto source = std::make_unique<CsvSource>(std::make_unique<FdInput>(fd), separator,
                                             fd == STDIN_FILENO ? -1 : fd);
   if (!source->start(error)) return nullptr;
-  return source;
+  return limited(std::move(source), options.deadline);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/deadline.h"
 #include "data/value.h"
 
 class TableSource {
@@ -29,10 +30,12 @@ struct SourceOptions {
   char separator = 0;  // CSV: 0 is a comma, or a tab for a ".tsv" file
   std::string table;   // SQLite: the table to read
   std::string query;   // SQLite: the query to run instead
+  Deadline deadline;   // when the reading stops with an error
 };
 
 // Opens the table at path ("-" is standard input, always CSV). A regular file that starts
 // with the SQLite header is a database, opened read-only; anything else is CSV, whose
-// header is read here. On failure returns null with the reason in error.
+// header is read here. Once the options' deadline has passed, next() gives the error of
+// Deadline::problem. On failure returns null with the reason in error.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error);

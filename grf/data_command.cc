@@ -48,19 +48,21 @@ GraphRequest graph_request(const GraphForm& record) {
   return r;
 }
 
-bool prepare_form_data(const std::string& form, const std::string& data,
-                       const SourceOptions& options, FormData& prepared, Output& err) {
+bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err) {
+  const std::string& form = o.form;
+  const std::string& data = o.data;
   FormFile file;
   if (!load_form(form, Access::kRead, file, prepared.record, err)) return false;
   prepared.form_status = file.status();
   std::string problem;
   GraphRequest request = graph_request(prepared.record);
+  request.max_categories = o.max_categories;
   // What the form lacks is its fault whatever the data.
   if (std::string lacks = request_lacks(request); !lacks.empty()) {
     err.report(form, lacks);
     return false;
   }
-  prepared.source = open_table(data, options, problem);
+  prepared.source = open_table(data, source_options(o), problem);
   if (!prepared.source) {
     err.report(data, problem);
     return false;
@@ -99,9 +101,11 @@ bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
   return false;
 }
 
-int run_data(const DataOptions& o, Streams io) {
+namespace {
+
+int write_data(const DataOptions& o, Streams io) {
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
+  if (!prepare_form_data(o, prepared, io.err)) return 1;
 
   // The numbers never replace the form or the data they come from.
   bool to_file = !o.out.empty() && o.out != "-";
@@ -121,6 +125,12 @@ int run_data(const DataOptions& o, Streams io) {
   }
   writer->finish(prepared.computation.numbers());
   return !to_file || file.commit(io.err) ? 0 : 1;
+}
+
+}  // namespace
+
+int run_data(const DataOptions& o, Streams io) {
+  return run_within_memory(o, io, [&] { return write_data(o, io); });
 }
 
 namespace {

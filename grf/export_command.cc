@@ -676,11 +676,8 @@ int export_transforms(const ExportOptions& o, Streams io) {
 }
 
 int export_inline(const ExportOptions& o, Streams io) {
-  SourceOptions options;
-  options.table = o.table;
-  options.query = o.query;
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, options, prepared, io.err)) return 1;
+  if (!prepare_form_data(o, prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<chart::PointSample> sample;
@@ -701,8 +698,9 @@ int run_export(const ExportOptions& o, Streams io) {
     io.err.report("grf export", "--inline needs --data");
     return 2;
   }
-  if (o.transforms || o.data.empty()) return export_transforms(o, io);
-  return export_inline(o, io);
+  return run_within_memory(o, io, [&] {
+    return o.transforms || o.data.empty() ? export_transforms(o, io) : export_inline(o, io);
+  });
 }
 
 namespace {

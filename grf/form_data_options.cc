@@ -2,6 +2,7 @@
 #include "grf/form_data_options.h"
 
 #include <CLI/CLI.hpp>
+#include <new>
 
 namespace {
 
@@ -39,6 +40,14 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
         ->check(separator_problem);
     command.add_flag("--strict", o.strict, "Turn every warning into an error");
   }
+  command.add_option("--max-categories", o.max_categories,
+                     "The most categories or pie slices the X expression may give (default "
+                     "10000; 0: no limit)");
+  command
+      .add_option("--timeout", o.timeout,
+                  "Stop with an error when reading the data takes longer than SECONDS")
+      ->option_text("SECONDS")
+      ->check(CLI::NonNegativeNumber);
   if (own_options) own_options();
   std::string out_help =
       rules.picture
@@ -49,5 +58,15 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {separator_of(o.separator), o.table, o.query};
+  return {separator_of(o.separator), o.table, o.query, Deadline::after_seconds(o.timeout)};
+}
+
+int run_within_memory(const FormDataOptions& o, Streams io, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    io.out.discard();
+    io.err.report(o.form, "out of memory; a smaller table, a coarser X or shorter texts need less");
+    return 1;
+  }
 }

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "data/graph_numbers.h"
 #include "data/table_source.h"
+#include "grf/commands.h"
 
 namespace CLI {
 class App;
@@ -20,7 +22,9 @@ struct FormDataOptions {
   std::string query;
   std::string separator;  // one character, or \t
   bool strict = false;
-  std::string out;  // a path; empty or "-": standard output
+  std::string out;                                     // a path; empty or "-": standard output
+  std::size_t max_categories = kDefaultMaxCategories;  // 0: no limit
+  double timeout = 0;                                  // seconds; 0: none
 };
 
 // How a command takes the options.
@@ -33,11 +37,16 @@ struct SourceRules {
   bool picture = false;
 };
 
-// Declares FORM, --data, --table, --query, --separator and --strict as the rules say, then
-// the command's own options that own_options declares, then -o: the order --help lists
-// them in.
+// Declares FORM, --data, --table, --query, --separator and --strict as the rules say,
+// --max-categories and --timeout, then the command's own options that own_options
+// declares, then -o: the order --help lists them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
                         const std::function<void()>& own_options = {});
 
-// How to open the data the options name.
+// How to open the data the options name; the timeout's deadline counts from this call.
 SourceOptions source_options(const FormDataOptions& options);
+
+// Runs a command's work; an allocation that fails on the way is reported as
+// "FORM: out of memory ..." and gives status 1, what the work made being undone as it
+// unwinds (a temporary output removed) and what it left for standard output dropped.
+int run_within_memory(const FormDataOptions& options, Streams io, const std::function<int()>& work);

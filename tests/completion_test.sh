@@ -92,7 +92,9 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--format|--help|--output|--query|--separator|--strict|--table
+--data|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--timeout
+grf|data|SALES.GRF|--timeout|
+
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
@@ -106,7 +108,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--help|--inline|--output|--query|--table|--transforms
+--data|--help|--inline|--max-categories|--output|--query|--table|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|
