@@ -16,110 +16,22 @@ namespace {
 // The functions a query may call: SQLite's built-in scalar, aggregate, window, date, math
 // and JSON functions that compute from their arguments alone. Nothing that loads code,
 // reads or writes files, hands out pointers or tells about the process.
+// clang-format off
 constexpr std::string_view kAllowedFunctions[] = {
-    "->",
-    "->>",
-    "abs",
-    "acos",
-    "acosh",
-    "asin",
-    "asinh",
-    "atan",
-    "atan2",
-    "atanh",
-    "avg",
-    "ceil",
-    "ceiling",
-    "char",
-    "coalesce",
-    "concat",
-    "concat_ws",
-    "cos",
-    "cosh",
-    "count",
-    "cume_dist",
-    "date",
-    "datetime",
-    "degrees",
-    "dense_rank",
-    "exp",
-    "first_value",
-    "floor",
-    "format",
-    "glob",
-    "group_concat",
-    "hex",
-    "ifnull",
-    "iif",
-    "instr",
-    "json",
-    "json_array",
-    "json_array_length",
-    "json_extract",
-    "json_group_array",
-    "json_group_object",
-    "json_object",
-    "json_quote",
-    "json_type",
-    "json_valid",
-    "julianday",
-    "lag",
-    "last_value",
-    "lead",
-    "length",
-    "like",
-    "likelihood",
-    "likely",
-    "ln",
-    "log",
-    "log10",
-    "log2",
-    "lower",
-    "ltrim",
-    "max",
-    "min",
-    "mod",
-    "nth_value",
-    "ntile",
-    "nullif",
-    "octet_length",
-    "percent_rank",
-    "pi",
-    "pow",
-    "power",
-    "printf",
-    "quote",
-    "radians",
-    "rank",
-    "replace",
-    "round",
-    "row_number",
-    "rtrim",
-    "sign",
-    "sin",
-    "sinh",
-    "soundex",
-    "sqrt",
-    "strftime",
-    "string_agg",
-    "substr",
-    "substring",
-    "sum",
-    "tan",
-    "tanh",
-    "time",
-    "timediff",
-    "total",
-    "trim",
-    "trunc",
-    "typeof",
-    "unhex",
-    "unicode",
-    "unixepoch",
-    "unlikely",
-    "upper",
-    "zeroblob",
+    "->", "->>", "abs", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh", "avg", "ceil",
+    "ceiling", "char", "coalesce", "concat", "concat_ws", "cos", "cosh", "count", "cume_dist",
+    "date", "datetime", "degrees", "dense_rank", "exp", "first_value", "floor", "format", "glob",
+    "group_concat", "hex", "ifnull", "iif", "instr", "json", "json_array", "json_array_length",
+    "json_extract", "json_group_array", "json_group_object", "json_object", "json_quote",
+    "json_type", "json_valid", "julianday", "lag", "last_value", "lead", "length", "like",
+    "likelihood", "likely", "ln", "log", "log10", "log2", "lower", "ltrim", "max", "min", "mod",
+    "nth_value", "ntile", "nullif", "octet_length", "percent_rank", "pi", "pow", "power", "printf",
+    "quote", "radians", "random", "randomblob", "rank", "replace", "round", "row_number", "rtrim",
+    "sign", "sin", "sinh", "soundex", "sqrt", "strftime", "string_agg", "substr", "substring",
+    "sum", "tan", "tanh", "time", "timediff", "total", "trim", "trunc", "typeof", "unhex",
+    "unicode", "unixepoch", "unlikely", "upper", "zeroblob",
 };
+// clang-format on
 
 bool allowed_function(const char* name) {
   if (name == nullptr) return false;
@@ -190,11 +102,13 @@ int SqliteSource::authorize(void* self, int action, const char*, const char* b, 
     case SQLITE_FUNCTION:
       if (allowed_function(b)) return SQLITE_OK;
       source.refused_ = std::string("the function ") + (b ? b : "") + "()";
+      source.denied_ = true;
       return SQLITE_DENY;
     default:
       break;
   }
   source.refused_.clear();
+  source.denied_ = true;
   return SQLITE_DENY;
 }
 
@@ -237,14 +151,14 @@ bool SqliteSource::open(const std::string& path, const SourceOptions& options, s
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement_, &tail) !=
       SQLITE_OK) {
-    if (sqlite3_errcode(db_) == SQLITE_AUTH && refused_.empty()) {
+    if (!refused_.empty()) {
+      error = "cannot run the query: " + refused_ +
+              " is not allowed: a query may only read the database and call SQLite's built-in "
+              "functions";
+    } else if (denied_) {
       error = "the query must only read the database";
     } else {
-      error = (query.empty() ? "cannot read the table: " : "cannot run the query: ") +
-              (sqlite3_errcode(db_) == SQLITE_AUTH
-                   ? refused_ + " is not allowed: a query may only read the database and call "
-                                "SQLite's built-in functions"
-                   : reason());
+      error = (query.empty() ? "cannot read the table: " : "cannot run the query: ") + reason();
     }
     return false;
   }

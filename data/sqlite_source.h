@@ -47,5 +47,6 @@ class SqliteSource : public TableSource {
   std::vector<std::string> columns_;
   long row_ = 0;
   Deadline deadline_;
-  std::string refused_;  // what the authorizer refused last, for the message
+  std::string refused_;  // the function the authorizer refused last, for the message
+  bool denied_ = false;  // whether it refused anything
 };

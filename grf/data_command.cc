@@ -64,12 +64,12 @@ bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err
   }
   prepared.source = open_table(data, source_options(o), problem);
   if (!prepared.source) {
-    err.report(data, problem);
+    err.report_escaped(data, problem);
     return false;
   }
   DataProblem p;
   if (!prepared.computation.compile(request, prepared.source->columns(), p)) {
-    err.report(report_name(p, form, data), p.message);
+    err.report_escaped(report_name(p, form, data), p.message);
     return false;
   }
   return true;
@@ -79,10 +79,10 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
                    std::function<void(const Point&)> on_point, bool strict, Output& err) {
   NumbersCallbacks callbacks;
   callbacks.point = std::move(on_point);
-  callbacks.warning = [&](std::string_view warning) { err.report(form, warning); };
+  callbacks.warning = [&](std::string_view warning) { err.report_escaped(form, warning); };
   DataProblem p;
   if (prepared.computation.run(*prepared.source, callbacks, strict, p)) return true;
-  err.report(report_name(p, form, data), p.message);
+  err.report_escaped(report_name(p, form, data), p.message);
   return false;
 }
 

@@ -583,7 +583,7 @@ bool read_form(const std::string& path, GraphForm& record, struct stat& status, 
 chart::ChartInput form_look(const GraphForm& record, const std::string& form, Output& err) {
   std::vector<std::string> notes;
   chart::ChartInput look = chart_from_form(record, notes);
-  for (const std::string& note : notes) err.report(form, note);
+  for (const std::string& note : notes) err.report_escaped(form, note);
   return look;
 }
 
@@ -605,7 +605,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
     for (const ExpressionSlot& y : request.y) texts.push_back(y.text);
     for (const std::string& text : texts) {
       if (!text.empty() && !mentioned_names(text, columns, error)) {
-        io.err.report(o.form, error);
+        io.err.report_escaped(o.form, error);
         return 1;
       }
     }
@@ -625,7 +625,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
     std::string problem;
     std::unique_ptr<TableSource> source = open_table(o.data, options, problem);
     if (!source) {
-      io.err.report(o.data, problem);
+      io.err.report_escaped(o.data, problem);
       return 1;
     }
     columns = source->columns();
@@ -661,14 +661,14 @@ int export_transforms(const ExportOptions& o, Streams io) {
                              t, error);
   if (!error.empty()) {
     if (fd >= 0) close(fd);
-    io.err.report(o.form, error);
+    io.err.report_escaped(o.form, error);
     return 1;
   }
   if (fd >= 0) {
     std::string difference = csv_difference(fd, ends_with(o.data, ".tsv") ? '\t' : ',', t);
     close(fd);
     if (!difference.empty()) {
-      io.err.report(o.data, difference);
+      io.err.report_escaped(o.data, difference);
       return 1;
     }
   }

@@ -13,3 +13,7 @@ void Output::report(std::string_view name, std::string_view what) {
   line += '\n';
   put(line);
 }
+
+void Output::report_escaped(std::string_view name, std::string_view what) {
+  report(name, display_name(what));
+}

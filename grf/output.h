@@ -14,4 +14,8 @@ class Output : public BufferedWriter {
 
   // One "NAME: what" line, the name shown as display_name shows it.
   void report(std::string_view name, std::string_view what);
+  // The same for a message that carries bytes from outside (a table's names and values, a
+  // form's expressions): what is shown as display_name shows it too, so that no control
+  // byte reaches the terminal.
+  void report_escaped(std::string_view name, std::string_view what);
 };
