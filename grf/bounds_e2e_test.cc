@@ -376,4 +376,36 @@ TEST(Escaping, ControlBytesInMessagesAreShownEscaped) {
   }
 }
 
+// --transforms costs time in proportion to the table's columns, and refuses to name a file
+// whose path a chart's UTF-8 cannot hold.
+TEST(ExportTransforms, IsLinearInTheColumnsAndRefusesAPathThatIsNotUtf8) {
+  std::string header, row;
+  for (int i = 0; i < 100000; ++i) {
+    header += (i ? ",C" : "C") + std::to_string(i);
+    row += i ? ",1" : "1";
+  }
+  const std::string form = Form().type(1).expr(1, "C1").expr(2, "C2");
+  e2e::Sandbox box;
+  fill(box, {{"FORM.GRF", form}, {"wide.csv", header + "\n" + row + "\n"}});
+  auto start = std::chrono::steady_clock::now();
+  e2e::RunResult r = box.run(
+      e2e::kGrf, {"export", "FORM.GRF", "--data", "wide.csv", "--transforms", "-o", "w.json"}, "");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  if (!kSanitized) {
+    EXPECT_LT(seconds, 2.0);
+  }
+  std::string chart = slurp(box.dir() + "/w.json");
+  EXPECT_NE(chart.find("\"C99999\": \"string\""), std::string::npos);
+
+  e2e::check(e2e::kGrf,
+             {.name = "a path that is not UTF-8",
+              .args = {"export", "FORM.GRF", "--data", "w\xe9.csv", "--transforms"},
+              .before = {e2e::file("FORM.GRF", form), e2e::file("w\xe9.csv", "C1,C2\n1,2\n")},
+              .err = "w\\xe9.csv: --transforms names the data file in the chart, whose texts are "
+                     "UTF-8; this path is not: rename the file or export --inline\n",
+              .status = 1});
+}
+
 }  // namespace

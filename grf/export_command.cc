@@ -15,6 +15,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <unordered_set>
 
 #include "chart/point_sample.h"
 #include "data/vega_translate.h"
@@ -619,6 +620,12 @@ int export_transforms(const ExportOptions& o, Streams io) {
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
+    if (!is_utf8(o.data)) {
+      io.err.report(o.data,
+                    "--transforms names the data file in the chart, whose texts are UTF-8; this "
+                    "path is not: rename the file or export --inline");
+      return 1;
+    }
     SourceOptions options;
     options.table = o.table;
     options.query = o.query;
@@ -630,14 +637,17 @@ int export_transforms(const ExportOptions& o, Streams io) {
     }
     columns = source->columns();
     Json parse = Json::object();
-    // Vega-Lite reads '.' and '[' in a field name as a path unless escaped.
+    // Vega-Lite reads '.' and '[' in a field name as a path unless escaped. The keys are
+    // appended in order, each once (a lookup in the ordered object would be linear).
+    auto& keys = parse.get_ref<Json::object_t&>();
+    std::unordered_set<std::string> seen;
     for (const std::string& c : columns) {
       std::string key;
       for (char ch : c) {
         if (ch == '.' || ch == '[' || ch == ']' || ch == '\\') key += '\\';
         key += ch;
       }
-      parse[key] = "string";
+      if (seen.insert(key).second) keys.push_back({std::move(key), "string"});
     }
     data = {{"url", o.data},
             {"format", {{"type", ends_with(o.data, ".tsv") ? "tsv" : "csv"}, {"parse", parse}}}};
