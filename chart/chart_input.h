@@ -71,6 +71,9 @@ struct Range {
 struct ChartInput {
   Kind kind = Kind::bar;
   int width = 800, height = 500;
+  // Multiplies every text, line width, marker and spacing (2 for a picture meant to be
+  // shown at half its pixel size); the layout takes 0.5..4.
+  double scale = 1;
 
   // What the picture shows, for its metadata (an SVG's title and description).
   std::string caption, description;

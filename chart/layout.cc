@@ -18,20 +18,24 @@ constexpr double kLineSpacing = 1.2;
 constexpr int kTitleLines = 2;
 constexpr double kMinTextSize = 7;
 
-// Sizes grow with the picture, but texts never get too small to read.
+// Sizes keep their pixel size at any picture size: a larger picture gets more room, not
+// larger texts. A picture smaller than 800x500 shrinks them, never below what is readable;
+// the input's scale then multiplies all of them.
 struct Sizes {
-  double scale, inset, pad, gap, tick, title, axis_title, label, note, stroke;
+  double scale, inset, pad, gap, tick, title, axis_title, label, note, stroke, min_text;
   explicit Sizes(const ChartInput& in) {
-    scale = std::clamp(std::sqrt(double(in.width) * in.height / (800.0 * 500.0)), 0.6, 4.0);
-    inset = 3;
-    pad = std::max(6.0, 10 * scale);
-    gap = std::max(4.0, 6 * scale);
-    tick = std::max(3.0, 4 * scale);
-    title = std::max(10.0, 20 * scale);
-    axis_title = std::max(9.0, 13 * scale);
-    label = std::max(8.0, 11 * scale);
-    note = std::max(kMinTextSize, 10 * scale);
-    stroke = std::max(1.0, scale);
+    scale = std::clamp(std::sqrt(double(in.width) * in.height / (800.0 * 500.0)), 0.6, 1.0);
+    double user = std::clamp(std::isfinite(in.scale) ? in.scale : 1.0, 0.5, 4.0);
+    inset = 3 * user;
+    pad = std::max(6.0, 10 * scale) * user;
+    gap = std::max(4.0, 6 * scale) * user;
+    tick = std::max(3.0, 4 * scale) * user;
+    title = std::max(10.0, 20 * scale) * user;
+    axis_title = std::max(9.0, 13 * scale) * user;
+    label = std::max(8.0, 11 * scale) * user;
+    note = std::max(kMinTextSize, 10 * scale) * user;
+    stroke = std::max(1.0, scale) * user;
+    min_text = kMinTextSize * user;
   }
 };
 
@@ -169,7 +173,7 @@ class Builder {
            true);
       band.top += z_.note * kLineSpacing;
     }
-    FittedText title = fit_text(clean_text(in_.page_title), band.width(), z_.title, kMinTextSize,
+    FittedText title = fit_text(clean_text(in_.page_title), band.width(), z_.title, z_.min_text,
                                 kTitleLines, true);
     if (!title.lines.empty()) {
       band.top += lines_down(title, (band.left + band.right) / 2, band.top, Anchor::middle, true);
@@ -189,7 +193,7 @@ class Builder {
       }
     }
     auto place = [&](const std::string& text, double size) {
-      FittedText fitted = fit_text(clean_text(text), band.width(), size, kMinTextSize, kTitleLines);
+      FittedText fitted = fit_text(clean_text(text), band.width(), size, z_.min_text, kTitleLines);
       if (band.bottom - height_of(fitted) < band.top) return;
       band.bottom -= height_of(fitted);
       lines_down(fitted, band.left, band.bottom, Anchor::start);
@@ -229,7 +233,7 @@ class Builder {
     // Shrink the lines to the room there is, then leave out what still does not fit.
     double needed = line * static_cast<double>(entries.size());
     if (needed > bottom - top) {
-      size = std::max(kMinTextSize, size * (bottom - top) / needed);
+      size = std::max(z_.min_text, size * (bottom - top) / needed);
       line = size * 1.5;
     }
     double y = top;
@@ -333,6 +337,18 @@ class Builder {
     return range;
   }
 
+  // Adds to range where each regression line is at both ends of the x axis.
+  static void add_fit_ends(const ChartInput& in, const Axis& x_axis, Range& range) {
+    if (in.kind != Kind::regression) return;
+    for (const Fit& fit : in.fits) {
+      if (!fit.a || !fit.b) continue;
+      for (double x : {x_axis.low, x_axis.high}) {
+        double y = *fit.a + *fit.b * x;
+        if (std::isfinite(y)) range.add(y);
+      }
+    }
+  }
+
   CategoryLabels category_labels(double slot, double depth_room) const {
     CategoryLabels labels;
     double widest = 0;
@@ -391,19 +407,22 @@ class Builder {
     Area plot = band;
     // Twice: the second pass fits the ticks and labels to the plot the first one found.
     for (int pass = 0; pass < 2; ++pass) {
-      y_axis = nice_axis(yr.empty ? 0 : yr.low, yr.empty ? 1 : yr.high,
-                         tick_target(plot.height(), z_.label * 3));
-      y_labels = tick_labels(y_axis, z_.label);
-      y_title = fit_text(clean_text(in->y_title), band.height(), z_.axis_title, kMinTextSize,
-                         kTitleLines);
       double half_x_label = 0;
+      Range line_yr = yr;
       if (points_kind()) {
         x_axis =
             nice_axis(xr.empty ? 0 : xr.low, xr.empty ? 1 : xr.high,
                       tick_target(plot.width(), std::max(x_labels.widest, z_.label * 3) * 1.6));
         x_labels = tick_labels(x_axis, z_.label);
         half_x_label = x_labels.widest / 2;
+        // The fitted lines run across the x axis: the y axis takes in their ends.
+        if (!xr.empty) add_fit_ends(*in, x_axis, line_yr);
       }
+      y_axis = nice_axis(line_yr.empty ? 0 : line_yr.low, line_yr.empty ? 1 : line_yr.high,
+                         tick_target(plot.height(), z_.label * 3));
+      y_labels = tick_labels(y_axis, z_.label);
+      y_title =
+          fit_text(clean_text(in->y_title), band.height(), z_.axis_title, z_.min_text, kTitleLines);
       plot.left = band.left + height_of(y_title) + (y_title.lines.empty() ? 0 : z_.gap) +
                   y_labels.widest + z_.tick + z_.gap / 2;
       plot.left = std::max(plot.left, band.left + half_x_label);
@@ -419,7 +438,7 @@ class Builder {
         label_height = categories.height;
       }
       x_title =
-          fit_text(clean_text(in->x_title), axis_room, z_.axis_title, kMinTextSize, kTitleLines);
+          fit_text(clean_text(in->x_title), axis_room, z_.axis_title, z_.min_text, kTitleLines);
       plot.top = band.top + z_.label * 0.7;
       plot.bottom = band.bottom - height_of(x_title) - (x_title.lines.empty() ? 0 : z_.gap / 2) -
                     label_height - z_.tick - z_.gap / 2;
@@ -468,6 +487,13 @@ class Builder {
     scene_.items.push_back(Line{{plot.left, plot.bottom}, {plot.right, plot.bottom}, axis_stroke});
     if (y_axis.low < 0 && y_axis.high > 0) {
       scene_.items.push_back(Line{{plot.left, to_y(0)}, {plot.right, to_y(0)}, axis_stroke});
+    }
+    // No category or point at all (every row left out, or none read): the plot says so.
+    if ((points_kind() ? in->xs.empty() : in->categories.empty()) &&
+        plot.height() >= z_.label * kLineSpacing) {
+      text({(plot.left + plot.right) / 2,
+            (plot.top + plot.bottom) / 2 + (font_ascent(z_.label) - font_descent(z_.label)) / 2},
+           shorten("No data", plot.width(), z_.label), z_.label, Anchor::middle);
     }
   }
 

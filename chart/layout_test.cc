@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chart/point_sample.h"
@@ -264,6 +265,78 @@ TEST(PointSample, KeepsEveryPointUpToTheCapacityThenAUniformSample) {
 }
 
 // Long titles and expressions on a small picture: all shrunk, wrapped or shortened.
+// A regression line whose ends lie beyond every point: the y axis takes them in, and the
+// line runs across the whole x axis, unclipped.
+TEST(LayoutPoints, TheYAxisSpansTheFittedLinesEnds) {
+  ChartInput in = base(Kind::regression);
+  in.series = {{"Y", {5, 5, 5}}};
+  in.xs = {0, 5, 10};
+  for (double x : in.xs) in.x_range.add(x);
+  in.y_range.add(5);
+  in.total_points = 3;
+  in.fits = {{-10, 4, 0.5, 3}};  // from -10 at x = 0 to 30 at x = 10
+  Scene s = layout(in);
+  EXPECT_TRUE(has_text(s, "-10"));
+  EXPECT_TRUE(has_text(s, "30"));
+  std::vector<Line> green = in_color<Line>(s, kGreen);
+  ASSERT_FALSE(green.empty());
+  auto length = [](const Line& l) { return std::hypot(l.to.x - l.from.x, l.to.y - l.from.y); };
+  const Line& fit =
+      *std::max_element(green.begin(), green.end(),
+                        [&](const Line& a, const Line& b) { return length(a) < length(b); });
+  // The x axis is the longest line in the frame's colour that lies along the plot's bottom.
+  double left = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const Line& l : in_color<Line>(s, kWhite)) {
+    if (l.from.y == l.to.y && l.to.x - l.from.x > right - left) {
+      left = l.from.x, right = l.to.x, bottom = l.from.y;
+    }
+  }
+  EXPECT_NEAR(fit.from.x, left, 1e-9);
+  EXPECT_NEAR(fit.to.x, right, 1e-9);
+  EXPECT_LE(fit.from.y, bottom + 1e-9);
+  EXPECT_GT(fit.from.y, fit.to.y);  // rising
+}
+
+// Texts, lines and markers keep their pixel size at any picture size; the scale multiplies
+// them.
+TEST(LayoutFit, TextsKeepTheirSizeAtAnySizeAndTheScaleMultipliesThem) {
+  struct Case {
+    int width, height;
+    double scale;
+    double title, label, marker, axis_line;
+  };
+  const Case cases[] = {
+      {800, 500, 1, 20, 11, 3, 1},   {1600, 500, 1, 20, 11, 3, 1},
+      {800, 500, 2, 40, 22, 6, 2},   {1600, 1000, 0.5, 10, 5.5, 1.5, 0.5},
+      {1600, 1000, 2, 40, 22, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                 std::to_string(c.scale));
+    ChartInput in = categories(Kind::line, {{1, 2, 3}});
+    in.width = c.width;
+    in.height = c.height;
+    in.scale = c.scale;
+    Scene s = layout(in);
+    for (const Text& t : all<Text>(s)) {
+      if (t.text == "Quarterly sales") EXPECT_DOUBLE_EQ(t.size, c.title);
+      if (t.text == "C1") EXPECT_DOUBLE_EQ(t.size, c.label);
+    }
+    std::vector<Circle> markers = in_color<Circle>(s, kGreen);
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_DOUBLE_EQ(markers[0].radius, c.marker);
+    std::vector<Line> axes = in_color<Line>(s, kWhite);
+    ASSERT_FALSE(axes.empty());
+    EXPECT_DOUBLE_EQ(axes.back().stroke.width, c.axis_line);
+    expect_texts_inside(s);
+  }
+  // A picture too small for them still shrinks them, as far as they stay readable.
+  ChartInput small = categories(Kind::line, {{1, 2, 3}});
+  small.width = 200;
+  small.height = 150;
+  for (const Text& t : all<Text>(layout(small))) EXPECT_LT(t.size, 12.01) << t.text;
+}
+
 TEST(LayoutFit, EveryTextStaysInsideASmallPicture) {
   std::string title80(80, 'W'), words80;
   while (words80.size() < 80) words80 += "Wide words ";

@@ -1,11 +1,14 @@
 // The CSV reader: rows are parsed in place in a block of at least 1 MiB; a row cut by the
-// end of the block is parsed again once the block has been refilled behind it.
+// end of the block is parsed again once the block has been refilled behind it. What other
+// readers read otherwise is noted as the rows are parsed, and a parsed row's bytes are
+// checked as UTF-8, eight ASCII bytes at a time.
 #include "data/csv_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "data/value.h"
+#include "io/utf8.h"
 
 namespace {
 
@@ -14,6 +17,19 @@ constexpr std::size_t kMaxRowSize = kMaxTextSize;
 
 const char* find(const char* from, const char* to, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+
+// The first byte at or after from that is above 0x7F, or to.
+const char* skip_ascii(const char* from, const char* to) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (to - from >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    if ((word & kHighBits) != 0) break;
+    from += 8;
+  }
+  while (from < to && static_cast<unsigned char>(*from) < 0x80) ++from;
+  return from;
 }
 
 }  // namespace
@@ -28,6 +44,7 @@ bool CsvReader::fill(std::string& error) {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
+    consumed_ += begin_;
     begin_ = 0;
   }
   if (end_ == capacity_) {
@@ -43,7 +60,12 @@ bool CsvReader::fill(std::string& error) {
   long n = input_.read(buffer_.get() + end_, capacity_ - end_, error);
   if (n < 0) return false;
   if (n == 0) at_end_ = true;
+  const char* read_from = buffer_.get() + end_;
   end_ += static_cast<std::size_t>(n);
+  // The ASCII run that reached the end of the data may go on in the bytes just read.
+  if (ascii_until_ == offset_of(read_from)) {
+    ascii_until_ = offset_of(skip_ascii(read_from, buffer_.get() + end_));
+  }
   return true;
 }
 
@@ -51,7 +73,10 @@ bool CsvReader::read_header(std::string& error) {
   while (!at_end_ && end_ < 3) {
     if (!fill(error)) return false;
   }
-  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) begin_ = 3;
+  if (end_ >= 3 && std::memcmp(buffer_.get(), "\xEF\xBB\xBF", 3) == 0) {
+    note(facts_.byte_order_mark, buffer_.get(), 1);
+    begin_ = 3;
+  }
   switch (read_row(error)) {
     case kRow:
       break;
@@ -64,6 +89,8 @@ bool CsvReader::read_header(std::string& error) {
   header_.assign(fields_.begin(), fields_.end());
   return true;
 }
+
+CsvReader::Status CsvReader::next_any_width(std::string& error) { return read_row(error); }
 
 CsvReader::Status CsvReader::next(std::string& error) {
   Status status = read_row(error);
@@ -92,6 +119,45 @@ CsvReader::Status CsvReader::read_row(std::string& error) {
   }
 }
 
+std::uint64_t CsvReader::offset_of(const char* at) const {
+  return consumed_ + static_cast<std::uint64_t>(at - buffer_.get());
+}
+
+void CsvReader::note(CsvFact& fact, const char* at, long line) {
+  if (!fact) fact = {line, offset_of(at)};
+}
+
+// Rows are scanned in order, so the first of each kind noted is the first in the input;
+// a row in a run of ASCII bytes, which the block's refills keep track of, is not scanned.
+// The bytes end after a line feed or at the end of the input, so a character cut at `to`
+// is cut by the end, not by the block.
+void CsvReader::scan_text(const char* from, const char* to, long line) {
+  if (offset_of(to) <= ascii_until_) return;
+  if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
+  // From here on, bytes are ASCII up to the next byte above 0x7F.
+  ascii_until_ = offset_of(skip_ascii(to, buffer_.get() + end_));
+  const char* counted = from;
+  auto note_here = [&](CsvFact& fact, const char* at) {
+    if (fact) return;
+    line += std::count(counted, at, '\n');
+    counted = at;
+    note(fact, at, line);
+  };
+  for (const char* p = skip_ascii(from, to); p < to; p = skip_ascii(p, to)) {
+    if (facts_.not_utf8 && facts_.beyond_ascii && facts_.beyond_bmp) return;
+    note_here(facts_.beyond_ascii, p);
+    std::size_t length =
+        utf8_sequence_length(std::string_view(p, static_cast<std::size_t>(to - p)));
+    if (length == 0) {
+      note_here(facts_.not_utf8, p);
+      ++p;
+    } else {
+      if (length == 4) note_here(facts_.beyond_bmp, p);
+      p += length;
+    }
+  }
+}
+
 // Parses the row at begin_. kNeedMore (nothing changed) when the row may go on past the
 // bytes read so far.
 CsvReader::Parse CsvReader::parse_row(std::string& error) {
@@ -108,29 +174,41 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       return kNothing;
     }
     if (*q == '\n') {
+      note(facts_.empty_line, q, line);
       ++q;
       ++line;
     } else if (*q == '\r' && q + 1 == end && !at_end_) {
       return kNeedMore;
     } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+      note(facts_.empty_line, q, line);
       q += 2;
       ++line;
     } else {
+      // A CR that ends no line here is data, but ends an empty one for some readers.
+      if (*q == '\r') note(facts_.empty_line, q, line);
       break;
     }
   }
   const long row_line = line;
+  const char* const row_start = q;
   fields_.clear();
   std::size_t count = 0;
   const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input
-  auto find_line_end = [&](const char* from) {
-    line_end = find(from, end, '\n');
-    if (line_end == nullptr && at_end_) line_end = end;
-    return line_end != nullptr;
-  };
   // A field that stops at the line end loses the CR of a CRLF.
   auto before_crlf = [&](const char* from, const char* stop) {
     return stop == line_end && stop < end && stop > from && stop[-1] == '\r' ? stop - 1 : stop;
+  };
+  bool bare_cr = false;  // the line so far holds a CR not before its LF
+  auto find_line_end = [&](const char* from) {
+    line_end = find(from, end, '\n');
+    if (line_end == nullptr && at_end_) line_end = end;
+    if (line_end != nullptr) bare_cr = find(from, before_crlf(from, line_end), '\r') != nullptr;
+    return line_end != nullptr;
+  };
+  // Where a bare CR is among [from, to) of the current line, said by the byte after it.
+  auto note_bare_cr = [&](const char* from, const char* to) {
+    const char* cr = bare_cr ? find(from, to, '\r') : nullptr;
+    if (cr != nullptr) note(facts_.bare_cr, cr + 1, line);
   };
   if (!find_line_end(q)) return kNeedMore;
   for (;;) {
@@ -146,6 +224,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
         if (close == nullptr) {
           if (!at_end_) return kNeedMore;
           error = "line " + std::to_string(row_line) + ": a quoted field is not closed";
+          scan_text(row_start, end, row_line);
           return kBad;
         }
         line += std::count(s, close, '\n');
@@ -165,6 +244,11 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       const char* sep = find(after, line_end, separator_);
       stop = sep != nullptr ? sep : line_end;
       const char* rest_end = before_crlf(after, stop);
+      if (after < rest_end) {
+        // A CR right after the quote ends the line for some readers: no text follows.
+        if (*after != '\r') note(facts_.after_quote, after, line);
+        note_bare_cr(after, rest_end);
+      }
       if (unquoted == nullptr && rest_end == after) {
         field = std::string_view(open, static_cast<std::size_t>(close - open));
       } else {
@@ -180,7 +264,9 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
     } else {
       const char* sep = find(q, line_end, separator_);
       stop = sep != nullptr ? sep : line_end;
-      field = std::string_view(q, static_cast<std::size_t>(before_crlf(q, stop) - q));
+      const char* kept = before_crlf(q, stop);
+      note_bare_cr(q, kept);
+      field = std::string_view(q, static_cast<std::size_t>(kept - q));
     }
     fields_.push_back(field);
     ++count;
@@ -188,6 +274,8 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       q = stop + 1;
       continue;
     }
+    scan_text(row_start, stop < end ? stop + 1 : end, row_line);
+    end_line_ = line;
     if (stop < end) ++line;
     begin_ = stop < end ? static_cast<std::size_t>(stop + 1 - base) : end_;
     line_ = line;

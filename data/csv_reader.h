@@ -2,10 +2,12 @@
 // quoted with '"' (a doubled quote inside is one quote; quoted fields may hold separators
 // and line ends), LF or CRLF line ends, a UTF-8 byte-order mark at the start is skipped,
 // empty lines are skipped. Fields are views into the block; only a field that needs
-// unquoting is copied.
+// unquoting is copied. The reader also reports where it met what other CSV readers read
+// otherwise (a reader that ends lines at a CR, keeps empty lines or decodes UTF-8).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -13,6 +15,25 @@
 #include <vector>
 
 #include "data/byte_input.h"
+
+// Where the reader first met something: line 0 when it met none.
+struct CsvFact {
+  long line = 0;
+  std::uint64_t offset = 0;  // of the byte it was known by, from the start of the input
+  explicit operator bool() const { return line != 0; }
+};
+
+// What the reader met in the rows it has read, each at its first place.
+struct CsvFacts {
+  CsvFact byte_order_mark;  // the skipped mark (offset 0)
+  CsvFact empty_line;       // at a row's start: an LF, a CRLF, or a CR not before an LF
+  CsvFact bare_cr;          // outside quotes, a CR not before an LF (read as data),
+                            // known by the byte after it
+  CsvFact after_quote;      // text after a closing quote up to the separator (kept)
+  CsvFact not_utf8;         // a byte that starts no well-formed UTF-8 sequence
+  CsvFact beyond_ascii;     // a byte above 0x7F
+  CsvFact beyond_bmp;       // the first byte of a character beyond U+FFFF
+};
 
 class CsvReader {
  public:
@@ -30,16 +51,26 @@ class CsvReader {
   // Reads the next row into fields(): kRow, kEnd, or kError with the reason in error
   // ("line 7: ..."); a row with another number of fields than the header is an error.
   Status next(std::string& error);
+  // The same, for a caller that judges the width itself: a row of any width is a row.
+  Status next_any_width(std::string& error);
   // The current row's fields, valid until the next call of next().
   const std::vector<std::string_view>& fields() const { return fields_; }
-  // The line on which the current row starts, counted from 1.
+  // The line on which the current row starts, counted from 1, and the one it ends on.
   long line() const { return row_line_; }
+  long end_line() const { return end_line_; }
+
+  char separator() const { return separator_; }
+  // What the rows read so far (the header too) held that other readers read otherwise.
+  const CsvFacts& facts() const { return facts_; }
 
  private:
   enum Parse { kParsed, kNeedMore, kNothing, kBad };
   Status read_row(std::string& error);
   Parse parse_row(std::string& error);
   bool fill(std::string& error);
+  std::uint64_t offset_of(const char* at) const;
+  void note(CsvFact& fact, const char* at, long line);
+  void scan_text(const char* from, const char* to, long line);
 
   ByteInput& input_;
   char separator_;
@@ -50,6 +81,10 @@ class CsvReader {
   bool at_end_ = false;    // the input has no more bytes
   long line_ = 1;          // the line at begin_
   long row_line_ = 0;
+  long end_line_ = 0;
+  std::uint64_t consumed_ = 0;     // the bytes of the input before the block's start
+  std::uint64_t ascii_until_ = 0;  // the bytes from the last row scanned up to here are ASCII
+  CsvFacts facts_;
   std::vector<std::string> header_;
   std::vector<std::string_view> fields_;
   std::deque<std::string> unquoted_;  // per field, for fields that needed unquoting

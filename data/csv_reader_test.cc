@@ -129,4 +129,47 @@ TEST(CsvReader, ReadsRowsAcrossBlocks) {
   EXPECT_EQ(reader.line(), 200002);
 }
 
+// What the reader met that other readers read otherwise: the line and offset of the first
+// of each kind, wherever the reads and the block end.
+TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
+  struct Expected {
+    std::string name, input;
+    // byte-order mark, empty line, bare CR, after quote, not UTF-8, beyond ASCII, beyond
+    // U+FFFF: {line, offset}, line 0 for none.
+    std::vector<std::pair<long, std::uint64_t>> facts;
+  };
+  const Expected cases[] = {
+      {"nothing", "a,b\r\n\"x\ry\",\"\"\"\"\n", {{}, {}, {}, {}, {}, {}, {}}},
+      {"every kind",
+       "\xEF\xBB\xBF"
+       "a,b\n\n\"q\"x,1\r2\n\xC3\xA9,\xF0\x9F\x98\x80\n\xFF,1\n",
+       {{1, 0}, {2, 7}, {3, 15}, {3, 11}, {5, 25}, {4, 17}, {4, 20}}},
+      {"a CR that starts a line", "a\n\rb\n", {{}, {2, 2}, {2, 3}, {}, {}, {}, {}}},
+      {"a character cut by the line end, in quotes",
+       "a\n\"x\xE2\x82\ny\"\n",
+       {{}, {}, {}, {}, {2, 4}, {2, 4}, {}}},
+      {"a character cut by the end", "a\nx\n\xF0\x9F", {{}, {}, {}, {}, {3, 4}, {3, 4}, {}}},
+      {"the second of a kind is not said", "a\n\xFF\n\xFE\n", {{}, {}, {}, {}, {2, 2}, {2, 2}, {}}},
+  };
+  for (const Expected& c : cases) {
+    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{1}}) {
+      SCOPED_TRACE(c.name + (chunk == 1 ? " (a byte at a time)" : ""));
+      StringInput input(c.input, chunk);
+      CsvReader reader(input, ',', 16);
+      std::string error;
+      ASSERT_TRUE(reader.read_header(error)) << error;
+      while (reader.next(error) == CsvReader::kRow) {
+      }
+      EXPECT_EQ(error, "");
+      const CsvFacts& f = reader.facts();
+      std::vector<std::pair<long, std::uint64_t>> met;
+      for (const CsvFact* fact : {&f.byte_order_mark, &f.empty_line, &f.bare_cr, &f.after_quote,
+                                  &f.not_utf8, &f.beyond_ascii, &f.beyond_bmp}) {
+        met.emplace_back(fact->line, fact->offset);
+      }
+      EXPECT_EQ(met, c.facts);
+    }
+  }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@ class CsvSource : public TableSource {
     return field_value(reader_.fields()[static_cast<std::size_t>(column)]);
   }
   std::string where() const override { return "line " + std::to_string(reader_.line()); }
+  CsvReader* csv_reader() override { return &reader_; }
 
  private:
   std::unique_ptr<ByteInput> input_;

@@ -88,8 +88,13 @@ struct Token {
 class Parser {
  public:
   Parser(std::string_view src, const std::vector<std::string>& columns, std::vector<Node>& nodes,
-         std::vector<int>& used, ExpressionProblem& problem)
-      : src_(src), columns_(columns), nodes_(nodes), used_(used), problem_(problem) {}
+         std::vector<int>& used, ExpressionProblem& problem, std::vector<std::string>* unresolved)
+      : src_(src),
+        columns_(columns),
+        nodes_(nodes),
+        used_(used),
+        problem_(problem),
+        unresolved_(unresolved) {}
 
   // The root node, or -1 after setting the problem.
   int parse() {
@@ -434,6 +439,13 @@ class Parser {
       found = static_cast<int>(i);
       matches = column_reference(columns_[i]);
     }
+    if (found < 0 && unresolved_ != nullptr) {
+      // Taken as a column after the given ones, the same for every spelling of the name.
+      std::size_t k = 0;
+      while (k < unresolved_->size() && !same_without_case((*unresolved_)[k], name.text)) ++k;
+      if (k == unresolved_->size()) unresolved_->emplace_back(name.text);
+      found = static_cast<int>(columns_.size() + k);
+    }
     if (found < 0) {
       // A table of thousands of columns is listed by its first ones.
       constexpr std::size_t kListed = 30;
@@ -461,6 +473,7 @@ class Parser {
   std::vector<Node>& nodes_;
   std::vector<int>& used_;
   ExpressionProblem& problem_;
+  std::vector<std::string>* unresolved_;
   Token tok_;
   std::size_t pos_ = 0;  // where the next token starts looking
   std::size_t end_ = 0;  // the end of the current token
@@ -527,11 +540,11 @@ Expression::Expression(Expression&&) noexcept = default;
 Expression& Expression::operator=(Expression&&) noexcept = default;
 
 bool Expression::compile(std::string_view text, const std::vector<std::string>& columns,
-                         ExpressionProblem& problem) {
+                         ExpressionProblem& problem, std::vector<std::string>* unresolved) {
   nodes_.clear();
   columns_.clear();
   problem = {};
-  Parser parser(text, columns, nodes_, columns_, problem);
+  Parser parser(text, columns, nodes_, columns_, problem, unresolved);
   root_ = parser.parse();
   for (Node& n : nodes_) {
     if (n.op == Op::kText) n.literal = Value::of_text(n.text);

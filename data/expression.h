@@ -93,8 +93,12 @@ class Expression {
   // Parses text and resolves its names against the columns (matched without regard to
   // a-z/A-Z case). False with the problem on a syntax error, an unknown or ambiguous name,
   // an unknown function or a wrong number of arguments.
+  // With unresolved, a name that matches no column is not a problem: it is added to
+  // unresolved as first spelled (once, whatever the case of its other spellings, and not
+  // when unresolved holds it already), and read as the column columns.size() + its index
+  // there, so that the expression compiles against columns and unresolved together.
   bool compile(std::string_view text, const std::vector<std::string>& columns,
-               ExpressionProblem& problem);
+               ExpressionProblem& problem, std::vector<std::string>* unresolved = nullptr);
 
   // The value for one row; cells[i] is the value of column i, and only the columns listed
   // by columns() are read. A text in the result stays valid until the next evaluate.

@@ -318,6 +318,29 @@ TEST(Expression, ListsTheFirstColumnsOfAWideTable) {
   EXPECT_EQ(p.message, want + " and 2 more");
 }
 
+// Names that match no column, collected rather than refused: each once as first spelled,
+// read as the columns after the given ones; other problems are still problems.
+TEST(Expression, CollectsTheNamesItCannotResolve) {
+  const std::vector<std::string> columns = {"A", "b"};
+  std::vector<std::string> unresolved = {"Old"};
+  Expression e;
+  ExpressionProblem p;
+  ASSERT_TRUE(
+      e.compile("x + `Total sales` + B + X + old + a + `total SALES`", columns, p, &unresolved))
+      << p.message;
+  EXPECT_EQ(unresolved, (std::vector<std::string>{"Old", "x", "Total sales"}));
+  EXPECT_EQ(e.columns(), (std::vector<int>{3, 4, 1, 2, 0}));
+  std::vector<Value> cells = {Value::of_number(1), Value::of_number(2), Value::of_number(3),
+                              Value::of_number(4), Value::of_number(5)};
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "n:24");
+
+  unresolved.clear();
+  EXPECT_FALSE(e.compile("y + FOO(1)", columns, p, &unresolved));
+  EXPECT_EQ(p.message, "unknown function FOO");
+  EXPECT_EQ(p.position, 4u);
+  EXPECT_EQ(unresolved, (std::vector<std::string>{"y"}));
+}
+
 TEST(ColumnReference, QuotesNamesThatAreNotPlain) {
   EXPECT_EQ(column_reference("COST_2"), "COST_2");
   EXPECT_EQ(column_reference("_x"), "_x");

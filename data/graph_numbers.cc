@@ -16,6 +16,8 @@ struct Slot {
   std::uint64_t missing = 0;
   std::string first_where;
   Missing first_why = Missing::kNone;
+  // How many of the missing values had each reason, by Missing's value.
+  std::uint64_t missing_by_why[kMissingReasons] = {};
 };
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -62,6 +64,7 @@ struct GraphComputation::State {
       slot.first_where = source.where();
       slot.first_why = v.why;
     }
+    ++slot.missing_by_why[static_cast<int>(v.why)];
     if (!strict) return true;
     problem = {DataProblem::kForm, slot.role + " expression " + quoted(slot.text) +
                                        ": no value at " + slot.first_where + " (" +
@@ -211,6 +214,23 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
   }
 
   s.warn_missing(callbacks.warning);
+  // Every row left out by its X: the graph has nothing to show.
+  if (s.has_x && s.rows > 0 && s.x.missing == s.rows) {
+    std::string message = "nothing to draw: every row was left out (" + plural(s.rows, "row") + ":";
+    const char* separator = " ";
+    for (int why = 0; why < kMissingReasons; ++why) {
+      if (s.x.missing_by_why[why] == 0) continue;
+      message += separator + std::to_string(s.x.missing_by_why[why]) + " " +
+                 std::string(missing_reason(static_cast<Missing>(why)));
+      separator = ", ";
+    }
+    message += ")";
+    if (strict) {
+      problem = {DataProblem::kForm, message};
+      return false;
+    }
+    if (callbacks.warning) callbacks.warning(message);
+  }
   std::string message;
   if (!accumulator->finish(numbers_, strict, callbacks.warning, message)) {
     problem = {DataProblem::kForm, message};

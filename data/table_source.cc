@@ -10,14 +10,9 @@
 
 #include "data/csv_source.h"
 #include "data/sqlite_source.h"
+#include "data/table_format.h"
 
 namespace {
-
-constexpr char kSqliteHeader[] = "SQLite format 3";  // and its terminator: 16 bytes
-
-bool ends_with(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -53,7 +48,8 @@ std::unique_ptr<TableSource> limited(std::unique_ptr<TableSource> source, Deadli
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error) {
   int fd = STDIN_FILENO;
-  bool database = false;
+  char head[kTableHeadSize];
+  ssize_t head_size = 0;
   if (path != "-") {
     fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -66,11 +62,11 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
       close(fd);
       return nullptr;
     }
-    char head[sizeof kSqliteHeader];
-    database = S_ISREG(st.st_mode) && pread(fd, head, sizeof head, 0) == sizeof head &&
-               std::memcmp(head, kSqliteHeader, sizeof head) == 0;
+    if (S_ISREG(st.st_mode)) head_size = pread(fd, head, sizeof head, 0);
   }
-  if (database) {
+  TableFormat format =
+      table_format(path, std::string_view(head, head_size > 0 ? std::size_t(head_size) : 0));
+  if (format == TableFormat::kSqlite) {
     close(fd);
     auto source = std::make_unique<SqliteSource>();
     if (!source->open(path, options, error)) return nullptr;
@@ -81,8 +77,7 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
     if (fd != STDIN_FILENO) close(fd);
     return nullptr;
   }
-  char separator = options.separator;
-  if (separator == 0) separator = ends_with(path, ".tsv") || ends_with(path, ".TSV") ? '\t' : ',';
+  char separator = options.separator != 0 ? options.separator : table_separator(format);
   auto source = std::make_unique<CsvSource>(std::make_unique<FdInput>(fd), separator,
                                             fd == STDIN_FILENO ? -1 : fd);
   if (!source->start(error)) return nullptr;

@@ -9,6 +9,8 @@
 #include "data/deadline.h"
 #include "data/value.h"
 
+class CsvReader;
+
 class TableSource {
  public:
   enum Status { kRow, kEnd, kError };
@@ -23,19 +25,22 @@ class TableSource {
   virtual Value value(int column) = 0;
   // Where the current row is, for messages: "line 5" in a file, "row 5" of a query.
   virtual std::string where() const = 0;
+  // The reader of a CSV or TSV table, for a caller that reads the rows by its own rules
+  // and asks what the reader met (see CsvFacts); null for other tables.
+  virtual CsvReader* csv_reader() { return nullptr; }
 };
 
 // How to read a data file.
 struct SourceOptions {
-  char separator = 0;  // CSV: 0 is a comma, or a tab for a ".tsv" file
+  char separator = 0;  // CSV: 0 is the format's (see table_format)
   std::string table;   // SQLite: the table to read
   std::string query;   // SQLite: the query to run instead
   Deadline deadline;   // when the reading stops with an error
 };
 
-// Opens the table at path ("-" is standard input, always CSV). A regular file that starts
-// with the SQLite header is a database, opened read-only; anything else is CSV, whose
-// header is read here. Once the options' deadline has passed, next() gives the error of
-// Deadline::problem. On failure returns null with the reason in error.
+// Opens the table at path ("-" is standard input, always CSV) as table_format tells: a
+// database is opened read-only; a CSV or TSV file has its header read here. Once the
+// options' deadline has passed, next() gives the error of Deadline::problem. On failure
+// returns null with the reason in error.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error);

@@ -16,6 +16,8 @@ enum class Missing : std::uint8_t {
   kOutOfRange,  // not a finite number: an overflow, no real root, an infinite REAL
   kTooLong,     // a text longer than kMaxTextSize
 };
+// How many reasons there are, kNone included: Missing's values are 0 to this less one.
+constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
 
 // The longest text a value may hold, and the longest row a source reads: 64 MiB.
 constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;

@@ -2,6 +2,7 @@
 // dialogue's messages and the program's end.
 #include <errno.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/messages.h"
@@ -18,21 +19,21 @@ namespace {
   fail_with(entry, argument);
 }
 
-// Locks the open form; a form another run holds is refused with entry 58.
+// Locks the open form; a form another run holds, or one that cannot be locked for another
+// reason than a file system without locks, is refused with entry 58.
 void lock_form(EditorRun& run) {
-  if (run.file.lock().status != FormStatus::kLocked) return;
-  say_error("grfedit: " + run.name + " is being edited by another run");
+  FormOutcome locked = run.file.lock();
+  if (locked.ok()) return;
+  if (locked.status == FormStatus::kLocked) {
+    say_error("grfedit: " + run.name + " is being edited by another run");
+  } else {
+    say_error("grfedit: " + run.name + " cannot be locked: " + std::strerror(locked.error));
+  }
   fail(run, Msg::kCantOpen, run.name);
 }
 
 void create_form(EditorRun& run) {
-  FormOutcome created;
-  {
-    // No signal between the create and the guard that removes the file again.
-    HandledSignalsBlocked blocked;
-    created = run.file.create(run.name);
-    if (created.ok()) run.new_form.arm(run.name, run.file.status());
-  }
+  FormOutcome created = run.new_form.create(run.file, run.name);
   // No directory to create it in: the name itself is wrong.
   if (created.error == ENOENT) fail(run, Msg::kBadFilename, run.name);
   say("%s %s\n", {message(Msg::kCreating), run.name});
@@ -86,18 +87,11 @@ void save_form(EditorRun& run) {
   say("\n%s %s", {message(Msg::kSaving), run.name});
   // The write, its rollback and the syncs run to their end before any signal is taken.
   HandledSignalsBlocked blocked;
-  if (!run.file.still_named_by(run.name)) {
+  FormOutcome saved = run.file.save(run.name, run.form);
+  if (saved.status == FormStatus::kReplaced) {
     say_error("grfedit: " + run.name + " was replaced during the edit; nothing was written");
-    fail(run, Msg::kCantWrite, run.name);
   }
-  bool created = run.file.layout() == 0;
-  bool saved = run.file.write(run.form).ok();
   bool closed = run.file.close().ok();
-  if (!saved || !closed) fail(run, Msg::kCantWrite, run.name);
-  // The new form's directory entry is made durable too.
-  if (created && !sync_directory_of(run.name).ok()) {
-    run.new_form.disarm();
-    fail(run, Msg::kCantWrite, run.name);
-  }
+  if (!saved.ok() || !closed) fail(run, Msg::kCantWrite, run.name);
   run.new_form.disarm();
 }

@@ -12,18 +12,19 @@
 
 #include "io/ascii_case.h"
 #include "io/fd_io.h"
+#include "io/handled_signals.h"
 
 namespace {
+
+FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
+
+}  // namespace
 
 std::string directory_part(const std::string& name) {
   std::size_t slash = name.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : name.substr(0, slash);
 }
-
-FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
-
-}  // namespace
 
 Lookup find_form_name(std::string& path) {
   struct stat st;
@@ -96,13 +97,28 @@ FormOutcome FormFile::open(const std::string& path, Access access, const struct 
                      (access == Access::kReadWriteIfAllowed && may_be_written(path, probed));
   // Non-blocking, so that a FIFO put under the name since the probe cannot hold the open;
   // the descriptor is then checked to be a regular file after all.
+  FormOutcome outcome = open_regular(path, for_writing);
+  if (outcome.ok()) writable_ = for_writing;
+  return outcome;
+}
+
+FormOutcome FormFile::open_to_read(const std::string& path) {
+  FormOutcome outcome = open_regular(path, false);
+  struct stat st;
+  if (outcome.status == FormStatus::kOpenFailed && fd_ < 0 && stat(path.c_str(), &st) == 0 &&
+      !S_ISREG(st.st_mode)) {
+    return failed(FormStatus::kNotRegular);
+  }
+  return outcome;
+}
+
+FormOutcome FormFile::open_regular(const std::string& path, bool for_writing) {
   int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
   if (fd < 0) return failed(FormStatus::kOpenFailed, errno);
   fd_ = fd;
   if (fstat(fd, &status_) != 0) return failed(FormStatus::kOpenFailed, errno);
   if (!S_ISREG(status_.st_mode)) return failed(FormStatus::kNotRegular);
-  writable_ = for_writing;
   return {};
 }
 
@@ -123,7 +139,7 @@ FormOutcome FormFile::lock() {
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return failed(FormStatus::kLocked);
-    if (errno == ENOLCK || errno == EOPNOTSUPP) break;  // no locks here: go on without
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;  // no locks here
     return failed(FormStatus::kOpenFailed, errno);
   }
   return {};
@@ -136,13 +152,8 @@ bool FormFile::still_named_by(const std::string& path) const {
 
 FormOutcome FormFile::write(const GraphForm& record) {
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-  // A file shorter than the record is grown first, so that a full disk or a size limit
-  // stops the write before any old byte is overwritten; a new form's empty file is then
-  // written whole.
-  std::size_t written = 0;  // over the old bytes, from offset 0
-  bool ok = layout_ >= kFormSize ||
-            write_all(fd_, bytes + layout_, kFormSize - layout_, static_cast<off_t>(layout_));
-  if (ok && layout_ > 0) ok = write_all(fd_, bytes, kFormSize, 0, &written);
+  std::size_t written = 0;
+  bool ok = write_all(fd_, bytes, kFormSize, 0, &written);
   if (ok) ok = fsync(fd_) == 0;
   if (!ok) {
     int error = errno;
@@ -151,6 +162,15 @@ FormOutcome FormFile::write(const GraphForm& record) {
   }
   layout_ = kFormSize;
   return {};
+}
+
+FormOutcome FormFile::save(const std::string& path, const GraphForm& record) {
+  HandledSignalsBlocked blocked;
+  if (!still_named_by(path)) return failed(FormStatus::kReplaced);
+  bool created = layout_ == 0;
+  FormOutcome written = write(record);
+  if (written.ok() && created) written = sync_directory_of(path);
+  return written;
 }
 
 void FormFile::roll_back(std::size_t written) {

@@ -20,6 +20,7 @@ enum class FormStatus {
   kNotValid,      // the signature or the graph type is wrong
   kWriteFailed,   // writing, syncing or closing failed (error)
   kLocked,        // another run holds the form's lock
+  kReplaced,      // the name no longer refers to the open file: nothing was written
 };
 
 struct FormOutcome {
@@ -49,6 +50,9 @@ enum class Probe {
 };
 // Looks the name up; st receives what stat found when that is not kCreate for lack of a file.
 Probe probe_form(const std::string& path, struct stat& st);
+
+// The directory that holds path: "." for a bare name, "/" for one right under the root.
+std::string directory_part(const std::string& path);
 
 // Makes the directory entry of a new file durable: syncs the directory that holds path.
 FormOutcome sync_directory_of(const std::string& path);
@@ -80,24 +84,36 @@ class FormFile {
   // it up itself. Only a regular file is a form: a FIFO or a device is never opened.
   FormOutcome open(const std::string& path, Access access, const struct stat& probed);
   FormOutcome open(const std::string& path, Access access);
+  // Opens the path for reading with no look-up before it, for callers that read many
+  // forms: one open (non-blocking, so a FIFO cannot hold it), then the descriptor must be a
+  // regular file. A path that refuses the open (a socket) is told apart by a stat then.
+  FormOutcome open_to_read(const std::string& path);
 
   // Reads the record as the editor opens a form: up to 768 bytes from the start, an old
   // 705-byte layout converted, then the signature and type checked.
   FormOutcome read(GraphForm& record);
 
   // Takes the advisory exclusive lock that keeps a second run off the form, without
-  // waiting: kLocked when another run holds it. Where the file system has no locks the
-  // form is used without one.
+  // waiting: kLocked when another run holds it. Where the file system has no locks
+  // (ENOLCK, EOPNOTSUPP, EINVAL) the form is used without one; any other failure is
+  // kOpenFailed with its error.
   FormOutcome lock();
 
   // Whether the path still refers to the open file (same device and inode).
   bool still_named_by(const std::string& path) const;
 
-  // Writes the record over the first 768 bytes and syncs the file; bytes past 768 stay. A
-  // file shorter than the record (a new form, an old layout) is grown first. If any write
-  // or the sync fails, the bytes as read and the old size are put back, so a failed write
-  // leaves the file as it was.
+  // Writes the record over the first 768 bytes in one write from offset 0 and syncs the
+  // file; bytes past 768 stay, and a shorter file (a new form, an old layout) grows in the
+  // same write, so the file never holds part of the new record beside the old layout. If
+  // the write falls short or fails, or the sync fails, the bytes as read and the old size
+  // are put back, so a failed write leaves the file as it was.
   FormOutcome write(const GraphForm& record);
+
+  // The save every writer of a form makes: checks that path still refers to the open file
+  // (kReplaced, nothing written, when it does not), writes the record as write() does and,
+  // for a file this run created, syncs its directory so that the new name is durable. The
+  // handled signals are blocked from the check until the record is synced or put back.
+  FormOutcome save(const std::string& path, const GraphForm& record);
 
   // Closes the file; kWriteFailed when the close reports a failure.
   FormOutcome close();
@@ -114,6 +130,8 @@ class FormFile {
   bool writable() const { return writable_; }
 
  private:
+  // Opens the path non-blocking and checks on the descriptor that it is a regular file.
+  FormOutcome open_regular(const std::string& path, bool for_writing);
   // Puts back what was read, over the first `written` bytes, and the old size.
   void roll_back(std::size_t written);
 

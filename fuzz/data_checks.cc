@@ -2,16 +2,18 @@
 #include "fuzz/data_checks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/csv_reader.h"
 #include "data/csv_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
-#include "data/vega_translate.h"
+#include "vega/vega_translate.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ std::string check_expression(std::string_view text) {
 struct Table {
   std::vector<std::vector<std::string>> rows;  // the header first
   std::string error;
+  std::vector<std::pair<long, std::uint64_t>> facts;  // where each kind was first met
 };
 
 // Small blocks, so that rows longer than a block make it grow.
@@ -101,6 +104,11 @@ Table read_csv(std::string_view bytes, char separator, std::size_t chunk, std::s
     }
     line = reader.line();
     t.rows.emplace_back(reader.fields().begin(), reader.fields().end());
+  }
+  const CsvFacts& f = reader.facts();
+  for (const CsvFact* fact : {&f.byte_order_mark, &f.empty_line, &f.bare_cr, &f.after_quote,
+                              &f.not_utf8, &f.beyond_ascii, &f.beyond_bmp}) {
+    t.facts.emplace_back(fact->line, fact->offset);
   }
   return t;
 }
@@ -153,5 +161,6 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
   if (pieces.rows != whole.rows || pieces.error != whole.error) {
     return "reading in pieces and whole differ";
   }
+  if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
   return check_graphs(csv, separator);
 }

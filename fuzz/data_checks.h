@@ -11,7 +11,7 @@
 // the text, a number must be finite, a text must be readable. Anything else: the second
 // byte picks the separator and the third the size of each read, the rest is a CSV file,
 // read in pieces into a small block and whole into a large one (both must give the same
-// rows, each as wide as the header) and
+// rows, each as wide as the header, and meet the same facts at the same places) and
 // summed as a bar graph and a pie chart by its first two columns.
 // Returns "" when that held, else what went wrong.
 std::string check_data(const std::uint8_t* data, std::size_t size);

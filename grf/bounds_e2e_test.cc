@@ -88,7 +88,8 @@ TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
   const std::string too_long =
       "FORM.GRF: x expression \"" + joins_28() +
       "\": no value for 1 row, the first at line 2 (a text longer than 64 MiB); that row is "
-      "left out\n";
+      "left out\n"
+      "FORM.GRF: nothing to draw: every row was left out (1 row: 1 a text longer than 64 MiB)\n";
   const std::string out_of_memory =
       "FORM.GRF: out of memory; a smaller table, a coarser X or shorter texts need less\n";
   const Case cases[] = {
@@ -399,13 +400,14 @@ TEST(ExportTransforms, IsLinearInTheColumnsAndRefusesAPathThatIsNotUtf8) {
   std::string chart = slurp(box.dir() + "/w.json");
   EXPECT_NE(chart.find("\"C99999\": \"string\""), std::string::npos);
 
-  e2e::check(e2e::kGrf,
-             {.name = "a path that is not UTF-8",
-              .args = {"export", "FORM.GRF", "--data", "w\xe9.csv", "--transforms"},
-              .before = {e2e::file("FORM.GRF", form), e2e::file("w\xe9.csv", "C1,C2\n1,2\n")},
-              .err = "w\\xe9.csv: --transforms names the data file in the chart, whose texts are "
-                     "UTF-8; this path is not: rename the file or export --inline\n",
-              .status = 1});
+  e2e::check(
+      e2e::kGrf,
+      {.name = "a path that is not UTF-8",
+       .args = {"export", "FORM.GRF", "--data", "w\xe9.csv", "--transforms"},
+       .before = {e2e::file("FORM.GRF", form), e2e::file("w\xe9.csv", "C1,C2\n1,2\n")},
+       .err = "w\\xe9.csv: --transforms names the data file in the chart, whose texts are "
+              "UTF-8; this path is not: rename the file, give a --data-url or export --inline\n",
+       .status = 1});
 }
 
 }  // namespace

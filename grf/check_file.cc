@@ -11,7 +11,7 @@
 
 bool check_form(const std::string& path, bool verbose, Output& out, Output& err) {
   FormFile file;
-  FormOutcome opened = file.open(path, Access::kRead);
+  FormOutcome opened = file.open_to_read(path);
   if (!opened.ok()) {
     err.report(path, load_problem(opened, file, GraphForm{}));
     return false;

@@ -12,9 +12,19 @@ std::span<const Command* const> grf_commands() {
   return kCommands;
 }
 
+std::string grf_summary() {
+  std::string names;
+  std::span<const Command* const> commands = grf_commands();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    names += i == 0 ? "" : i + 1 == commands.size() ? " and " : ", ";
+    names += commands[i]->name;
+  }
+  return "Graph form files (.GRF) and their graphs: " + names + ".";
+}
+
 void describe_grf(CLI::App& app) {
   app.name("grf");
-  app.description("Show, check, export, upgrade, build and preview graph form files (.GRF).");
+  app.description(grf_summary());
   app.set_version_flag("--version", "grf " GRF_VERSION);
   app.require_subcommand(1);
   app.footer(

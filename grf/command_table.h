@@ -41,6 +41,9 @@ constexpr Command command_entry(std::string_view name, std::string_view summary)
 // grf's commands, in the order --help lists them.
 std::span<const Command* const> grf_commands();
 
+// The first line of grf --help: every command by its name, in the table's order.
+std::string grf_summary();
+
 // Sets app up as grf's top level: its name and description, --version, one subcommand
 // required, and the footer on exit statuses that every subcommand's --help shows too (so
 // this comes before add_command).

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include "console/messages.h"
+#include "editor/new_form_guard.h"
 #include "form/form_edit.h"
 #include "form/form_file.h"
 #include "grf/check_file.h"
+#include "grf/data_command.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
 #include "grf/preview.h"
+#include "grf/replacing_file.h"
 #include "grf/show.h"
 #include "io/fd_io.h"
 
@@ -59,49 +62,25 @@ bool read_json_file(const std::string& json_path, std::string& text, Output& err
   return read;
 }
 
-// Writes the record into a file that did not exist; the file goes again on any failure.
+// Writes the record into a file that did not exist; on any failure the file goes again, as
+// long as the name still refers to it and it is still empty.
 bool create_form(const std::string& path, const GraphForm& record, Output& err) {
   FormFile file;
-  FormOutcome created = file.create(path);
+  NewFormGuard guard;
+  FormOutcome created = guard.create(file, path);
   if (!created.ok()) {
     err.report(path, created.error == EEXIST ? "already exists, not replaced"
                                              : failure("cannot create", created.error));
     return false;
   }
   FormOutcome locked = file.lock();
-  if (!locked.ok()) {
-    err.report(path, load_problem(locked, file, record));
-    unlink(path.c_str());
+  if (!locked.ok()) err.report(path, load_problem(locked, file, record));
+  if (!locked.ok() || !write_and_close(file, record, path, err)) {
+    guard.remove_unsaved();
     return false;
   }
-  if (!write_and_close(file, record, path, err)) {
-    unlink(path.c_str());
-    return false;
-  }
+  guard.disarm();
   return true;
-}
-
-bool same_file(const std::string& a, const struct stat& b) {
-  struct stat st;
-  return stat(a.c_str(), &st) == 0 && st.st_dev == b.st_dev && st.st_ino == b.st_ino;
-}
-
-bool write_file(const std::string& path, const std::string& bytes, Output& err) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    err.report(path, failure("cannot create", errno));
-    return false;
-  }
-  Output file(fd);
-  file.put(bytes);
-  bool written = file.flush();
-  int error = file.error();
-  if (close(fd) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) err.report(path, failure("cannot write", error));
-  return written;
 }
 
 }  // namespace
@@ -155,7 +134,8 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
       return true;
     }
     // The editor's open-and-save: the conversion read_record made, the record made ready
-    // to save as its editing pass makes it, the durable write that grows the file first.
+    // to save as its editing pass makes it, the save that checks the name and writes the
+    // whole record at once.
     make_ready_to_save(record);
     if (!write_and_close(file, record, path, io.err)) return false;
     io.out.report(path, "upgraded from the 705-byte to the 768-byte layout");
@@ -186,9 +166,9 @@ int run_preview(const std::string& form, const std::string& out_path, Streams io
     return 0;
   }
   // The picture never replaces the form it shows.
-  if (same_file(out_path, file.status())) {
-    io.err.report(out_path, "is the form itself, not overwritten");
-    return 1;
-  }
-  return write_file(out_path, p.svg, io.err) ? 0 : 1;
+  if (refuse_own_inputs(out_path, file.status(), "-", io.err)) return 1;
+  ReplacingFile out;
+  if (!out.open(out_path, io.err)) return 1;
+  out.out().put(p.svg);
+  return out.commit(io.err) ? 0 : 1;
 }

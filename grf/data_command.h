@@ -42,7 +42,8 @@ struct DataOptions : FormDataOptions {
 };
 
 // True, after reporting on err, when out (a path; "-" and empty are standard output) is the
-// form or the data file itself, which an output never replaces.
+// form or the data file itself (data "-" names none), followed through symbolic and hard
+// links, which an output never replaces.
 bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
                        const std::string& data, Output& err);
 

@@ -293,6 +293,10 @@ TEST(GrfData, ReadsOtherSeparatorsAndStandardInput) {
          {"data", "FORM.GRF", "--data", "t.tsv"},
          {{"FORM.GRF", form}, {"t.tsv", "K\tV\nx,y\t3\n"}},
          "category,V\n\"x,y\",3\n"});
+  check({"the name is TSV in any case",
+         {"data", "FORM.GRF", "--data", "t.Tsv"},
+         {{"FORM.GRF", form}, {"t.Tsv", "K\tV\nx,y\t3\n"}},
+         "category,V\n\"x,y\",3\n"});
   check({"--separator",
          {"data", "FORM.GRF", "--data", "t.csv", "--separator", ";"},
          {{"FORM.GRF", form}, {"t.csv", "K;V\n\"a;b\";3\n"}},
@@ -326,6 +330,56 @@ TEST(GrfData, StrictTurnsWarningsIntoErrors) {
          {"data", "FORM.GRF", "--data", "t.csv", "--strict"},
          {{"FORM.GRF", kLine}, {"t.csv", "MONTH,COST\n2,1\n"}},
          "category,COST\n2,1\n"});
+}
+
+// Every row left out by its X: each command says there is nothing to draw, and gives what
+// it gives for no rows (grf data its header, render the frame saying "No data", export a
+// chart without values); all exit 0, --strict stops at the first left-out row.
+TEST(GrfData, EveryRowLeftOutIsNothingToDrawInEachCommand) {
+  const std::string dates = "D,V\nsoon,1\n,2\nlater,3\n";
+  const std::string bar = Form().type(1).expr(1, "YEAR(D)").expr(2, "V");
+  const std::string scatter = Form().type(4).expr(1, "1 / (V - V)").expr(2, "V");
+  const std::string left_out =
+      "FORM.GRF: x expression \"YEAR(D)\": no value for 3 rows, the first "
+      "at line 2 (not a date); those rows are left out\n"
+      "FORM.GRF: nothing to draw: every row was left out (3 rows: 3 not "
+      "a date)\n";
+  check({"a bar graph",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", bar}, {"d.csv", dates}},
+         "category,V\n",
+         left_out});
+  check({"a scatter plot, counted per reason",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", scatter}, {"d.csv", "D,V\nx,1\ny,\nz,a\n"}},
+         "{\"type\":\"scatter\",\"series\":[{\"expression\":\"V\"}],\"points\":[]}\n",
+         "FORM.GRF: x expression \"1 / (V - V)\": no value for 3 rows, the first at line 2 "
+         "(division by zero); those rows are left out\n"
+         "FORM.GRF: nothing to draw: every row was left out (3 rows: 2 a text that does not "
+         "convert to a number, 1 division by zero)\n"});
+  check({"--strict",
+         {"data", "FORM.GRF", "--data", "d.csv", "--strict"},
+         {{"FORM.GRF", bar}, {"d.csv", dates}},
+         "",
+         "FORM.GRF: x expression \"YEAR(D)\": no value at line 2 (not a date)\n",
+         1});
+
+  e2e::Sandbox box;
+  box.add(e2e::file("FORM.GRF", bar));
+  box.add(e2e::file("d.csv", dates));
+  e2e::RunResult render = box.run(
+      e2e::kGrf, {"render", "FORM.GRF", "--data", "d.csv", "-o", "-", "--format", "svg"}, "");
+  EXPECT_EQ(render.status, 0);
+  EXPECT_EQ(render.err, left_out);
+  EXPECT_NE(render.out.find(">No data</text>"), std::string::npos) << render.out;
+  e2e::RunResult strict =
+      box.run(e2e::kGrf, {"render", "FORM.GRF", "--data", "d.csv", "-o", "d.svg", "--strict"}, "");
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(box.snapshot().count("d.svg"), 0u);
+  e2e::RunResult exported = box.run(e2e::kGrf, {"export", "FORM.GRF", "--data", "d.csv"}, "");
+  EXPECT_EQ(exported.status, 0);
+  EXPECT_EQ(exported.err, left_out);
+  EXPECT_NE(exported.out.find("\"values\": []"), std::string::npos) << exported.out;
 }
 
 TEST(GrfData, WritesTheOutputFileOnlyWhenComplete) {

@@ -7,6 +7,7 @@
 #include "form/form_file.h"
 #include "grf/command_table.h"
 #include "grf/display_text.h"
+#include "grf/field_edit.h"
 #include "grf/load.h"
 
 namespace {
@@ -52,12 +53,10 @@ std::string shown_value(const GraphForm& record, const FormField& f) {
     case FieldKind::kTitle:
     case FieldKind::kExpr:
       return "\"" + display_text(field_text(record, f)) + "\"";
-    case FieldKind::kType: {
-      std::string_view name = type_name_entry(number);
-      return name.empty() ? std::to_string(number) : std::string(name);
-    }
+    case FieldKind::kType:
+      return coded_name(kTypeCoding, number);
     case FieldKind::kColor:
-      return color_name(number);
+      return coded_name(kColorCoding, number);
     default:
       return std::to_string(number);
   }

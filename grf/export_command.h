@@ -13,6 +13,7 @@
 struct ExportOptions : FormDataOptions {
   bool inline_values = false;
   bool transforms = false;
+  std::string data_url;  // --transforms: what data.url says; empty: the data path as given
 };
 
 // grf export; returns the exit status.

@@ -46,6 +46,11 @@ TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
        .before = {e2e::file("A.GRF", bar_graph("C")), e2e::file("t.csv", kTable)},
        .err = "A.GRF: y1 expression \"C\", at 1: no column named C; the columns are: A, B\n",
        .status = 1},
+      {.name = "a syntax error, without the data",
+       .args = {"export", "A.GRF"},
+       .before = {e2e::file("A.GRF", bar_graph("b + B +"))},
+       .err = "A.GRF: \"b + B +\", at 8: the expression ends too early\n",
+       .status = 1},
       {.name = "a table Vega reads differently",
        .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
        .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", "A,B\nx,1\ry,2\n")},
@@ -72,6 +77,28 @@ TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
        .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
        .err = "--inline excludes --transforms\nRun with --help for more information.\n",
        .status = 2},
+      {.name = "--strict where Vega computes the numbers",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms", "--strict"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
+       .err = "grf export: --strict checks the numbers grf computes; with --transforms Vega "
+              "computes them\n",
+       .status = 2},
+      {.name = "--data-url for embedded numbers",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--data-url", "t.csv"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", kTable)},
+       .err = "grf export: --data-url names the table a --transforms chart loads\n",
+       .status = 2},
+      {.name = "--strict and every row left out",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--strict"},
+       .before = {e2e::file("A.GRF", Form().type(1).expr(1, "YEAR(A)").expr(2, "B").y_count(1)),
+                  e2e::file("t.csv", kTable)},
+       .err = "A.GRF: x expression \"YEAR(A)\": no value at line 2 (not a date)\n",
+       .status = 1},
+      {.name = "a separator that Vega reads otherwise, with its line",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms", "--separator", ";"},
+       .before = {e2e::file("A.GRF", kBar), e2e::file("t.csv", "A;B\nx;1\n\ny;2\n")},
+       .err = "t.csv: line 3: an empty line, which Vega reads as a row\n",
+       .status = 1},
   };
   for (const Case& c : cases) check(c);
 }
@@ -98,6 +125,46 @@ TEST(GrfExport, WritesTheSameSpecificationToAFileAsToStandardOutput) {
       box.run(e2e::kGrf, {"export", "A.GRF", "--data", "t.csv", "--transforms"}, "").out);
   EXPECT_EQ(transforms["data"], nlohmann::json::parse(R"({"url": "t.csv", "format":
       {"type": "csv", "parse": {"A": "string", "B": "string"}}})"));
+}
+
+// The chart names its table as the page that shows it loads it, and a table with another
+// separator as Vega's delimiter-separated values.
+TEST(GrfExport, NamesTheTableByTheUrlAndSeparatorGiven) {
+  e2e::Sandbox box;
+  box.add(e2e::file("A.GRF", kBar));
+  box.add(e2e::file("t.csv", "A;B\nx;1\ny;2\n"));
+  e2e::RunResult r = box.run(e2e::kGrf,
+                             {"export", "A.GRF", "--data", "t.csv", "--transforms", "--separator",
+                              ";", "--data-url", "https://example.org/t.csv?v=2"},
+                             "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["data"], nlohmann::json::parse(R"({
+      "url": "https://example.org/t.csv?v=2", "format": {"type": "dsv", "delimiter": ";",
+      "parse": {"A": "string", "B": "string"}}})"));
+}
+
+// A table is TSV by its name in any case, as grf data reads it: the chart names it so, and
+// its tabs separate the columns.
+TEST(GrfExport, ReadsATsvFileAsTsvWhateverTheCaseOfItsName) {
+  for (const char* name : {"t.tsv", "X.TSV", "y.Tsv"}) {
+    SCOPED_TRACE(name);
+    e2e::Sandbox box;
+    box.add(e2e::file("A.GRF", kBar));
+    box.add(e2e::file(name, "A\tB\nx,y\t1\n"));
+    e2e::RunResult r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json data = nlohmann::json::parse(r.out)["data"];
+    EXPECT_EQ(data["url"], name);
+    EXPECT_EQ(data["format"], nlohmann::json::parse(R"({"type": "tsv", "parse":
+        {"A": "string", "B": "string"}})"));
+    // What Vega would read otherwise is looked for between tabs too.
+    box.add(e2e::file(name, "A\tB\n\"x\"y\t1\n"));
+    r = box.run(e2e::kGrf, {"export", "A.GRF", "--data", name, "--transforms"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(name) +
+                         ": line 2: text after a closing quote, which Vega reads "
+                         "differently\n");
+  }
 }
 
 }  // namespace

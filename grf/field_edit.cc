@@ -24,8 +24,8 @@ int type_by_short_name(std::string_view word) {
 }  // namespace
 
 const Coding kTypeCoding{"code",          kFirstGraphType, kLastGraphType,
-                         type_name_entry, type_short_name, type_by_short_name};
-const Coding kColorCoding{"number", 0, 15, color_name_entry, nullptr, nullptr};
+                         type_name_entry, type_short_name, type_by_short_name, false};
+const Coding kColorCoding{"number", 0, 15, color_name_entry, nullptr, nullptr, true};
 
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
   for (int k = coding.low; k <= coding.high; ++k) {
@@ -37,12 +37,20 @@ std::optional<int> find_coded_name(const Coding& coding, std::string_view name) 
   return std::nullopt;
 }
 
+std::string coded_name(const Coding& coding, int number) {
+  std::string_view name = coding.name_of(number);
+  if (name.empty()) return std::to_string(number);
+  std::string out(name);
+  if (coding.names_with_number) out += " (" + std::to_string(number) + ")";
+  return out;
+}
+
 std::string not_a_name(const Coding& coding) {
   std::string text = "is not " + std::to_string(coding.low) + ".." + std::to_string(coding.high) +
                      " or one of the names:";
   for (int k = coding.low; k <= coding.high; ++k) {
     text += k == coding.low ? " " : ", ";
-    text += coding.name_of(k);
+    text += coded_name(coding, k);
     if (coding.short_name_of) text += " (" + std::string(coding.short_name_of(k)) + ")";
   }
   return text;

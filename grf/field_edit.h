@@ -20,7 +20,14 @@ struct Coding {
   // number a short name gives (an older one too), 0 for none. Null for the colours.
   std::string_view (*short_name_of)(int);
   int (*short_name_number)(std::string_view);
+  // Messages name a colour with the number the record holds ("Lt Blue (9)"): the editor's
+  // menu numbers the same colours from 1.
+  bool names_with_number;
 };
+
+// A coded number as messages name it: "Lt Blue (9)" for a colour, "Pie Chart" for a type;
+// a number without a name as it is.
+std::string coded_name(const Coding& coding, int number);
 extern const Coding kTypeCoding;
 extern const Coding kColorCoding;
 

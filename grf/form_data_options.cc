@@ -33,13 +33,11 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
     table->needs(data);
     query->needs(data);
   }
-  if (rules.csv_options) {
-    command
-        .add_option("--separator", o.separator,
-                    "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
-        ->check(separator_problem);
-    command.add_flag("--strict", o.strict, "Turn every warning into an error");
-  }
+  command
+      .add_option("--separator", o.separator,
+                  "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
+      ->check(separator_problem);
+  command.add_flag("--strict", o.strict, "Turn every warning into an error");
   command.add_option("--max-categories", o.max_categories,
                      "The most categories or pie slices the X expression may give (default "
                      "10000; 0: no limit)");

@@ -13,8 +13,7 @@ namespace CLI {
 class App;
 }
 
-// The form, its data and where the output goes, as the command line gave them. A command
-// that takes no --separator or --strict leaves them at their defaults.
+// The form, its data and where the output goes, as the command line gave them.
 struct FormDataOptions {
   std::string form;
   std::string data;  // "-": standard input; empty (export only): no table
@@ -31,8 +30,6 @@ struct FormDataOptions {
 struct SourceRules {
   // --data may be left out, and --table and --query need it (export).
   bool data_optional = false;
-  // --separator and --strict are taken (not by export).
-  bool csv_options = true;
   // -o names a picture and must be given (render).
   bool picture = false;
 };

@@ -32,8 +32,9 @@ const std::string kLine = line_graph();
 const std::string kPie = pie_chart();
 
 const std::string kColorNames =
-    "Black, Blue, Green, Cyan, Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, "
-    "Lt Cyan, Lt Red, Lt Magenta, Yellow, White";
+    "Black (0), Blue (1), Green (2), Cyan (3), Red (4), Magenta (5), Brown (6), Grey (7), "
+    "Dark Grey (8), Lt Blue (9), Lt Green (10), Lt Cyan (11), Lt Red (12), Lt Magenta (13), "
+    "Yellow (14), White (15)";
 
 struct Edit {
   std::string name;
@@ -156,9 +157,9 @@ TEST(GrfSet, ColoursByNumberAndNameAndTheOldLayoutConverted) {
          .args = {"set", "F.GRF", "background_color=0", "border_text_color=lt BLUE",
                   "series_colors[9]=Yellow", "series_colors[0]=15"},
          .before = {e2e::file("F.GRF", kLine)},
-         .out = "F.GRF: series_colors[0]: Green -> White\n"
-                "F.GRF: background_color: Blue -> Black\n"
-                "F.GRF: border_text_color: White -> Lt Blue\n",
+         .out = "F.GRF: series_colors[0]: Green (2) -> White (15)\n"
+                "F.GRF: background_color: Blue (1) -> Black (0)\n"
+                "F.GRF: border_text_color: White (15) -> Lt Blue (9)\n",
          .after = {{"F.GRF", line_graph().background(0).border_text(9).series_color(1, 15)}}});
   // The editor's open-and-save gives the converted bytes.
   e2e::Sandbox box;
@@ -353,7 +354,7 @@ TEST(GrfDiff, ListsTheFieldsThatDifferWithDiffsStatuses) {
                                            .series_color(10, 99)
                                            .bytes(240, std::string("Month\0new", 9)))},
          .out = "graph_type: Line Graph | Bar Graph\n"
-                "series_colors[9]: Yellow | 99\n"
+                "series_colors[9]: Yellow (14) | 99\n"
                 "expr[5]: \"\" | \"\\x1b[2J\"\n",
          .status = 1});
   check({.name = "an old form and its upgrade differ in the layout",

@@ -98,6 +98,12 @@ struct Refused {
   Problems want;
 };
 
+// The colour names as refusals list them, each with the number the record holds.
+const std::string kColorNames =
+    "Black (0), Blue (1), Green (2), Cyan (3), Red (4), Magenta (5), Brown (6), Grey (7), "
+    "Dark Grey (8), Lt Blue (9), Lt Green (10), Lt Cyan (11), Lt Red (12), Lt Magenta (13), "
+    "Yellow (14), White (15)";
+
 TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
   const Refused cases[] = {
       {"[]", {"form: must be a JSON object"}},
@@ -109,13 +115,9 @@ TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
        {R"(graph_type: "Donut" is not 1..6 or one of the names: Bar Graph (bar), Pie Chart )"
         R"((pie), Line Graph (line), Scatter Plot (scatter), Step Graph (step), Regress Line )"
         R"((regression))",
-        R"(border_text_color: "16" is not 0..15 or one of the names: Black, Blue, Green, Cyan, )"
-        R"(Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, Lt Red, )"
-        R"(Lt Magenta, Yellow, White)"}},
+        R"(border_text_color: "16" is not 0..15 or one of the names: )" + kColorNames}},
       {R"({"graph_type": {"name": "pie"}, "background_color": {"number": 1, "name": "Blu"}})",
-       {R"(background_color.name: "Blu" is not 0..15 or one of the names: Black, Blue, Green, )"
-        R"(Cyan, Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, Lt Red, )"
-        R"(Lt Magenta, Yellow, White)"}},
+       {R"(background_color.name: "Blu" is not 0..15 or one of the names: )" + kColorNames}},
       // Echoed values are cut short, and a nested value is never written out.
       {R"({"signature": ")" + std::string(100, 's') + R"(", "explode_word": [[1]], "a\u001bb": 1})",
        {R"(signature: ")" + std::string(39, 's') + R"(... is not 19)",
@@ -131,9 +133,7 @@ TEST(FormFromJson, RefusesWhatNoFormHoldsNamingTheField) {
       {R"({"border_text_color": 18446744073709551615})",
        {"border_text_color: 18446744073709551615 is not 0..15"}},
       {R"({"series_colors": [1, {"name": "Purple"}, {"number": 2, "shade": 1}]})",
-       {R"(series_colors[1].name: "Purple" is not 0..15 or one of the names: Black, Blue, )"
-        R"(Green, Cyan, Red, Magenta, Brown, Grey, Dark Grey, Lt Blue, Lt Green, Lt Cyan, )"
-        R"(Lt Red, Lt Magenta, Yellow, White)",
+       {R"(series_colors[1].name: "Purple" is not 0..15 or one of the names: )" + kColorNames,
         "series_colors[2].shade: not a part of this field"}},
       {R"({"series_colors": [0,0,0,0,0,0,0,0,0,0,0]})",
        {"series_colors: must be an array of at most 10 elements"}},

@@ -34,6 +34,8 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file,
       return failure("cannot write", outcome.error);
     case FormStatus::kLocked:
       return "being edited by another run";
+    case FormStatus::kReplaced:
+      return "was replaced during the run; nothing was written";
   }
   return "";
 }
@@ -51,10 +53,10 @@ bool load_form(const std::string& path, Access access, FormFile& file, GraphForm
 
 bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path,
                      Output& err) {
-  FormOutcome written = file.write(record);
+  FormOutcome written = file.save(path, record);
   FormOutcome closed = file.close();
   if (written.ok()) written = closed;
   if (written.ok()) return true;
-  err.report(path, failure("cannot write", written.error));
+  err.report(path, load_problem(written, file, record));
   return false;
 }

@@ -20,6 +20,7 @@ std::string load_problem(const FormOutcome& outcome, const FormFile& file, const
 bool load_form(const std::string& path, Access access, FormFile& file, GraphForm& record,
                Output& err);
 
-// Writes the record with the form layer's durable write and closes the file; false after
-// reporting on err as "PATH: cannot write: REASON".
+// Saves the record as the form layer saves it (the name checked, the durable write) and
+// closes the file; false after reporting on err as "PATH: cannot write: REASON", or "PATH:
+// was replaced during the run; nothing was written".
 bool write_and_close(FormFile& file, const GraphForm& record, const std::string& path, Output& err);

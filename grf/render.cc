@@ -54,6 +54,15 @@ bool parse_size(const std::string& text, int& width, int& height) {
   return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
 }
 
+bool parse_scale(const std::string& text, double& scale) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || stop != end || !(v >= 0.5 && v <= 4)) return false;
+  scale = v;
+  return true;
+}
+
 int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   GraphForm record;
   struct stat form_status;
@@ -71,6 +80,7 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   }
   in.width = o.width;
   in.height = o.height;
+  in.scale = o.scale;
   in.caption = std::string(type_name_entry(record.graph_type));
   in.description = "Drawn from the numbers of " + o.source.form + " over " + o.source.data + ".";
   if (!numbers.fill(o, in, io.err)) return 1;

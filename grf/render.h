@@ -17,6 +17,7 @@ struct RenderOptions {
                            // picture's path, or "-" for standard output
   std::string format;      // "svg", "png", "pdf", or empty: from out's extension
   int width = 800, height = 500;
+  double scale = 1;  // multiplies texts, lines and markers: 0.5..4
 };
 
 // Where a render's numbers come from.
@@ -37,6 +38,8 @@ class ChartNumbers {
 std::string format_from_extension(const std::string& path);
 // WIDTHxHEIGHT, each 100..10000; false for anything else.
 bool parse_size(const std::string& text, int& width, int& height);
+// A decimal number from 0.5 to 4; false for anything else.
+bool parse_scale(const std::string& text, double& scale);
 
 // Draws the form's graph from the numbers and writes it to options.out: a file written
 // under a temporary name and renamed only on success, never the form or the data

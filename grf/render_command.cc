@@ -19,7 +19,19 @@ void add_render_options(CLI::App& command, RenderOptions& o) {
           throw CLI::ValidationError("--size", "WIDTHxHEIGHT, each from 100 to 10000: " + size);
         }
       },
-      "WIDTHxHEIGHT in pixels (points for a PDF), each 100..10000; default 800x500");
+      "WIDTHxHEIGHT in pixels (points for a PDF), each 100..10000; default 800x500. Texts "
+      "keep their size: a larger picture has more room");
+  command
+      .add_option_function<std::string>(
+          "--scale",
+          [&o](const std::string& scale) {
+            if (!parse_scale(scale, o.scale)) {
+              throw CLI::ValidationError("--scale", "a number from 0.5 to 4: " + scale);
+            }
+          },
+          "Multiply every text, line width and marker by F, 0.5..4 (2 for a PNG shown at half "
+          "its size); default 1")
+      ->option_text("F");
 }
 
 // A size outside 100x100..10000x10000, an unknown format, "-o -" without --format and an

@@ -44,6 +44,18 @@ TEST(RenderOptions, SizeAndFormatFromTheCommandLine) {
   } exts[] = {{"a.svg", "svg"},  {"a.PNG", "png"}, {"dir.x/a.pdf", "pdf"}, {"a.jpg", ""}, {"a", ""},
               {"dir.svg/a", ""}, {"-", ""},        {".svg", "svg"}};
   for (const Ext& e : exts) EXPECT_EQ(format_from_extension(e.path), e.format) << e.path;
+  struct Scale {
+    const char* text;
+    bool ok;
+    double scale;
+  } scales[] = {{"1", true, 1},     {"0.5", true, 0.5}, {"4", true, 4},      {"2.25", true, 2.25},
+                {"0.49", false, 0}, {"4.01", false, 0}, {"nan", false, 0},   {"inf", false, 0},
+                {"", false, 0},     {"2x", false, 0},   {"0x1p1", false, 0}, {" 2", false, 0}};
+  for (const Scale& c : scales) {
+    double scale = -1;
+    EXPECT_EQ(parse_scale(c.text, scale), c.ok) << c.text;
+    EXPECT_EQ(scale, c.ok ? c.scale : -1) << c.text;
+  }
 }
 
 // Numbers made up in the test, with a real form file so the output can be checked

@@ -1,11 +1,15 @@
-// An output file written under a temporary name beside its path and renamed over the path
-// only when complete, so a failure part-way leaves no half output.
+// The writer of every output file (each -o): what goes to a regular file is written under
+// a temporary name in its directory, synced and renamed over it only when complete, so a
+// failure or a signal part-way leaves the old file as it was and no temporary file.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
 
 #include "grf/output.h"
+#include "io/handled_signals.h"
 
 class ReplacingFile {
  public:
@@ -15,17 +19,38 @@ class ReplacingFile {
   // Removes the temporary file unless committed.
   ~ReplacingFile();
 
-  // Creates the temporary file; false after reporting "PATH: cannot create: ...".
+  // Makes ready to write path. A symbolic link is followed and its target replaced (one
+  // that leads nowhere is refused); an existing file that is not a regular file (a device,
+  // a FIFO) is written directly, never replaced, and so is the run's own standard output
+  // or error when the path is that file; a directory is refused. Otherwise a
+  // temporary file is created beside the file to replace, and removed again should a
+  // handled signal end the process. False after reporting "PATH: cannot create: ..." or
+  // the like on err.
   bool open(const std::string& path, Output& err);
   // Where the content goes; valid after a successful open().
   Output& out() { return *out_; }
-  // Writes out what is buffered, gives the file mode 0666 less the umask and renames it
-  // over the path; false after reporting on err.
+  // Writes out what is buffered. The temporary file then gets the mode of the file it
+  // replaces, and its owner and group where this user may give them (a new file: mode 0666
+  // less the umask), is synced, renamed over the file, and the directory synced. False
+  // after reporting on err; the file replaced is then as it was.
   bool commit(Output& err);
 
  private:
-  std::string path_;
+  // Opens the device or FIFO under the path for writing.
+  bool open_special(Output& err);
+  // Writes to fd (-1: the open failed, errno set) as it stands.
+  bool write_directly(int fd, Output& err);
+  // Gives the temporary file the existing file's owner, group and mode, or a new file's
+  // mode; false with errno set when the mode cannot be set.
+  bool take_attributes();
+
+  std::string path_;    // as given, in reports
+  std::string target_;  // the file replaced: the path, or where its symbolic link leads
   std::string temp_;
+  bool exists_ = false;
+  struct stat existing_ = {};
+  bool direct_ = false;
   int fd_ = -1;
+  RemovedOnSignal removal_;
   std::unique_ptr<Output> out_;
 };

@@ -69,13 +69,7 @@ int run_set(const std::string& form, const std::vector<std::string>& words, SetO
   std::vector<FieldDifference> changes =
       form_differences(before, file.layout(), after, kFormSize, false);
   bool changed = file.layout() != kFormSize || std::memcmp(&before, &after, kFormSize) != 0;
-  if (changed && !options.dry_run) {
-    if (!file.still_named_by(form)) {
-      io.err.report(form, "was replaced during the run; nothing was written");
-      return 1;
-    }
-    if (!write_and_close(file, after, form, io.err)) return 1;
-  }
+  if (changed && !options.dry_run && !write_and_close(file, after, form, io.err)) return 1;
   if (options.quiet) return 0;
   for (const FieldDifference& c : changes) io.out.report(form, c.key + ": " + c.a + " -> " + c.b);
   if (!changed) io.out.report(form, "unchanged, not written");

@@ -67,13 +67,13 @@ TEST(FormDifferences, ShownValuesThenRawBytesOnlyWhenAsked) {
   EXPECT_EQ(lines(plain), (std::vector<std::string>{
                               "layout: 705 | 768",
                               "graph_type: Line Graph | Pie Chart",
-                              "series_colors[9]: Yellow | 99",
+                              "series_colors[9]: Yellow (14) | 99",
                               "expr[1]: \"AMOUNT\" | \"A\\x1b\xC3\xA9\"",
                           }));
   EXPECT_EQ(lines(bytes), (std::vector<std::string>{
                               "layout: 705 | 768",
                               "graph_type: Line Graph | Pie Chart",
-                              "series_colors[9]: Yellow | 99",
+                              "series_colors[9]: Yellow (14) | 99",
                               "reserved2 bytes 3..3: 00 | ab",
                               "expr[0] bytes 6..7: 00 00 | 78 79",
                               "expr[1]: \"AMOUNT\" | \"A\\x1b\xC3\xA9\"",

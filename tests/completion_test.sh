@@ -106,9 +106,9 @@ page.pdf|pic.PNG|pic.svg|sub
 grf|render|SALES.GRF|--format|p
 pdf|png
 grf|render|SALES.GRF|--s
---separator|--size|--strict
+--scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--help|--inline|--max-categories|--output|--query|--table|--timeout|--transforms
+--data|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

@@ -151,6 +151,10 @@ def missing(man, completion_file, editor_man, takes):
     subcommands = [c for c in takes["grf"] if c]
     if not subcommands:
         failures.append("grf --help lists no subcommands")
+    summary = takes["grf summary"]
+    for sub in subcommands:
+        if not re.search(rf"\b{sub}\b", summary):
+            failures.append(f"grf --help's summary ({summary!r}) does not name {sub}")
     offered = completions(completion_file, ["grf", ""])
     for option in takes["grf"][""]:
         if not documents(man, option):
@@ -208,7 +212,8 @@ def main():
 
     # What each program takes: its subcommands' options, and the top level's under "".
     top = help_of(grf)
-    takes = {"grf": {"": options_in(top)}, "grfedit": options_in(help_of(grfedit))}
+    takes = {"grf": {"": options_in(top)}, "grfedit": options_in(help_of(grfedit)),
+             "grf summary": top.splitlines()[0]}
     for line in section(top, "Subcommands"):
         sub = line.split()[0]
         takes["grf"][sub] = options_in(help_of(grf, sub))

@@ -10,7 +10,8 @@ refused.
 
 Usage: export_vega_test.py GRF NODE MODULES
 MODULES is a folder holding node_modules with the pinned vega and vega-lite; when it is
-empty the test is skipped (exit 77); when it is given, a missing node or package fails.
+empty (the build found no node or npm) the test is skipped (exit 77); when it is given, a
+missing node or package fails.
 """
 import json
 import math
@@ -312,8 +313,9 @@ REFUSED_TABLES = [
 def main():
     grf, node, modules = sys.argv[1], sys.argv[2], sys.argv[3]
     if not modules:
-        print("SKIPPED: GRF_VEGA_MODULES is not set, so the Vega-Lite export tests did not run "
-              "(install node and npm, run npm ci in tests/vega into a folder, pass it to cmake)")
+        print("SKIPPED: node or npm was missing when the build was configured, so the "
+              "Vega-Lite export tests did not run (scripts/install-deps test installs them; "
+              "then configure again)")
         return SKIP
     node = shutil.which(node) or node
     if not os.path.exists(node):
@@ -366,6 +368,25 @@ def main():
                 export(f"{name}{mode}", form, data, mode)
             if data == "table.csv":
                 export(f"{name}-sqlite", form, "table.db", "--inline")
+
+        # Another separator: Vega reads the table as delimiter-separated values.
+        write("semicolons.csv", TABLE.replace(",", ";"))
+        for name, kind, exprs in GRAPHS:
+            form = os.path.join(work, name + ".grf")
+            export(f"{name} with ;", form, "semicolons.csv", "--transforms", ("--separator", ";"))
+
+        # An absolute --data path that the chart names by the URL its page loads.
+        form = os.path.join(work, "bar_text.grf")
+        chart = os.path.join(work, f"chart{len(jobs)}.vl.json")
+        r = run([grf, "export", form, "--data", os.path.join(work, "table.csv"), "--transforms",
+                 "--data-url", "table.csv", "-o", chart], work)
+        if r.returncode != 0:
+            fail(f"--data-url: exit {r.returncode}: {r.stderr.decode(errors='replace')}")
+        else:
+            with open(chart) as f:
+                if json.load(f)["data"]["url"] != "table.csv":
+                    fail("--data-url: data.url is not the URL given")
+            jobs.append(("--data-url", grf_numbers(grf, work, form, "table.csv"), chart, True))
 
         write("utf8.csv", UTF8_TABLE)
         cases = [(e, "number", "expr.csv") for e in NUMBER_CASES]

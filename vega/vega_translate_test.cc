@@ -2,7 +2,7 @@
 // refused with its name, the steps grow with the expression and not faster, and what the
 // steps rely on is reported. (That the steps compute grf data's values is checked by
 // running them in Vega: tests/vega.)
-#include "data/vega_translate.h"
+#include "vega/vega_translate.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,14 @@
 // a calculate step (so no operand is written out twice and the steps grow linearly with
 // the expression), literals stay inline, and what is known of each node's kind spares
 // conversions that cannot happen.
-#include "data/vega_translate.h"
+#include "vega/vega_translate.h"
 
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "io/utf8.h"
 
 namespace {
 
@@ -479,37 +481,9 @@ std::string vega_string(std::string_view utf8) {
 std::string vega_field(std::string_view name) { return "datum[" + vega_string(name) + "]"; }
 
 bool is_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    unsigned int code;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      code = (code << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
+  for (std::size_t i = 0, length; i < s.size(); i += length) {
+    length = utf8_sequence_length(s.substr(i));
+    if (length == 0) return false;
   }
   return true;
 }
