@@ -224,6 +224,28 @@ TEST(Timeout, StopsQueriesThatNeverEnd) {
   }
 }
 
+// Ctrl-C interrupts such a query: the temporary output goes, and the signal ends the run.
+TEST(Timeout, AnInterruptEndsAQueryAndLeavesNothing) {
+  const std::string db = database(kTable);
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", kScatter}, {"t.db", db}});
+    e2e::RunOptions options;
+    options.on_start = [signal](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, signal);
+    };
+    e2e::RunResult r = box.run(e2e::kGrf,
+                               {"data", "FORM.GRF", "--data", "t.db", "--query",
+                                kForever + "SELECT n AS X, n AS Y FROM c", "-o", "out.csv"},
+                               "", options);
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_FALSE(r.timed_out);
+    e2e::expect_files(box, {{"FORM.GRF", kScatter}, {"t.db", db}});
+  }
+}
+
 // A CSV table is bounded the same way.
 TEST(Timeout, StopsALongCsvTable) {
   e2e::Sandbox box;
