@@ -13,21 +13,10 @@
 #include "chart/axis.h"
 #include "chart/cairo_backend.h"
 #include "chart/layout.h"
+#include "tests/sanitized.h"
 
 namespace chart {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(ColumnDecimator, KeepsEachColumnsFirstLowestHighestAndLast) {
   std::vector<Point> out;

@@ -16,47 +16,16 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/sanitized.h"
+#include "tests/sqlite_database.h"
 
 namespace {
 
 using e2e::Files;
 using e2e::Form;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A database made with SQLite itself, as bytes to put in a sandbox.
-std::string database(const std::string& sql) {
-  char path[] = "/tmp/grf-bounds-e2e-XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
-  sqlite3* db = nullptr;
-  sqlite3_open(path, &db);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-      << (message ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(db);
-  std::string bytes = slurp(path);
-  unlink(path);
-  return bytes;
-}
+using e2e::database;
+using e2e::slurp;
 
 // A sandbox holding the given files.
 void fill(const e2e::Sandbox& box, const Files& files) {
