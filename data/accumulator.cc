@@ -24,7 +24,9 @@ std::string plural(std::size_t n, std::string_view word) {
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-// Categories in the order they first appear, each with a sum per series.
+// Categories in the order they first appear, each with a sum per series. The index is an
+// open-addressing table of positions in keys_ (linear probing, at most half full), so a
+// key is kept once and a lookup touches one slot array rather than a node per category.
 template <typename Key, typename Hash, typename Equal>
 class Groups {
  public:
@@ -32,11 +34,15 @@ class Groups {
 
   template <typename Lookup>
   std::size_t find_or_add(const Lookup& key) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = Hash{}(key)&mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if (Equal{}(keys_[slots_[i] - 1], key)) return slots_[i] - 1;
+    }
     std::size_t at = keys_.size();
     keys_.emplace_back(key);
-    index_.emplace(keys_.back(), at);
+    slots_[i] = at + 1;
     sums_.resize(sums_.size() + width_);
     present_.resize(present_.size() + width_, 0);
     return at;
@@ -46,7 +52,7 @@ class Groups {
     present_[category * width_ + series] = 1;
   }
   void clear() {
-    index_ = {};
+    slots_ = {};
     keys_ = {};
     sums_ = {};
     present_ = {};
@@ -58,8 +64,20 @@ class Groups {
   }
 
  private:
+  // Twice the slots, every key placed again.
+  void grow() {
+    std::vector<std::size_t> slots(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      std::size_t i = Hash{}(keys_[k]) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = k + 1;
+    }
+    slots_ = std::move(slots);
+  }
+
   std::size_t width_;
-  std::unordered_map<Key, std::size_t, Hash, Equal> index_;
+  std::vector<std::size_t> slots_;  // 0: free; else a position in keys_, plus one
   std::vector<Key> keys_;
   std::vector<Sum> sums_;
   std::vector<unsigned char> present_;
