@@ -6,6 +6,10 @@
 
 #include "io/utf8.h"
 
+using io::append_utf8;
+using io::kReplacementCharacter;
+using io::utf8_decode;
+
 namespace chart {
 namespace {
 

@@ -12,6 +12,15 @@
 #include "grf/command_table.h"
 #include "grf/replacing_file.h"
 
+using form::GraphTypeInfo;
+using form::kGraphTypes;
+using grf::add_command;
+using grf::Command;
+using grf::describe_grf;
+using grf::grf_commands;
+using grf::Output;
+using grf::ReplacingFile;
+
 namespace {
 
 // Adds the word to a blank-separated list.

@@ -6,6 +6,10 @@
 
 #include "io/fd_io.h"
 
+using io::read_some;
+
+namespace console {
+
 bool FdSource::fill() {
   if (!probed_) {
     probed_ = true;
@@ -30,3 +34,5 @@ void FdSource::give_back() {
     pos_ = end_;
   }
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 
 #include "io/buffered_writer.h"
 
+namespace console {
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -58,7 +60,7 @@ class FdSink : public ByteSink {
   void flush() override { out_.flush(); }
 
  private:
-  BufferedWriter out_;
+  io::BufferedWriter out_;
 };
 
 class StringSource : public ByteSource {
@@ -80,3 +82,5 @@ class StringSink : public ByteSink {
   void write(std::string_view bytes) override { text.append(bytes); }
   std::string text;
 };
+
+}  // namespace console

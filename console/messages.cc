@@ -1,6 +1,8 @@
 // The message table, in entry order.
 #include "console/messages.h"
 
+namespace console {
+
 namespace {
 
 constexpr std::string_view kMessages[kMessageCount] = {
@@ -138,3 +140,5 @@ std::string color_name(int color) {
   std::string_view name = color_name_entry(color);
   return name.empty() ? std::to_string(color) : std::string(name);
 }
+
+}  // namespace console

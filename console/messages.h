@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace console {
+
 // The entries by name; the value is the entry's number in the table.
 enum class Msg : int {
   kNone = 0,           // the table's unused first entry: the empty text
@@ -106,3 +108,5 @@ std::string_view choice_label(int i);          // colour choice 0..15: " 1 ..." 
 
 // A colour's name, or for a byte outside the sixteen colours its decimal number.
 std::string color_name(int color);
+
+}  // namespace console

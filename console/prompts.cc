@@ -5,6 +5,8 @@
 
 #include "console/messages.h"
 
+namespace console {
+
 namespace {
 
 struct Console {
@@ -125,3 +127,5 @@ void end_program(int status) {
 }
 
 void set_program_end_handler(ProgramEndHandler handler) { end_handler = handler; }
+
+}  // namespace console

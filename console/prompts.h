@@ -10,6 +10,8 @@
 #include "console/byte_stream.h"
 #include "console/messages.h"
 
+namespace console {
+
 // Characters an answer keeps: name, yes/no and number answers; titles; expressions.
 constexpr std::size_t kAnswerCapacity = 79;
 constexpr std::size_t kTitleAnswerCapacity = 80;
@@ -62,3 +64,5 @@ std::string clip_for_display(std::string_view text, std::size_t limit);
 // What end_program finally calls; std::exit unless a test puts a handler that throws.
 using ProgramEndHandler = void (*)(int status);
 void set_program_end_handler(ProgramEndHandler handler);
+
+}  // namespace console

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace console {
+
 namespace {
 
 struct ProgramEnded {
@@ -216,3 +218,5 @@ TEST(Flushing, OutputGoesOutOnlyBeforeAReadThatMayWait) {
   EXPECT_EQ(log.writes, (std::vector<std::string>{"Q1? ", "Q2? Q3? ", "Q4? "}));
   EXPECT_EQ(log.pending, "done");
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 #include "data/least_squares.h"
 #include "data/sum.h"
 
+namespace data {
+
 namespace {
 
 // How many of the slices left out a warning names.
@@ -289,3 +291,5 @@ std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::si
   }
   return std::make_unique<GroupedSums>(series, has_x);
 }
+
+}  // namespace data

@@ -15,6 +15,8 @@
 #include "data/graph_numbers.h"
 #include "data/value.h"
 
+namespace data {
+
 class Accumulator {
  public:
   virtual ~Accumulator() = default;
@@ -42,3 +44,5 @@ class Accumulator {
 std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
                                               bool has_x,
                                               std::function<void(const Point&)> on_point);
+
+}  // namespace data

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 using Values = std::vector<std::optional<double>>;
@@ -139,3 +141,5 @@ TEST(PieSlices, TheWarningNamesTenSlicesLeftOut) {
 }
 
 }  // namespace
+
+}  // namespace data

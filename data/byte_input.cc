@@ -7,6 +7,10 @@
 
 #include "io/fd_io.h"
 
+using io::read_some;
+
+namespace data {
+
 long FdInput::read(char* buffer, std::size_t size, std::string& error) {
   ssize_t n = read_some(fd_, buffer, size);
   if (n >= 0) return static_cast<long>(n);
@@ -21,3 +25,5 @@ long StringInput::read(char* buffer, std::size_t size, std::string&) {
   bytes_.remove_prefix(n);
   return static_cast<long>(n);
 }
+
+}  // namespace data

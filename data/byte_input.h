@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace data {
+
 class ByteInput {
  public:
   virtual ~ByteInput() = default;
@@ -34,3 +36,5 @@ class StringInput : public ByteInput {
   std::string_view bytes_;
   std::size_t chunk_;
 };
+
+}  // namespace data

@@ -10,6 +10,10 @@
 #include "data/value.h"
 #include "io/utf8.h"
 
+using io::utf8_sequence_length;
+
+namespace data {
+
 namespace {
 
 // A row longer than this is refused rather than held in memory.
@@ -283,3 +287,5 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
     return kParsed;
   }
 }
+
+}  // namespace data

@@ -16,6 +16,8 @@
 
 #include "data/byte_input.h"
 
+namespace data {
+
 // Where the reader first met something: line 0 when it met none.
 struct CsvFact {
   long line = 0;
@@ -89,3 +91,5 @@ class CsvReader {
   std::vector<std::string_view> fields_;
   std::deque<std::string> unquoted_;  // per field, for fields that needed unquoting
 };
+
+}  // namespace data

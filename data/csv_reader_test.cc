@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -173,3 +175,5 @@ TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace data

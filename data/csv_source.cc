@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+namespace data {
+
 CsvSource::CsvSource(std::unique_ptr<ByteInput> input, char separator, int owned_fd,
                      std::size_t block_size)
     : input_(std::move(input)), reader_(*input_, separator, block_size), owned_fd_(owned_fd) {}
@@ -22,3 +24,5 @@ TableSource::Status CsvSource::next(std::string& error) {
   }
   return kError;
 }
+
+}  // namespace data

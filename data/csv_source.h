@@ -7,6 +7,8 @@
 #include "data/csv_reader.h"
 #include "data/table_source.h"
 
+namespace data {
+
 class CsvSource : public TableSource {
  public:
   // Reads from input, which must outlive the source; owned_fd (when not -1) is closed
@@ -31,3 +33,5 @@ class CsvSource : public TableSource {
   CsvReader reader_;
   int owned_fd_;
 };
+
+}  // namespace data

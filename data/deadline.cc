@@ -3,6 +3,8 @@
 
 #include "data/value.h"
 
+namespace data {
+
 Deadline Deadline::after_seconds(double seconds) {
   Deadline d;
   if (!(seconds > 0)) return d;
@@ -20,3 +22,5 @@ std::string Deadline::problem(std::string_view where) const {
   return std::string(where) + ": stopped, the run took longer than --timeout " +
          std::string(number_text(seconds_, buffer)) + " s";
 }
+
+}  // namespace data

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace data {
+
 class Deadline {
  public:
   // No deadline.
@@ -24,3 +26,5 @@ class Deadline {
   double seconds_ = 0;
   std::chrono::steady_clock::time_point at_;
 };
+
+}  // namespace data

@@ -11,6 +11,12 @@
 
 #include "io/ascii_case.h"
 
+using io::ascii_lower;
+using io::ascii_upper;
+using io::same_without_case;
+
+namespace data {
+
 using Op = ExpressionOp;
 
 struct Expression::Node {
@@ -833,3 +839,5 @@ std::string column_reference(std::string_view column) {
   if (plain) return std::string(column);
   return "`" + std::string(column) + "`";
 }
+
+}  // namespace data

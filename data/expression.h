@@ -9,6 +9,8 @@
 
 #include "data/value.h"
 
+namespace data {
+
 // How deeply an expression may nest: every recursive walk over a compiled expression (the
 // evaluator, a translation) goes at most this many nodes deep, and the parser nests at
 // most this many levels of parentheses, operators and calls. A 60-character form
@@ -127,3 +129,5 @@ class Expression {
 // How a column is written in an expression: as it is when it is a plain name (letters,
 // digits and '_', not starting with a digit), otherwise in backquotes.
 std::string column_reference(std::string_view column);
+
+}  // namespace data

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 const std::vector<std::string> kColumns = {"A", "B",           "T",   "CODE", "E",
@@ -351,3 +353,5 @@ TEST(ColumnReference, QuotesNamesThatAreNotPlain) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -6,6 +6,8 @@
 
 #include "data/accumulator.h"
 
+namespace data {
+
 namespace {
 
 // An expression in use and the rows it gave no value for.
@@ -248,3 +250,5 @@ bool compute_graph_numbers(const GraphRequest& request, TableSource& source,
   numbers = computation.numbers();
   return true;
 }
+
+}  // namespace data

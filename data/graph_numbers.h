@@ -18,6 +18,8 @@
 #include "data/least_squares.h"
 #include "data/table_source.h"
 
+namespace data {
+
 // What is computed for each graph type; grf maps a form's type to it.
 enum class GraphKind : int {
   kBar = 1,
@@ -153,3 +155,5 @@ class GraphComputation {
 bool compute_graph_numbers(const GraphRequest& request, TableSource& source,
                            const NumbersCallbacks& callbacks, bool strict, GraphNumbers& numbers,
                            DataProblem& problem);
+
+}  // namespace data

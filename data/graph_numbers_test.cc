@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 // A table in memory. A cell written "'01" is the text 01 as it stands (as an SQLite text
@@ -244,3 +246,5 @@ TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
 }
 
 }  // namespace
+
+}  // namespace data

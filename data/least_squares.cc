@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace data {
+
 void LeastSquares::add(double x, double y) {
   if (n_ == 0) {
     min_x_ = max_x_ = x;
@@ -40,3 +42,5 @@ Fit LeastSquares::fit() const {
   }
   return f;
 }
+
+}  // namespace data

@@ -7,6 +7,8 @@
 
 #include "data/sum.h"
 
+namespace data {
+
 // The least-squares line y = a + b*x of one series, with its r^2 over n points; a, b and
 // r2 are empty with fewer than two points or all at one x, r2 also when every y is equal.
 struct Fit {
@@ -25,3 +27,5 @@ class LeastSquares {
   // The ranges tell when there is no line (all at one x) or no r^2 (every y equal).
   double min_x_ = 0, max_x_ = 0, min_y_ = 0, max_y_ = 0;
 };
+
+}  // namespace data

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace data {
+
 namespace {
 
 struct Case {
@@ -46,3 +48,5 @@ TEST(LeastSquares, LinesAndTheirAbsence) {
 }
 
 }  // namespace
+
+}  // namespace data

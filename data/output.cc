@@ -3,6 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+using io::BufferedWriter;
+
+namespace data {
+
 namespace {
 
 // Rows of comma-separated fields: the points, then after an empty line the fits; the
@@ -242,3 +246,5 @@ std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, BufferedWrite
   if (format == OutputFormat::kJson) return std::make_unique<JsonWriter>(out);
   return std::make_unique<CsvWriter>(out);
 }
+
+}  // namespace data

@@ -11,6 +11,8 @@
 #include "data/graph_numbers.h"
 #include "io/buffered_writer.h"
 
+namespace data {
+
 enum class OutputFormat { kCsv, kJson };
 
 // The writer of one format. The text goes to out as it is made, and out writes it in
@@ -19,7 +21,7 @@ enum class OutputFormat { kCsv, kJson };
 // discard).
 class NumbersWriter {
  public:
-  explicit NumbersWriter(BufferedWriter& out) : out_(out) {}
+  explicit NumbersWriter(io::BufferedWriter& out) : out_(out) {}
   virtual ~NumbersWriter() = default;
   NumbersWriter(const NumbersWriter&) = delete;
   NumbersWriter& operator=(const NumbersWriter&) = delete;
@@ -43,12 +45,14 @@ class NumbersWriter {
   // After each point, slice, category or value: out may write what it holds.
   void end_piece() { out_.flush_when_full(); }
 
-  BufferedWriter& out_;
+  io::BufferedWriter& out_;
 };
 
 // The writer of the format, writing to out.
-std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, BufferedWriter& out);
+std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, io::BufferedWriter& out);
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a CR or an
 // LF; otherwise as it is.
 std::string csv_field(std::string_view text);
+
+}  // namespace data

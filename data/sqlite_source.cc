@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace data {
+
 namespace {
 
 // The functions a query may call: SQLite's built-in scalar, aggregate, window, date, math
@@ -267,3 +269,5 @@ Value SqliteSource::value(int column) {
       return Value::of_text({});
   }
 }
+
+}  // namespace data

@@ -14,6 +14,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace data {
+
 class SqliteSource : public TableSource {
  public:
   SqliteSource() = default;
@@ -50,3 +52,5 @@ class SqliteSource : public TableSource {
   std::string refused_;  // the function the authorizer refused last, for the message
   bool denied_ = false;  // whether it refused anything
 };
+
+}  // namespace data

@@ -3,6 +3,8 @@
 // this one type, so that how the digits come out is decided here alone.
 #pragma once
 
+namespace data {
+
 // A sum of doubles, added in the order they come.
 class Sum {
  public:
@@ -15,3 +17,5 @@ class Sum {
  private:
   double total_ = 0;
 };
+
+}  // namespace data

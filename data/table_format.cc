@@ -3,6 +3,10 @@
 
 #include "io/ascii_case.h"
 
+using io::same_without_case;
+
+namespace data {
+
 namespace {
 
 // The first 16 bytes of every SQLite database, its terminator included.
@@ -21,3 +25,5 @@ TableFormat table_format(std::string_view path, std::string_view head) {
 }
 
 char table_separator(TableFormat format) { return format == TableFormat::kTsv ? '\t' : ','; }
+
+}  // namespace data

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace data {
+
 enum class TableFormat { kCsv, kTsv, kSqlite };
 
 // How many of a file's first bytes the rule looks at.
@@ -17,3 +19,5 @@ TableFormat table_format(std::string_view path, std::string_view head);
 
 // The field separator of a delimited format: a tab for TSV, a comma for CSV.
 char table_separator(TableFormat format);
+
+}  // namespace data

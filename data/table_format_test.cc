@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace data {
+
 namespace {
 
 TEST(TableFormat, TellsDatabasesByTheirHeaderAndTsvByItsNameInAnyCase) {
@@ -35,3 +37,5 @@ TEST(TableFormat, TellsDatabasesByTheirHeaderAndTsvByItsNameInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -12,6 +12,8 @@
 #include "data/sqlite_source.h"
 #include "data/table_format.h"
 
+namespace data {
+
 namespace {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -83,3 +85,5 @@ std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOpt
   if (!source->start(error)) return nullptr;
   return limited(std::move(source), options.deadline);
 }
+
+}  // namespace data

@@ -9,6 +9,8 @@
 #include "data/deadline.h"
 #include "data/value.h"
 
+namespace data {
+
 class CsvReader;
 
 class TableSource {
@@ -44,3 +46,5 @@ struct SourceOptions {
 // returns null with the reason in error.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error);
+
+}  // namespace data

@@ -8,6 +8,10 @@
 
 #include "io/ascii_case.h"
 
+using io::same_without_case;
+
+namespace data {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -120,3 +124,5 @@ bool value_truth(const Value& v) {
   }
   return false;
 }
+
+}  // namespace data

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace data {
+
 // Why a value could not be computed for a row.
 enum class Missing : std::uint8_t {
   kNone,
@@ -73,3 +75,5 @@ Value value_number(const Value& v);
 // Whether the value counts as true: a logical as it is, a number when non-zero, a text
 // when it is T, TRUE, Y or YES in any case, or converts to a number other than 0.
 bool value_truth(const Value& v);
+
+}  // namespace data

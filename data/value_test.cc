@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace data {
+
 namespace {
 
 TEST(TextToNumber, TakesDecimalNumbersOnly) {
@@ -76,3 +78,5 @@ TEST(ValueTruth, FollowsTheKindOfTheValue) {
 }
 
 }  // namespace
+
+}  // namespace data

@@ -4,6 +4,26 @@
 #include "editor/steps.h"
 #include "form/form_fields.h"
 
+using console::ask_number;
+using console::ask_yes_no;
+using console::choice_label;
+using console::color_name;
+using console::color_name_entry;
+using console::message;
+using console::Msg;
+using console::say;
+using form::field_label;
+using form::field_number;
+using form::FieldId;
+using form::form_field;
+using form::FormField;
+using form::series_color_field;
+using form::series_colors_in_use;
+using form::set_default_colors;
+using form::set_field_number;
+
+namespace editor {
+
 namespace {
 
 constexpr int kDefaultsValue = 1;
@@ -50,3 +70,5 @@ StepResult colors_step(EditorRun& run) {
   if (value != -1) choose_color(run, value);
   return StepResult::kAgain;
 }
+
+}  // namespace editor

@@ -6,6 +6,18 @@
 #include "editor/steps.h"
 #include "form/form_edit.h"
 
+using console::ask_yes_no;
+using console::end_program;
+using console::kWholeLine;
+using console::message;
+using console::Msg;
+using console::read_answer;
+using console::say;
+using console::say_error;
+using form::make_ready_to_save;
+
+namespace editor {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -92,3 +104,5 @@ void run_editor(int argc, char** argv) {
   save_form(run);
   end_program(0);
 }
+
+}  // namespace editor

@@ -3,6 +3,20 @@
 #include "console/prompts.h"
 #include "editor/steps.h"
 
+using console::ask_number;
+using console::ask_yes_no;
+using console::message;
+using console::Msg;
+using console::say;
+using console::type_name_entry;
+using form::GraphForm;
+using form::GraphTypeInfo;
+using form::kFirstGraphType;
+using form::kGraphTypes;
+using form::kLastGraphType;
+
+namespace editor {
+
 void graph_type_step(EditorRun& run) {
   GraphForm& form = run.form;
   if (!run.create_mode) {
@@ -19,3 +33,5 @@ void graph_type_step(EditorRun& run) {
   // Left without a choice, a new form keeps no type until it is made ready to save.
   if (choice != -1) form.graph_type = static_cast<std::uint8_t>(choice);
 }
+
+}  // namespace editor

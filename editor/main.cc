@@ -6,6 +6,12 @@
 #include "editor/editor.h"
 #include "io/process_setup.h"
 
+using console::FdSink;
+using console::FdSource;
+using console::set_console;
+using editor::run_editor;
+using io::prepare_process;
+
 int main(int argc, char** argv) {
   prepare_process();
   static FdSource input(STDIN_FILENO);

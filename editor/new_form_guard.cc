@@ -1,6 +1,13 @@
 // Creating a new form under its guard.
 #include "editor/new_form_guard.h"
 
+using form::FormFile;
+using form::FormOutcome;
+using io::HandledSignalsBlocked;
+using io::RemovedOnSignal;
+
+namespace editor {
+
 FormOutcome NewFormGuard::create(FormFile& file, const std::string& path) {
   HandledSignalsBlocked blocked;
   FormOutcome created = file.create(path);
@@ -8,3 +15,5 @@ FormOutcome NewFormGuard::create(FormFile& file, const std::string& path) {
   if (created.ok()) removal_.arm(path, file.status(), RemovedOnSignal::When::kIfEmpty);
   return created;
 }
+
+}  // namespace editor

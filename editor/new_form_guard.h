@@ -9,6 +9,8 @@
 #include "form/form_file.h"
 #include "io/handled_signals.h"
 
+namespace editor {
+
 // The file this run created, from its creation until the save.
 class NewFormGuard {
  public:
@@ -18,7 +20,7 @@ class NewFormGuard {
 
   // Creates the new, empty form under path (FormFile::create) and from then on removes it
   // should a signal end the process; no signal is taken between the two.
-  FormOutcome create(FormFile& file, const std::string& path);
+  form::FormOutcome create(form::FormFile& file, const std::string& path);
   // The form has been saved, or was never new: nothing is to be removed.
   void disarm() { removal_.disarm(); }
   // Removes the file now, if the guard is armed, the name still refers to it and it is
@@ -26,5 +28,7 @@ class NewFormGuard {
   void remove_unsaved() { removal_.remove_now(); }
 
  private:
-  RemovedOnSignal removal_;
+  io::RemovedOnSignal removal_;
 };
+
+}  // namespace editor

@@ -10,6 +10,26 @@
 #include "editor/steps.h"
 #include "form/form_name.h"
 
+using console::fail_with;
+using console::message;
+using console::Msg;
+using console::say;
+using console::say_error;
+using form::Access;
+using form::find_form_name;
+using form::FormOutcome;
+using form::FormStatus;
+using form::init_new_form;
+using form::kMaxFormName;
+using form::Lookup;
+using form::normalise_form_name;
+using form::Probe;
+using form::probe_form;
+using form::sync_directory_of;
+using io::HandledSignalsBlocked;
+
+namespace editor {
+
 namespace {
 
 // Ends the run through fail_with, removing first the empty file of a new form this run
@@ -95,3 +115,5 @@ void save_form(EditorRun& run) {
   if (!saved.ok() || !closed) fail(run, Msg::kCantWrite, run.name);
   run.new_form.disarm();
 }
+
+}  // namespace editor

@@ -11,18 +11,20 @@
 #include "form/graph_form.h"
 #include "form/graph_type.h"
 
+namespace editor {
+
 // Everything one run works on, owned by the driver and handed to the steps.
 struct EditorRun {
   std::string name;  // the form name; the file name once the form is open
-  GraphForm form = {};
+  form::GraphForm form = {};
   // True when this run created the form and no modifying pass has started yet.
   bool create_mode = false;
-  FormFile file;
+  form::FormFile file;
   // Declared after the file, so that it goes first: an unsaved new form is removed by the
   // run's own end, not by this object.
   NewFormGuard new_form;
 
-  bool is_pie_chart() const { return graph_type(form.graph_type).pie; }
+  bool is_pie_chart() const { return form::graph_type(form.graph_type).pie; }
 };
 
 // What a repeating step returns: run it again, or go on to the next step.
@@ -47,3 +49,5 @@ void choose_color(EditorRun& run, int value);
 std::string number_column(std::size_t width, int number);
 // One "N ... label value" line of a listing.
 void list_line(std::size_t width, int number, std::string_view label, std::string_view value);
+
+}  // namespace editor

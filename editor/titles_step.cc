@@ -4,6 +4,22 @@
 #include "editor/steps.h"
 #include "form/form_fields.h"
 
+using console::ask_number;
+using console::ask_yes_no;
+using console::clip_for_display;
+using console::kTitleAnswerCapacity;
+using console::message;
+using console::Msg;
+using console::read_answer;
+using console::say;
+using form::field_text;
+using form::FormField;
+using form::set_field_text;
+using form::title_field;
+using form::titles_in_use;
+
+namespace editor {
+
 namespace {
 
 // How title n is asked for: the entry shown before a non-empty title, and the question.
@@ -50,3 +66,5 @@ StepResult titles_step(EditorRun& run) {
   if (n != -1) edit_title(run, n);
   return StepResult::kAgain;
 }
+
+}  // namespace editor

@@ -5,6 +5,23 @@
 #include "form/form_edit.h"
 #include "form/form_fields.h"
 
+using console::ask_number;
+using console::ask_yes_no;
+using console::clip_for_display;
+using console::kExprAnswerCapacity;
+using console::message;
+using console::Msg;
+using console::read_answer;
+using console::say;
+using form::expr_field;
+using form::expr_slots_in_use;
+using form::field_label;
+using form::field_text;
+using form::FormField;
+using form::set_expression;
+
+namespace editor {
+
 namespace {
 
 // How one slot is asked for and what an empty answer does to it.
@@ -74,3 +91,5 @@ StepResult values_step(EditorRun& run) {
   if (n != -1) edit_value(run, n);
   return StepResult::kAgain;
 }
+
+}  // namespace editor

@@ -6,6 +6,8 @@
 
 #include "form/graph_form.h"
 
+namespace form {
+
 // Stores the text (at most 60 characters) in expression slot k (0..5). Clearing a pie
 // chart's explode expression also zeroes explode_word, which only that expression uses.
 void set_expression(GraphForm& form, int k, std::string_view text);
@@ -13,3 +15,5 @@ void set_expression(GraphForm& form, int k, std::string_view text);
 // Makes a record ready to be saved: a form without a graph type becomes a bar graph, so
 // that it can be opened again, and y_count is derived from the expressions.
 void make_ready_to_save(GraphForm& form);
+
+}  // namespace form

@@ -7,6 +7,8 @@
 
 #include "form/form_fields.h"
 
+namespace form {
+
 namespace {
 
 GraphForm new_form(int type) {
@@ -78,3 +80,5 @@ TEST(FormEdit, ARecordReadyToSaveHasATypeAndItsDerivedYCount) {
 }
 
 }  // namespace
+
+}  // namespace form

@@ -2,6 +2,8 @@
 // against the record's layout.
 #include "form/form_fields.h"
 
+namespace form {
+
 namespace {
 
 constexpr bool fields_tile_the_record() {
@@ -81,3 +83,5 @@ void set_field_number(GraphForm& record, const FormField& f, int value) {
     b[1] = static_cast<std::uint8_t>((value >> 8) & 0xff);
   }
 }
+
+}  // namespace form

@@ -11,6 +11,8 @@
 #include "console/messages.h"
 #include "form/graph_form.h"
 
+namespace form {
+
 enum class FieldKind {
   kSignature,   // the byte 19 that marks a form
   kType,        // the graph type code 1..6
@@ -33,8 +35,8 @@ struct FormField {
   std::size_t size;
   FieldKind kind;
   FieldUse use;
-  Msg label;                  // in the listings of types other than the pie chart
-  Msg pie_label;              // in a pie chart's listings
+  console::Msg label;         // in the listings of types other than the pie chart
+  console::Msg pie_label;     // in a pie chart's listings
   std::string_view role;      // an expression slot's role: "x", "y1".."y5"
   std::string_view pie_role;  // and for a pie chart: "slices", "size", "explode"
 };
@@ -61,62 +63,62 @@ enum class FieldId : int {
 // Name, JSON key, array index, offset, size, kind, use, label, pie chart label, role, pie
 // chart role.
 inline constexpr FormField kFormFields[] = {
-    {"signature", "signature", -1, 0, 1, FieldKind::kSignature, FieldUse::kAlways, Msg::kNone,
-     Msg::kNone, "", ""},
-    {"graph_type", "graph_type", -1, 1, 1, FieldKind::kType, FieldUse::kAlways, Msg::kTypeHeading,
-     Msg::kTypeHeading, "", ""},
-    {"explode_word", "explode_word", -1, 2, 2, FieldKind::kWord, FieldUse::kAlways, Msg::kNone,
-     Msg::kNone, "", ""},
-    {"y_count", "y_count", -1, 4, 2, FieldKind::kSignedWord, FieldUse::kAlways, Msg::kNone,
-     Msg::kNone, "", ""},
+    {"signature", "signature", -1, 0, 1, FieldKind::kSignature, FieldUse::kAlways,
+     console::Msg::kNone, console::Msg::kNone, "", ""},
+    {"graph_type", "graph_type", -1, 1, 1, FieldKind::kType, FieldUse::kAlways,
+     console::Msg::kTypeHeading, console::Msg::kTypeHeading, "", ""},
+    {"explode_word", "explode_word", -1, 2, 2, FieldKind::kWord, FieldUse::kAlways,
+     console::Msg::kNone, console::Msg::kNone, "", ""},
+    {"y_count", "y_count", -1, 4, 2, FieldKind::kSignedWord, FieldUse::kAlways, console::Msg::kNone,
+     console::Msg::kNone, "", ""},
     {"series_colors[0]", "series_colors", 0, 6, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kFirstYLabel, Msg::kFirstSliceLabel, "", ""},
+     console::Msg::kFirstYLabel, console::Msg::kFirstSliceLabel, "", ""},
     {"series_colors[1]", "series_colors", 1, 7, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kY2Label, Msg::kSlice2Label, "", ""},
+     console::Msg::kY2Label, console::Msg::kSlice2Label, "", ""},
     {"series_colors[2]", "series_colors", 2, 8, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kY3Label, Msg::kSlice3Label, "", ""},
+     console::Msg::kY3Label, console::Msg::kSlice3Label, "", ""},
     {"series_colors[3]", "series_colors", 3, 9, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kY4Label, Msg::kSlice4Label, "", ""},
+     console::Msg::kY4Label, console::Msg::kSlice4Label, "", ""},
     {"series_colors[4]", "series_colors", 4, 10, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kY5Label, Msg::kSlice5Label, "", ""},
+     console::Msg::kY5Label, console::Msg::kSlice5Label, "", ""},
     {"series_colors[5]", "series_colors", 5, 11, 1, FieldKind::kColor, FieldUse::kPieOnly,
-     Msg::kNone, Msg::kSlice6Label, "", ""},
+     console::Msg::kNone, console::Msg::kSlice6Label, "", ""},
     {"series_colors[6]", "series_colors", 6, 12, 1, FieldKind::kColor, FieldUse::kPieOnly,
-     Msg::kNone, Msg::kSlice7Label, "", ""},
+     console::Msg::kNone, console::Msg::kSlice7Label, "", ""},
     {"series_colors[7]", "series_colors", 7, 13, 1, FieldKind::kColor, FieldUse::kPieOnly,
-     Msg::kNone, Msg::kSlice8Label, "", ""},
+     console::Msg::kNone, console::Msg::kSlice8Label, "", ""},
     {"series_colors[8]", "series_colors", 8, 14, 1, FieldKind::kColor, FieldUse::kPieOnly,
-     Msg::kNone, Msg::kSlice9Label, "", ""},
+     console::Msg::kNone, console::Msg::kSlice9Label, "", ""},
     {"series_colors[9]", "series_colors", 9, 15, 1, FieldKind::kColor, FieldUse::kPieOnly,
-     Msg::kNone, Msg::kSlice10Label, "", ""},
-    {"reserved1", "reserved1", -1, 16, 10, FieldKind::kReserved, FieldUse::kAlways, Msg::kNone,
-     Msg::kNone, "", ""},
+     console::Msg::kNone, console::Msg::kSlice10Label, "", ""},
+    {"reserved1", "reserved1", -1, 16, 10, FieldKind::kReserved, FieldUse::kAlways,
+     console::Msg::kNone, console::Msg::kNone, "", ""},
     {"background_color", "background_color", -1, 26, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kBackgroundLabel, Msg::kBackgroundLabel, "", ""},
+     console::Msg::kBackgroundLabel, console::Msg::kBackgroundLabel, "", ""},
     {"border_text_color", "border_text_color", -1, 27, 1, FieldKind::kColor, FieldUse::kAlways,
-     Msg::kBorderTextLabel, Msg::kBorderTextLabel, "", ""},
-    {"reserved2", "reserved2", -1, 28, 50, FieldKind::kReserved, FieldUse::kAlways, Msg::kNone,
-     Msg::kNone, "", ""},
+     console::Msg::kBorderTextLabel, console::Msg::kBorderTextLabel, "", ""},
+    {"reserved2", "reserved2", -1, 28, 50, FieldKind::kReserved, FieldUse::kAlways,
+     console::Msg::kNone, console::Msg::kNone, "", ""},
     {"page_title", "page_title", -1, 78, 81, FieldKind::kTitle, FieldUse::kAlways,
-     Msg::kPageTitleLabel, Msg::kPageTitleLabel, "", ""},
-    {"footnote", "footnote", -1, 159, 81, FieldKind::kTitle, FieldUse::kAlways, Msg::kFootnoteLabel,
-     Msg::kFootnoteLabel, "", ""},
-    {"x_title", "x_title", -1, 240, 81, FieldKind::kTitle, FieldUse::kNotPie, Msg::kXTitleLabel,
-     Msg::kXTitleLabel, "", ""},
-    {"y_title", "y_title", -1, 321, 81, FieldKind::kTitle, FieldUse::kNotPie, Msg::kYTitleLabel,
-     Msg::kYTitleLabel, "", ""},
-    {"expr[0]", "expr", 0, 402, 61, FieldKind::kExpr, FieldUse::kAlways, Msg::kXLabel,
-     Msg::kSlicesLabel, "x", "slices"},
-    {"expr[1]", "expr", 1, 463, 61, FieldKind::kExpr, FieldUse::kAlways, Msg::kFirstYLabel,
-     Msg::kSizeLabel, "y1", "size"},
-    {"expr[2]", "expr", 2, 524, 61, FieldKind::kExpr, FieldUse::kAlways, Msg::kY2Label,
-     Msg::kExplodeLabel, "y2", "explode"},
-    {"expr[3]", "expr", 3, 585, 61, FieldKind::kExpr, FieldUse::kNotPie, Msg::kY3Label, Msg::kNone,
-     "y3", ""},
-    {"expr[4]", "expr", 4, 646, 61, FieldKind::kExpr, FieldUse::kNotPie, Msg::kY4Label, Msg::kNone,
-     "y4", ""},
-    {"expr[5]", "expr", 5, 707, 61, FieldKind::kExpr, FieldUse::kNotPie, Msg::kY5Label, Msg::kNone,
-     "y5", ""},
+     console::Msg::kPageTitleLabel, console::Msg::kPageTitleLabel, "", ""},
+    {"footnote", "footnote", -1, 159, 81, FieldKind::kTitle, FieldUse::kAlways,
+     console::Msg::kFootnoteLabel, console::Msg::kFootnoteLabel, "", ""},
+    {"x_title", "x_title", -1, 240, 81, FieldKind::kTitle, FieldUse::kNotPie,
+     console::Msg::kXTitleLabel, console::Msg::kXTitleLabel, "", ""},
+    {"y_title", "y_title", -1, 321, 81, FieldKind::kTitle, FieldUse::kNotPie,
+     console::Msg::kYTitleLabel, console::Msg::kYTitleLabel, "", ""},
+    {"expr[0]", "expr", 0, 402, 61, FieldKind::kExpr, FieldUse::kAlways, console::Msg::kXLabel,
+     console::Msg::kSlicesLabel, "x", "slices"},
+    {"expr[1]", "expr", 1, 463, 61, FieldKind::kExpr, FieldUse::kAlways, console::Msg::kFirstYLabel,
+     console::Msg::kSizeLabel, "y1", "size"},
+    {"expr[2]", "expr", 2, 524, 61, FieldKind::kExpr, FieldUse::kAlways, console::Msg::kY2Label,
+     console::Msg::kExplodeLabel, "y2", "explode"},
+    {"expr[3]", "expr", 3, 585, 61, FieldKind::kExpr, FieldUse::kNotPie, console::Msg::kY3Label,
+     console::Msg::kNone, "y3", ""},
+    {"expr[4]", "expr", 4, 646, 61, FieldKind::kExpr, FieldUse::kNotPie, console::Msg::kY4Label,
+     console::Msg::kNone, "y4", ""},
+    {"expr[5]", "expr", 5, 707, 61, FieldKind::kExpr, FieldUse::kNotPie, console::Msg::kY5Label,
+     console::Msg::kNone, "y5", ""},
 };
 static_assert(std::size(kFormFields) == static_cast<std::size_t>(FieldId::kCount));
 
@@ -144,7 +146,7 @@ constexpr bool field_in_use(const FormField& f, int graph_type) {
   bool pie = graph_type == kPieChart;
   return f.use == FieldUse::kAlways || (f.use == FieldUse::kPieOnly) == pie;
 }
-constexpr Msg field_label(const FormField& f, int graph_type) {
+constexpr console::Msg field_label(const FormField& f, int graph_type) {
   return graph_type == kPieChart ? f.pie_label : f.label;
 }
 // An expression slot's role for the graph type: "x", "y1".., or "slices", "size", "explode".
@@ -187,3 +189,5 @@ void set_field_text(GraphForm& record, const FormField& f, std::string_view text
 // The number a signature, type, word or colour field holds (a signed word read as signed).
 int field_number(const GraphForm& record, const FormField& f);
 void set_field_number(GraphForm& record, const FormField& f, int value);
+
+}  // namespace form

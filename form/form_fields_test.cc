@@ -7,6 +7,10 @@
 
 #include "form/graph_type.h"
 
+using console::message;
+
+namespace form {
+
 namespace {
 
 // A new bar graph written out byte for byte, so that a wrong offset in the field table
@@ -87,3 +91,5 @@ TEST(FormFields, TextsStayInsideTheirField) {
 }
 
 }  // namespace
+
+}  // namespace form

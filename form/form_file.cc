@@ -14,6 +14,13 @@
 #include "io/fd_io.h"
 #include "io/handled_signals.h"
 
+using io::HandledSignalsBlocked;
+using io::read_up_to;
+using io::same_without_case;
+using io::write_all;
+
+namespace form {
+
 namespace {
 
 FormOutcome failed(FormStatus status, int error = 0) { return FormOutcome{status, error}; }
@@ -190,3 +197,5 @@ FormOutcome FormFile::close() {
   if (fd >= 0 && ::close(fd) != 0) return failed(FormStatus::kWriteFailed, errno);
   return {};
 }
+
+}  // namespace form

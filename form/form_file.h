@@ -10,6 +10,8 @@
 
 #include "form/graph_form.h"
 
+namespace form {
+
 enum class FormStatus {
   kOk,
   kNotRegular,    // something other than a regular file is under the name
@@ -142,3 +144,5 @@ class FormFile {
   std::size_t size_read_ = 0;
   bool writable_ = false;
 };
+
+}  // namespace form

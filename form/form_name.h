@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace form {
+
 // The longest file name a form may have (the name buffer holds 80 bytes with its
 // terminator).
 constexpr std::size_t kMaxFormName = 79;
@@ -13,3 +15,5 @@ constexpr std::size_t kMaxFormName = 79;
 // path component (after the last "/"); directories keep their case, since the host's
 // file system tells cases apart.
 void normalise_form_name(std::string& name);
+
+}  // namespace form

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace form {
+
 namespace {
 
 TEST(NormaliseFormName, AddsExtensionAndUpperCasesTheLastComponent) {
@@ -31,3 +33,5 @@ TEST(NormaliseFormName, AddsExtensionAndUpperCasesTheLastComponent) {
 }
 
 }  // namespace
+
+}  // namespace form

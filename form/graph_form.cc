@@ -5,6 +5,8 @@
 
 #include "form/graph_type.h"
 
+namespace form {
+
 namespace {
 
 constexpr std::uint8_t kDefaultSeriesColors[kSeriesCount] = {2, 3, 4, 5, 9, 10, 11, 12, 13, 14};
@@ -69,3 +71,5 @@ int derive_y_count(const GraphForm& f) {
 bool is_valid_form(const GraphForm& f) {
   return f.signature == kSignature && is_graph_type(f.graph_type);
 }
+
+}  // namespace form

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace form {
+
 constexpr std::size_t kFormSize = 768;
 constexpr std::size_t kOldFormSize = 705;
 constexpr std::uint8_t kSignature = 19;
@@ -88,3 +90,5 @@ int derive_y_count(const GraphForm& f);
 
 // Whether the record passes the checks an opened form must pass.
 bool is_valid_form(const GraphForm& f);
+
+}  // namespace form

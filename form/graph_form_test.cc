@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace form {
+
 namespace {
 
 std::vector<std::uint8_t> bytes_of(GraphForm& f) {
@@ -132,3 +134,5 @@ TEST(DeriveYCount, FullUnterminatedSlotsStillCount) {
 }
 
 }  // namespace
+
+}  // namespace form

@@ -3,6 +3,11 @@
 
 #include "io/ascii_case.h"
 
+using console::Msg;
+using io::same_without_case;
+
+namespace form {
+
 namespace {
 
 constexpr bool rows_follow_the_codes() {
@@ -30,3 +35,5 @@ const GraphTypeInfo* graph_type_by_short_name(std::string_view word) {
   }
   return nullptr;
 }
+
+}  // namespace form

@@ -10,9 +10,11 @@
 #include "form/form_fields.h"
 #include "form/graph_form.h"
 
+namespace form {
+
 struct GraphTypeInfo {
   GraphType code;
-  Msg name;                     // "Bar Graph": the editor's and grf show's name
+  console::Msg name;            // "Bar Graph": the editor's and grf show's name
   std::string_view short_name;  // "bar": the name grf lists, prints and takes
   std::string_view old_name;    // an older short name still taken but never listed, or ""
   bool pie;                     // slices instead of series: only the pie reads fields differently
@@ -25,8 +27,9 @@ struct GraphTypeInfo {
 };
 
 // A row of the table, its counts taken from the field table.
-constexpr GraphTypeInfo graph_type_row(GraphType code, Msg name, std::string_view short_name,
-                                       std::string_view old_name, bool points) {
+constexpr GraphTypeInfo graph_type_row(GraphType code, console::Msg name,
+                                       std::string_view short_name, std::string_view old_name,
+                                       bool points) {
   return {code,
           name,
           short_name,
@@ -40,12 +43,12 @@ constexpr GraphTypeInfo graph_type_row(GraphType code, Msg name, std::string_vie
 
 // By code, from 1 up.
 inline constexpr GraphTypeInfo kGraphTypes[] = {
-    graph_type_row(kBarGraph, Msg::kBarGraphName, "bar", "", false),
-    graph_type_row(kPieChart, Msg::kPieChartName, "pie", "", false),
-    graph_type_row(kLineGraph, Msg::kLineGraphName, "line", "", false),
-    graph_type_row(kScatterPlot, Msg::kScatterPlotName, "scatter", "", true),
-    graph_type_row(kStepGraph, Msg::kStepGraphName, "step", "", false),
-    graph_type_row(kRegressLine, Msg::kRegressLineName, "regression", "regress", true),
+    graph_type_row(kBarGraph, console::Msg::kBarGraphName, "bar", "", false),
+    graph_type_row(kPieChart, console::Msg::kPieChartName, "pie", "", false),
+    graph_type_row(kLineGraph, console::Msg::kLineGraphName, "line", "", false),
+    graph_type_row(kScatterPlot, console::Msg::kScatterPlotName, "scatter", "", true),
+    graph_type_row(kStepGraph, console::Msg::kStepGraphName, "step", "", false),
+    graph_type_row(kRegressLine, console::Msg::kRegressLineName, "regression", "regress", true),
 };
 inline constexpr int kFirstGraphType = kBarGraph;
 inline constexpr int kLastGraphType =
@@ -69,3 +72,5 @@ constexpr int series_colors_in_use(int code) { return graph_type(code).series_co
 // The type a short name (or an old short name) gives, the case of a-z not told apart; null
 // when it names none.
 const GraphTypeInfo* graph_type_by_short_name(std::string_view word);
+
+}  // namespace form

@@ -4,6 +4,10 @@
 
 #include <string>
 
+using console::message;
+
+namespace form {
+
 namespace {
 
 TEST(GraphTypes, EachRowSaysWhatTheTypeReads) {
@@ -59,3 +63,5 @@ TEST(GraphTypes, ShortNamesInAnyCaseAndTheOlderRegress) {
 }
 
 }  // namespace
+
+}  // namespace form

@@ -8,6 +8,8 @@
 #include "chart/svg.h"
 #include "chart/text.h"
 
+namespace chart {
+
 namespace {
 
 constexpr std::size_t kMostItems = 3000;
@@ -144,3 +146,5 @@ std::string check_chart_layout(const std::uint8_t* data, std::size_t size) {
   if (svg.compare(svg.size() - 7, 7, "</svg>\n") != 0) return "the SVG is not closed";
   return "";
 }
+
+}  // namespace chart

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace chart {
+
 // Builds a chart input from the bytes (kind, size, texts, numbers, points, slices, fits),
 // lays it out and writes it as SVG. Returns what went wrong, or empty.
 std::string check_chart_layout(const std::uint8_t* data, std::size_t size);
+
+}  // namespace chart

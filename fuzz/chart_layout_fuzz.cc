@@ -4,6 +4,8 @@
 
 #include "fuzz/chart_checks.h"
 
+using chart::check_chart_layout;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string fault = check_chart_layout(data, size);
   if (!fault.empty()) {

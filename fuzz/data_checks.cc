@@ -15,6 +15,11 @@
 #include "data/graph_numbers.h"
 #include "vega/vega_translate.h"
 
+using vega::translate_to_vega;
+using vega::VegaTranslation;
+
+namespace data {
+
 namespace {
 
 const std::vector<std::string> kColumns = {"A", "B", "T", "D", "Total sales"};
@@ -164,3 +169,5 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
   if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
   return check_graphs(csv, separator);
 }
+
+}  // namespace data

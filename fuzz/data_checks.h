@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace data {
+
 // The first byte picks what the rest is. 'E': an expression, compiled against a small
 // table and, when it compiles, evaluated for each of its rows: a problem must point into
 // the text, a number must be finite, a text must be readable. Anything else: the second
@@ -15,3 +17,5 @@
 // summed as a bar graph and a pie chart by its first two columns.
 // Returns "" when that held, else what went wrong.
 std::string check_data(const std::uint8_t* data, std::size_t size);
+
+}  // namespace data

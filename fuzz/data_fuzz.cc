@@ -5,6 +5,8 @@
 
 #include "fuzz/data_checks.h"
 
+using data::check_data;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string fault = check_data(data, size);
   if (!fault.empty()) {

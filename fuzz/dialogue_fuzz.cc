@@ -4,6 +4,9 @@
 
 #include "fuzz/fuzz_checks.h"
 
+using editor::check_dialogue;
+using editor::make_scratch_directory;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   make_scratch_directory();
   return 0;

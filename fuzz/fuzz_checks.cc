@@ -13,6 +13,32 @@
 #include "form/graph_form.h"
 #include "tests/in_process.h"
 
+using form::convert_old_layout;
+using form::derive_y_count;
+using form::field_number;
+using form::field_text;
+using form::FieldKind;
+using form::form_bytes;
+using form::FormField;
+using form::get_explode_word;
+using form::get_y_count;
+using form::GraphForm;
+using form::init_new_form;
+using form::is_valid_form;
+using form::kExprCount;
+using form::kFormFields;
+using form::kFormSize;
+using form::kLineGraph;
+using form::kOldFormSize;
+using form::kPieChart;
+using form::kSeriesCount;
+using form::kSignature;
+using form::set_explode_word;
+using form::set_field_text;
+using form::set_y_count;
+
+namespace editor {
+
 namespace {
 
 // The form every run works on, in the scratch directory.
@@ -203,3 +229,5 @@ std::string check_dialogue(const std::uint8_t* data, std::size_t size) {
   }
   return "";
 }
+
+}  // namespace editor

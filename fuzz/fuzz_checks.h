@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace editor {
+
 // Makes the private scratch directory (in memory where the host has one) that the runs
 // keep their form in, so it can be written and synced cheaply, and returns its path.
 // It is removed when the process exits. Call once.
@@ -21,3 +23,5 @@ std::string check_form_reader(const std::uint8_t* data, std::size_t size);
 // 705-byte form); the rest is standard input. The run must save a sound record that keeps
 // every byte the dialogue does not own. Returns "" when that held, else what went wrong.
 std::string check_dialogue(const std::uint8_t* data, std::size_t size);
+
+}  // namespace editor

@@ -16,10 +16,19 @@
 #include "fuzz/fuzz_checks.h"
 #ifdef GRF_JSON_CHECKS
 #include "fuzz/json_checks.h"
+
+using grf::check_json_input;
 #endif
 #ifdef GRFEDIT_DATA_CORPUS
 #include "fuzz/data_checks.h"
+
+using data::check_data;
 #endif
+
+using chart::check_chart_layout;
+using editor::check_dialogue;
+using editor::check_form_reader;
+using editor::make_scratch_directory;
 
 namespace {
 

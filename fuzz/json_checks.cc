@@ -10,6 +10,12 @@
 #include "grf/json_form.h"
 #include "grf/set_command.h"
 
+using form::GraphForm;
+using form::is_valid_form;
+using form::kFormSize;
+
+namespace grf {
+
 namespace {
 
 // Longer than any message names a field, lists the valid keys and echoes a prefix.
@@ -76,3 +82,5 @@ std::string check_json_input(const std::uint8_t* data, std::size_t size) {
   }
   return "";
 }
+
+}  // namespace grf

@@ -4,6 +4,8 @@
 
 #include "fuzz/json_checks.h"
 
+using grf::check_json_input;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string fault = check_json_input(data, size);
   if (!fault.empty()) {

@@ -7,6 +7,23 @@
 #include "grf/palette.h"
 #include "grf/text_codec.h"
 
+using console::color_name;
+using form::derive_y_count;
+using form::expr_field;
+using form::field_in_use;
+using form::field_number;
+using form::field_text;
+using form::FieldId;
+using form::form_field;
+using form::FormField;
+using form::graph_type;
+using form::GraphForm;
+using form::init_new_form;
+using form::kSeriesCount;
+using form::series_color_field;
+
+namespace grf {
+
 namespace {
 
 chart::Rgb drawn_color(const GraphForm& record, const FormField& f,
@@ -51,3 +68,5 @@ chart::ChartInput chart_from_form(const GraphForm& record, std::vector<std::stri
   for (int k = 0; k < series; ++k) in.series.push_back({form_expression(record, k + 1), {}});
   return in;
 }
+
+}  // namespace grf

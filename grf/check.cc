@@ -7,6 +7,24 @@
 #include "form/form_fields.h"
 #include "form/graph_type.h"
 
+using form::convert_old_layout;
+using form::derive_y_count;
+using form::field_number;
+using form::field_text;
+using form::FieldKind;
+using form::for_each_listed;
+using form::form_bytes;
+using form::FormField;
+using form::get_y_count;
+using form::GraphForm;
+using form::init_new_form;
+using form::is_graph_type;
+using form::kFormSize;
+using form::kOldFormSize;
+using form::kSignature;
+
+namespace grf {
+
 namespace {
 
 // The problem of one text or colour field, if it has one. The field's name is put
@@ -77,3 +95,5 @@ std::vector<std::string> form_problems(const std::uint8_t* bytes, std::size_t co
   if (count == kOldFormSize) convert_old_layout(record);
   return record_problems(record);
 }
+
+}  // namespace grf

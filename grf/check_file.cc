@@ -9,6 +9,14 @@
 #include "grf/load.h"
 #include "io/fd_io.h"
 
+using form::FormFile;
+using form::FormOutcome;
+using form::GraphForm;
+using form::kFormSize;
+using io::read_up_to;
+
+namespace grf {
+
 bool check_form(const std::string& path, bool verbose, Output& out, Output& err) {
   FormFile file;
   FormOutcome opened = file.open_to_read(path);
@@ -30,3 +38,5 @@ bool check_form(const std::string& path, bool verbose, Output& out, Output& err)
   if (problems.empty() && verbose) out.report(path, "ok");
   return problems.empty();
 }
+
+}  // namespace grf

@@ -6,6 +6,21 @@
 #include <cstring>
 #include <functional>
 
+using form::GraphForm;
+using form::init_new_form;
+using form::kBarGraph;
+using form::kExprSize;
+using form::kFormSize;
+using form::kLineGraph;
+using form::kOldFormSize;
+using form::kPieChart;
+using form::kSignature;
+using form::kTitleSize;
+using form::set_field_text;
+using form::set_y_count;
+
+namespace grf {
+
 namespace {
 
 using Problems = std::vector<std::string>;
@@ -140,3 +155,5 @@ TEST(FormProblems, CurrentLayoutIsTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace grf

@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+namespace grf {
+
 std::span<const Command* const> grf_commands() {
   static constexpr const Command* kCommands[] = {
       &kShowCommand, &kJsonCommand,   &kCheckCommand,  &kUpgradeCommand,
@@ -41,3 +43,10 @@ CLI::App* add_command(CLI::App& app, const Command& command, std::any& options) 
 CLI::Option* add_forms(CLI::App& command, std::vector<std::string>& forms) {
   return command.add_option("FORM", forms, "Graph form files, paths used as given")->required();
 }
+
+void add_forms_and_flag(CLI::App& command, FormsAndFlag& options, const FormsFlag& flag) {
+  command.add_flag(flag.names, options.flag, flag.help);
+  add_forms(command, options.forms);
+}
+
+}  // namespace grf

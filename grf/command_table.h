@@ -16,6 +16,8 @@ class App;
 class Option;
 }  // namespace CLI
 
+namespace grf {
+
 struct Command {
   std::string_view name;
   std::string_view summary;
@@ -36,6 +38,33 @@ constexpr Command command_entry(std::string_view name, std::string_view summary)
           [](const std::any& options, Streams io) {
             return run(*std::any_cast<Options>(&options), io);
           }};
+}
+
+// A command over FORM... with one flag: the flag's spellings and help, and what the flag
+// sets, given to the command's run with the forms.
+struct FormsFlag {
+  const char* names;
+  const char* help;
+};
+struct FormsAndFlag {
+  std::vector<std::string> forms;
+  bool flag = false;
+};
+void add_forms_and_flag(CLI::App& command, FormsAndFlag& options, const FormsFlag& flag);
+
+// The table entry of a command over FORM... with the one flag, run as run(forms, flag, io).
+template <const FormsFlag& flag>
+void add_forms_and_this_flag(CLI::App& command, FormsAndFlag& options) {
+  add_forms_and_flag(command, options, flag);
+}
+template <int (*run)(const std::vector<std::string>&, bool, Streams)>
+int run_forms_and_flag(const FormsAndFlag& options, Streams io) {
+  return run(options.forms, options.flag, io);
+}
+template <const FormsFlag& flag, int (*run)(const std::vector<std::string>&, bool, Streams)>
+constexpr Command forms_and_flag_entry(std::string_view name, std::string_view summary) {
+  return command_entry<FormsAndFlag, add_forms_and_this_flag<flag>, run_forms_and_flag<run>>(
+      name, summary);
 }
 
 // grf's commands, in the order --help lists them.
@@ -66,3 +95,5 @@ extern const Command kPreviewCommand;
 extern const Command kDataCommand;
 extern const Command kRenderCommand;
 extern const Command kExportCommand;
+
+}  // namespace grf

@@ -11,13 +11,25 @@
 #include "form/form_edit.h"
 #include "form/form_file.h"
 #include "grf/check_file.h"
-#include "grf/data_command.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
 #include "grf/preview.h"
 #include "grf/replacing_file.h"
 #include "grf/show.h"
 #include "io/fd_io.h"
+
+using console::type_name_entry;
+using editor::NewFormGuard;
+using form::Access;
+using form::FormFile;
+using form::FormOutcome;
+using form::GraphForm;
+using form::kFormSize;
+using form::make_ready_to_save;
+using form::may_be_written;
+using io::read_up_to;
+
+namespace grf {
 
 namespace {
 
@@ -172,3 +184,5 @@ int run_preview(const std::string& form, const std::string& out_path, Streams io
   out.out().put(p.svg);
   return out.commit(io.err) ? 0 : 1;
 }
+
+}  // namespace grf

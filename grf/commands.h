@@ -7,10 +7,7 @@
 
 #include "grf/output.h"
 
-struct Streams {
-  Output& out;
-  Output& err;
-};
+namespace grf {
 
 int run_show(const std::vector<std::string>& forms, Streams io);
 int run_json(const std::vector<std::string>& forms, bool pretty, Streams io);
@@ -24,3 +21,5 @@ int run_upgrade(const std::vector<std::string>& forms, bool dry_run, Streams io)
 int run_new(const std::string& json_path, const std::string& form, Streams io);
 // Writes the SVG picture of the form to out_path ("-" is standard output).
 int run_preview(const std::string& form, const std::string& out_path, Streams io);
+
+}  // namespace grf

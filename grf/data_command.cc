@@ -16,14 +16,34 @@
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 
+using data::DataProblem;
+using data::ExpressionSlot;
+using data::GraphRequest;
+using data::numbers_writer;
+using data::NumbersCallbacks;
+using data::NumbersWriter;
+using data::open_table;
+using data::OutputFormat;
+using data::Point;
+using data::request_lacks;
+using data::SourceOptions;
+using form::Access;
+using form::derive_y_count;
+using form::expr_field;
+using form::field_role;
+using form::field_text;
+using form::FormField;
+using form::FormFile;
+using form::graph_type;
+using form::GraphForm;
+using form::GraphTypeInfo;
+
+namespace grf {
+
 namespace {
 
 std::string report_name(const DataProblem& p, const std::string& form, const std::string& data) {
   return p.origin == DataProblem::kForm ? form : data;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -86,21 +106,6 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   return false;
 }
 
-bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
-                       const std::string& data, Output& err) {
-  struct stat out_status, data_status;
-  if (out.empty() || out == "-" || stat(out.c_str(), &out_status) != 0) return false;
-  if (same_file(out_status, form_status)) {
-    err.report(out, "is the form itself, not overwritten");
-    return true;
-  }
-  if (data != "-" && stat(data.c_str(), &data_status) == 0 && same_file(out_status, data_status)) {
-    err.report(out, "is the data file itself, not overwritten");
-    return true;
-  }
-  return false;
-}
-
 namespace {
 
 int write_data(const DataOptions& o, Streams io) {
@@ -146,3 +151,5 @@ void add_data_options(CLI::App& command, DataOptions& o) {
 
 constinit const Command kDataCommand = command_entry<DataOptions, add_data_options, run_data>(
     "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
+
+}  // namespace grf

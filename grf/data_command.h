@@ -11,19 +11,21 @@
 #include "data/graph_numbers.h"
 #include "data/table_source.h"
 #include "form/graph_form.h"
-#include "grf/commands.h"
 #include "grf/form_data_options.h"
+#include "grf/output.h"
+
+namespace grf {
 
 // The expressions a form uses for its type: X (or slices) and Y1 up to the first empty Y,
 // or a pie chart's slices, size and explode expressions.
-GraphRequest graph_request(const GraphForm& record);
+data::GraphRequest graph_request(const form::GraphForm& record);
 
 // A form read, its data opened and its expressions compiled against the data's columns.
 struct FormData {
-  GraphForm record = {};
+  form::GraphForm record = {};
   struct stat form_status = {};
-  std::unique_ptr<TableSource> source;
-  GraphComputation computation;
+  std::unique_ptr<data::TableSource> source;
+  data::GraphComputation computation;
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the
@@ -35,17 +37,13 @@ bool prepare_form_data(const FormDataOptions& options, FormData& prepared, Outpu
 // warnings (or with strict, the problem that stops it) are reported on err as "FORM: ...",
 // a fault in the data as "DATA: ...". False after reporting.
 bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,
-                   std::function<void(const Point&)> on_point, bool strict, Output& err);
+                   std::function<void(const data::Point&)> on_point, bool strict, Output& err);
 
 struct DataOptions : FormDataOptions {
   std::string format = "csv";
 };
 
-// True, after reporting on err, when out (a path; "-" and empty are standard output) is the
-// form or the data file itself (data "-" names none), followed through symbolic and hard
-// links, which an output never replaces.
-bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
-                       const std::string& data, Output& err);
-
 // grf data; returns the exit status.
 int run_data(const DataOptions& options, Streams io);
+
+}  // namespace grf

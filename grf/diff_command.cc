@@ -10,6 +10,18 @@
 #include "grf/field_edit.h"
 #include "grf/load.h"
 
+using form::Access;
+using form::field_bytes;
+using form::field_number;
+using form::field_text;
+using form::FieldKind;
+using form::FormField;
+using form::FormFile;
+using form::GraphForm;
+using form::kFormFields;
+
+namespace grf {
+
 namespace {
 
 bool is_text(const FormField& f) {
@@ -119,3 +131,5 @@ int run_diff_command(const DiffOptions& o, Streams io) { return run_diff(o.a, o.
 constinit const Command kDiffCommand =
     command_entry<DiffOptions, add_diff_options, run_diff_command>(
         "diff", "List the fields in which two forms differ");
+
+}  // namespace grf

@@ -3,6 +3,11 @@
 
 #include "io/utf8.h"
 
+using io::append_utf8;
+using io::utf8_sequence_length;
+
+namespace grf {
+
 namespace {
 
 void escape_byte(std::string& out, unsigned char c) {
@@ -77,3 +82,5 @@ std::string echo_prefix(std::string_view text, std::size_t max_bytes) {
   }
   return out;
 }
+
+}  // namespace grf

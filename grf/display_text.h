@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace grf {
+
 // The bytes of a stored text as they are shown: bytes below 0x20, 0x7F and 0x80..0x9F as
 // "\x1b"-style escapes (two lower-case hex digits), a backslash as "\\", bytes 0xA0..0xFF
 // as the UTF-8 of U+00A0..U+00FF (the characters the JSON mapping gives them), the rest
@@ -22,3 +24,5 @@ std::string display_name(std::string_view name);
 // message: every byte outside printable ASCII escaped as in display_text, and "..." added
 // when it was cut.
 std::string echo_prefix(std::string_view text, std::size_t max_bytes = 40);
+
+}  // namespace grf

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace grf {
+
 namespace {
 
 TEST(DisplayText, EscapesEveryControlByteAndMapsLatin1ToUtf8) {
@@ -38,7 +40,9 @@ TEST(DisplayName, KeepsWellFormedUtf8AndEscapesTheRest) {
       {"SALES.GRF", "SALES.GRF"},
       {"caf\xC3\xA9/\xE2\x82\xAC.GRF", "caf\xC3\xA9/\xE2\x82\xAC.GRF"},
       {"\xF0\x9F\x93\x88", "\xF0\x9F\x93\x88"},
-      {"a\x1b]0;x\x07" "b", "a\\x1b]0;x\\x07b"},
+      {"a\x1b]0;x\x07"
+       "b",
+       "a\\x1b]0;x\\x07b"},
       {"back\\slash\x7f", "back\\\\slash\\x7f"},
       {"c1 \xC2\x9B \xC2\x80 nbsp \xC2\xA0", "c1 \\xc2\\x9b \\xc2\\x80 nbsp \xC2\xA0"},
       {"latin1 \xE9 \x9B", "latin1 \\xe9 \\x9b"},
@@ -57,3 +61,5 @@ TEST(EchoPrefix, CutsAndEscapesEverythingOutsidePrintableAscii) {
 }
 
 }  // namespace
+
+}  // namespace grf

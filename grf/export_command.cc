@@ -18,6 +18,29 @@
 #include "vega/vega_table.h"
 #include "vega/vega_translate.h"
 
+using data::CsvReader;
+using data::GraphRequest;
+using data::open_table;
+using data::Point;
+using data::request_lacks;
+using data::rows_are_points;
+using data::SourceOptions;
+using data::TableSource;
+using form::Access;
+using form::FormFile;
+using form::GraphForm;
+using vega::bound_columns;
+using vega::bound_table;
+using vega::inline_chart;
+using vega::is_utf8;
+using vega::table_data;
+using vega::transforms_chart;
+using vega::TransformsChart;
+using vega::vega_reads_otherwise;
+using vega::VegaJson;
+
+namespace grf {
+
 namespace {
 
 using Json = VegaJson;
@@ -189,3 +212,5 @@ void add_export_options(CLI::App& command, ExportOptions& o) {
 constinit const Command kExportCommand =
     command_entry<ExportOptions, add_export_options, run_export>(
         "export", "Write the form's graph as a Vega-Lite chart");
+
+}  // namespace grf

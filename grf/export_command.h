@@ -8,6 +8,8 @@
 #include "grf/commands.h"
 #include "grf/form_data_options.h"
 
+namespace grf {
+
 // Without --data there is no table and the chart names its data "table"; export takes no
 // --separator or --strict.
 struct ExportOptions : FormDataOptions {
@@ -18,3 +20,5 @@ struct ExportOptions : FormDataOptions {
 
 // grf export; returns the exit status.
 int run_export(const ExportOptions& options, Streams io);
+
+}  // namespace grf

@@ -10,6 +10,25 @@
 #include "grf/text_codec.h"
 #include "io/ascii_case.h"
 
+using console::color_name_entry;
+using console::type_name_entry;
+using form::field_role;
+using form::FieldKind;
+using form::FormField;
+using form::graph_type;
+using form::graph_type_by_short_name;
+using form::GraphForm;
+using form::GraphTypeInfo;
+using form::kFirstGraphType;
+using form::kFormFields;
+using form::kLastGraphType;
+using form::set_expression;
+using form::set_field_number;
+using form::set_field_text;
+using io::same_without_case;
+
+namespace grf {
+
 namespace {
 
 // The short alias of graph_type's name.
@@ -23,8 +42,8 @@ int type_by_short_name(std::string_view word) {
 
 }  // namespace
 
-const Coding kTypeCoding{"code",          kFirstGraphType, kLastGraphType,
-                         type_name_entry, type_short_name, type_by_short_name, false};
+const Coding kTypeCoding{"code",          kFirstGraphType,    kLastGraphType, type_name_entry,
+                         type_short_name, type_by_short_name, false};
 const Coding kColorCoding{"number", 0, 15, color_name_entry, nullptr, nullptr, true};
 
 std::optional<int> find_coded_name(const Coding& coding, std::string_view name) {
@@ -138,3 +157,5 @@ bool apply_value(GraphForm& record, const FormField& f, std::string_view value,
   }
   return true;
 }
+
+}  // namespace grf

@@ -10,6 +10,8 @@
 #include "form/form_fields.h"
 #include "form/graph_form.h"
 
+namespace grf {
+
 // How a field whose number has a name is written: the graph type and the colours.
 struct Coding {
   std::string_view number_key;  // the number's key in the JSON object: "code", "number"
@@ -46,15 +48,15 @@ std::string not_a_name(const Coding& coding);
 
 // The single-byte characters (U+0001..U+00FF) a UTF-8 text stands for, fitting the text
 // field f; "" when it does, else what is wrong, and bytes is then unspecified.
-std::string single_byte_text(std::string_view utf8, const FormField& f, std::string& bytes);
+std::string single_byte_text(std::string_view utf8, const form::FormField& f, std::string& bytes);
 
 // Whether `grf set` changes the field: the type, the colours and the texts.
-bool is_editable(const FormField& f);
+bool is_editable(const form::FormField& f);
 
 // The field a `grf set` key names for a form of the graph type, ignoring case: a field's
 // name ("expr[1]", "background_color"), "type" for graph_type, or an expression slot's
 // role for the type ("x", "y1".."y5"; "slices", "size", "explode"). Null when none.
-const FormField* find_edit_key(std::string_view key, int graph_type);
+const form::FormField* find_edit_key(std::string_view key, int graph_type);
 
 // The keys a form of the graph type takes, comma-separated, for the message about a key
 // that names nothing.
@@ -64,5 +66,7 @@ std::string edit_keys(int graph_type);
 // empty one clears it; clearing a pie chart's explode expression also zeroes
 // explode_word), the type or a colour by code or name. False with problem set when the
 // value does not fit; the record is then unchanged.
-bool apply_value(GraphForm& record, const FormField& f, std::string_view value,
+bool apply_value(form::GraphForm& record, const form::FormField& f, std::string_view value,
                  std::string& problem);
+
+}  // namespace grf

@@ -6,6 +6,24 @@
 
 #include <cstring>
 
+using form::expr_field;
+using form::field_text;
+using form::FieldId;
+using form::form_field;
+using form::FormField;
+using form::get_explode_word;
+using form::GraphForm;
+using form::init_new_form;
+using form::kBarGraph;
+using form::kLineGraph;
+using form::kPieChart;
+using form::kRegressLine;
+using form::kStepGraph;
+using form::set_explode_word;
+using form::set_field_text;
+
+namespace grf {
+
 namespace {
 
 TEST(CodedWords, CodesAndNamesInAnyCase) {
@@ -140,3 +158,5 @@ TEST(ApplyValue, ClearingOnlyAPieChartsExplodeExpressionZeroesTheExplodeWord) {
 }
 
 }  // namespace
+
+}  // namespace grf

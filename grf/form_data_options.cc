@@ -4,6 +4,10 @@
 #include <CLI/CLI.hpp>
 #include <new>
 
+using data::SourceOptions;
+
+namespace grf {
+
 namespace {
 
 // The separator as given: one character, or "\t" for a tab; 0 when none was given.
@@ -56,7 +60,7 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {separator_of(o.separator), o.table, o.query, Deadline::after_seconds(o.timeout)};
+  return {separator_of(o.separator), o.table, o.query, data::Deadline::after_seconds(o.timeout)};
 }
 
 int run_within_memory(const FormDataOptions& o, Streams io, const std::function<int()>& work) {
@@ -68,3 +72,5 @@ int run_within_memory(const FormDataOptions& o, Streams io, const std::function<
     return 1;
   }
 }
+
+}  // namespace grf

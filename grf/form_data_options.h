@@ -13,6 +13,8 @@ namespace CLI {
 class App;
 }
 
+namespace grf {
+
 // The form, its data and where the output goes, as the command line gave them.
 struct FormDataOptions {
   std::string form;
@@ -21,9 +23,9 @@ struct FormDataOptions {
   std::string query;
   std::string separator;  // one character, or \t
   bool strict = false;
-  std::string out;                                     // a path; empty or "-": standard output
-  std::size_t max_categories = kDefaultMaxCategories;  // 0: no limit
-  double timeout = 0;                                  // seconds; 0: none
+  std::string out;  // a path; empty or "-": standard output
+  std::size_t max_categories = data::kDefaultMaxCategories;  // 0: no limit
+  double timeout = 0;                                        // seconds; 0: none
 };
 
 // How a command takes the options.
@@ -41,9 +43,11 @@ void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules
                         const std::function<void()>& own_options = {});
 
 // How to open the data the options name; the timeout's deadline counts from this call.
-SourceOptions source_options(const FormDataOptions& options);
+data::SourceOptions source_options(const FormDataOptions& options);
 
 // Runs a command's work; an allocation that fails on the way is reported as
 // "FORM: out of memory ..." and gives status 1, what the work made being undone as it
 // unwinds (a temporary output removed) and what it left for standard output dropped.
 int run_within_memory(const FormDataOptions& options, Streams io, const std::function<int()>& work);
+
+}  // namespace grf

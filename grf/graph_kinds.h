@@ -7,36 +7,38 @@
 #include "data/graph_numbers.h"
 #include "form/graph_type.h"
 
+namespace grf {
+
 struct GraphKinds {
-  GraphKind data;
+  data::GraphKind data;
   chart::Kind chart;
 };
 
 // The kinds of a graph type code; a code outside the table reads as a bar graph's.
 constexpr GraphKinds graph_kinds(int code) {
-  switch (graph_type(code).code) {
-    case kBarGraph:
-      return {GraphKind::kBar, chart::Kind::bar};
-    case kPieChart:
-      return {GraphKind::kPie, chart::Kind::pie};
-    case kLineGraph:
-      return {GraphKind::kLine, chart::Kind::line};
-    case kScatterPlot:
-      return {GraphKind::kScatter, chart::Kind::scatter};
-    case kStepGraph:
-      return {GraphKind::kStep, chart::Kind::step};
-    case kRegressLine:
-      return {GraphKind::kRegression, chart::Kind::regression};
+  switch (form::graph_type(code).code) {
+    case form::kBarGraph:
+      return {data::GraphKind::kBar, chart::Kind::bar};
+    case form::kPieChart:
+      return {data::GraphKind::kPie, chart::Kind::pie};
+    case form::kLineGraph:
+      return {data::GraphKind::kLine, chart::Kind::line};
+    case form::kScatterPlot:
+      return {data::GraphKind::kScatter, chart::Kind::scatter};
+    case form::kStepGraph:
+      return {data::GraphKind::kStep, chart::Kind::step};
+    case form::kRegressLine:
+      return {data::GraphKind::kRegression, chart::Kind::regression};
   }
-  return {GraphKind::kBar, chart::Kind::bar};
+  return {data::GraphKind::kBar, chart::Kind::bar};
 }
 
 // Whether every type's kinds agree with its row: the pie, and points rather than categories.
 constexpr bool graph_kinds_agree_with_the_table() {
-  for (const GraphTypeInfo& t : kGraphTypes) {
+  for (const form::GraphTypeInfo& t : form::kGraphTypes) {
     GraphKinds k = graph_kinds(t.code);
-    if (rows_are_points(k.data) != t.points || chart::rows_are_points(k.chart) != t.points ||
-        (k.data == GraphKind::kPie) != t.pie || (k.chart == chart::Kind::pie) != t.pie) {
+    if (data::rows_are_points(k.data) != t.points || chart::rows_are_points(k.chart) != t.points ||
+        (k.data == data::GraphKind::kPie) != t.pie || (k.chart == chart::Kind::pie) != t.pie) {
       return false;
     }
   }
@@ -44,4 +46,6 @@ constexpr bool graph_kinds_agree_with_the_table() {
 }
 static_assert(graph_kinds_agree_with_the_table());
 // A pie chart has a colour for each slice it draws.
-static_assert(kMaxPieSlices == kSeriesCount);
+static_assert(data::kMaxPieSlices == form::kSeriesCount);
+
+}  // namespace grf

@@ -12,6 +12,21 @@
 #include "grf/field_edit.h"
 #include "grf/text_codec.h"
 
+using form::field_number;
+using form::field_text;
+using form::FieldKind;
+using form::FormField;
+using form::get_y_count;
+using form::GraphForm;
+using form::init_new_form;
+using form::kFormFields;
+using form::kSignature;
+using form::make_ready_to_save;
+using form::set_field_number;
+using form::set_field_text;
+
+namespace grf {
+
 namespace {
 
 Json coded(const Coding& coding, int number) {
@@ -300,3 +315,5 @@ std::vector<std::string> form_from_json_text(std::string_view text, GraphForm& r
     return {"form: " + library_message(e)};
   }
 }
+
+}  // namespace grf

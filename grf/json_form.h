@@ -10,6 +10,8 @@
 
 #include "form/graph_form.h"
 
+namespace grf {
+
 using Json = nlohmann::ordered_json;
 
 // Every field of the record, plus what was read: the file's path as given (dump it with
@@ -17,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // the file's size. Texts are up to their terminator, or the whole
 // field when it has none, each byte as the code point of its value. A colour outside
 // 0..15 has a null name.
-Json form_to_json(const GraphForm& record, std::string_view file, std::size_t layout,
+Json form_to_json(const form::GraphForm& record, std::string_view file, std::size_t layout,
                   long long file_size);
 
 // Fills the record as a new form (zeros, the signature, the default colours), then sets
@@ -27,7 +29,7 @@ Json form_to_json(const GraphForm& record, std::string_view file, std::size_t la
 // must equal the derived one. "file", "layout" and "file_size" describe a file, not the
 // record, and are ignored. Returns every problem as "FIELD: what is wrong"; the record
 // may be written only when there is none.
-std::vector<std::string> form_from_json(const Json& object, GraphForm& record);
+std::vector<std::string> form_from_json(const Json& object, form::GraphForm& record);
 
 // The deepest nesting of arrays and objects the JSON input takes.
 constexpr int kMaxJsonDepth = 64;
@@ -36,4 +38,6 @@ constexpr int kMaxJsonDepth = 64;
 // kMaxJsonDepth is refused as soon as the parser reaches it. Every failure is a problem:
 // "not valid JSON: ..." for a syntax error, "FIELD: ..." for a number out of range or a
 // value nested too deep under that field ("form" outside any field).
-std::vector<std::string> form_from_json_text(std::string_view text, GraphForm& record);
+std::vector<std::string> form_from_json_text(std::string_view text, form::GraphForm& record);
+
+}  // namespace grf

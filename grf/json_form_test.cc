@@ -8,6 +8,28 @@
 
 #include "form/form_fields.h"
 
+using form::derive_y_count;
+using form::expr_field;
+using form::field_text;
+using form::FormField;
+using form::get_explode_word;
+using form::get_y_count;
+using form::GraphForm;
+using form::init_new_form;
+using form::kBarGraph;
+using form::kExprCount;
+using form::kPieChart;
+using form::kRegressLine;
+using form::kScatterPlot;
+using form::kStepGraph;
+using form::kTitleSize;
+using form::set_explode_word;
+using form::set_field_text;
+using form::set_y_count;
+using form::title_field;
+
+namespace grf {
+
 namespace {
 
 using Problems = std::vector<std::string>;
@@ -260,3 +282,5 @@ TEST(FormFromJsonText, RefusesEveryParseFailureNamingTheField) {
 }
 
 }  // namespace
+
+}  // namespace grf

@@ -5,6 +5,14 @@
 
 #include "grf/check.h"
 
+using form::Access;
+using form::FormFile;
+using form::FormOutcome;
+using form::FormStatus;
+using form::GraphForm;
+
+namespace grf {
+
 std::string failure(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -60,3 +68,5 @@ bool write_and_close(FormFile& file, const GraphForm& record, const std::string&
   err.report(path, load_problem(written, file, record));
   return false;
 }
+
+}  // namespace grf

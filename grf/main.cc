@@ -9,6 +9,15 @@
 #include "grf/display_text.h"
 #include "io/process_setup.h"
 
+using grf::add_command;
+using grf::Command;
+using grf::describe_grf;
+using grf::display_name;
+using grf::grf_commands;
+using grf::Output;
+using grf::Streams;
+using io::prepare_process;
+
 namespace {
 
 constexpr int kUsageError = 2;

@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct NewOptions {
@@ -24,3 +26,5 @@ int run_new_command(const NewOptions& o, Streams io) { return run_new(o.fields_j
 
 constinit const Command kNewCommand = command_entry<NewOptions, add_new_options, run_new_command>(
     "new", "Create a new form from the JSON of grf json");
+
+}  // namespace grf

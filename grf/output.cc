@@ -5,6 +5,8 @@
 
 #include "grf/display_text.h"
 
+namespace grf {
+
 void Output::report(std::string_view name, std::string_view what) {
   std::string line;
   append_display_name(line, name);
@@ -17,3 +19,5 @@ void Output::report(std::string_view name, std::string_view what) {
 void Output::report_escaped(std::string_view name, std::string_view what) {
   report(name, display_name(what));
 }
+
+}  // namespace grf

@@ -6,10 +6,12 @@
 
 #include "io/buffered_writer.h"
 
+namespace grf {
+
 // A buffered writer that also writes reports, and writes out what is left when it goes.
-class Output : public BufferedWriter {
+class Output : public io::BufferedWriter {
  public:
-  explicit Output(int fd) : BufferedWriter(fd) {}
+  explicit Output(int fd) : io::BufferedWriter(fd) {}
   ~Output() { flush(); }
 
   // One "NAME: what" line, the name shown as display_name shows it.
@@ -19,3 +21,11 @@ class Output : public BufferedWriter {
   // byte reaches the terminal.
   void report_escaped(std::string_view name, std::string_view what);
 };
+
+// Where a command writes: its output and its messages.
+struct Streams {
+  Output& out;
+  Output& err;
+};
+
+}  // namespace grf

@@ -1,6 +1,8 @@
 // The PC text palette, in colour-number order.
 #include "grf/palette.h"
 
+namespace grf {
+
 namespace {
 
 constexpr chart::Rgb kPalette[16] = {
@@ -16,3 +18,5 @@ std::optional<chart::Rgb> palette_rgb(int color) {
   if (color < 0 || color >= 16) return std::nullopt;
   return kPalette[color];
 }
+
+}  // namespace grf

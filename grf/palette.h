@@ -5,5 +5,9 @@
 
 #include "chart/chart_input.h"
 
+namespace grf {
+
 // The RGB of colour 0..15; nothing for any other number.
 std::optional<chart::Rgb> palette_rgb(int color);
+
+}  // namespace grf

@@ -8,6 +8,17 @@
 #include "form/form_fields.h"
 #include "grf/chart_form.h"
 
+using console::slice_label;
+using console::type_name_entry;
+using data::Fit;
+using data::LeastSquares;
+using form::expr_field;
+using form::field_text;
+using form::GraphForm;
+using form::kSeriesCount;
+
+namespace grf {
+
 namespace {
 
 // Made-up values, one row per Y series, one column per category or point.
@@ -67,3 +78,5 @@ Preview preview_svg(const GraphForm& record) {
   p.svg = chart::svg_document(chart::layout(in));
   return p;
 }
+
+}  // namespace grf

@@ -7,6 +7,8 @@
 
 #include "form/graph_form.h"
 
+namespace grf {
+
 struct Preview {
   std::string svg;
   // One line for each colour outside 0..15 that had to be drawn in a stand-in colour;
@@ -19,4 +21,6 @@ struct Preview {
 // frame, titles, axes and legend text are the border-and-text colour; series or slices
 // take their series colours. A colour outside 0..15 is drawn as that field's colour in a
 // new form. Texts are written as XML text, each byte as the code point of its value.
-Preview preview_svg(const GraphForm& record);
+Preview preview_svg(const form::GraphForm& record);
+
+}  // namespace grf

@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct PreviewOptions {
@@ -25,3 +27,5 @@ int run_preview_command(const PreviewOptions& o, Streams io) {
 constinit const Command kPreviewCommand =
     command_entry<PreviewOptions, add_preview_options, run_preview_command>(
         "preview", "Draw the form as an SVG picture");
+
+}  // namespace grf

@@ -8,6 +8,11 @@
 #include "grf/display_text.h"
 #include "io/fd_io.h"
 
+using data::TableSource;
+using io::write_all;
+
+namespace grf {
+
 namespace {
 
 constexpr std::uint64_t kEvery = 1 << 18;
@@ -51,3 +56,5 @@ std::unique_ptr<TableSource> with_progress(std::unique_ptr<TableSource> source,
   }
   return std::make_unique<ProgressSource>(std::move(source), path, STDERR_FILENO, show_from);
 }
+
+}  // namespace grf

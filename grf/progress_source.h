@@ -7,23 +7,25 @@
 
 #include "data/table_source.h"
 
-class ProgressSource : public TableSource {
+namespace grf {
+
+class ProgressSource : public data::TableSource {
  public:
   // Counts the rows read from inner; once show_from rows are read, writes
   // "\rNAME: N rows read" to fd every so many rows, and a line end at the end.
-  ProgressSource(std::unique_ptr<TableSource> inner, std::string name, int fd,
+  ProgressSource(std::unique_ptr<data::TableSource> inner, std::string name, int fd,
                  std::uint64_t show_from);
   ~ProgressSource() override;
 
   const std::vector<std::string>& columns() const override { return inner_->columns(); }
   Status next(std::string& error) override;
-  Value value(int column) override { return inner_->value(column); }
+  data::Value value(int column) override { return inner_->value(column); }
   std::string where() const override { return inner_->where(); }
 
  private:
   void show();
 
-  std::unique_ptr<TableSource> inner_;
+  std::unique_ptr<data::TableSource> inner_;
   std::string name_;
   int fd_;
   std::uint64_t show_from_;
@@ -34,5 +36,7 @@ class ProgressSource : public TableSource {
 // The source as it is, or wrapped to show progress on standard error when that is a
 // terminal and the input is long: a file over 50 MB (from its first row), or standard
 // input ("-") past a million rows.
-std::unique_ptr<TableSource> with_progress(std::unique_ptr<TableSource> source,
-                                           const std::string& path);
+std::unique_ptr<data::TableSource> with_progress(std::unique_ptr<data::TableSource> source,
+                                                 const std::string& path);
+
+}  // namespace grf

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using data::TableSource;
+using data::Value;
+
+namespace grf {
+
 namespace {
 
 class Rows : public TableSource {
@@ -47,3 +52,5 @@ TEST(ProgressSource, CountsRowsOnceTheInputIsLong) {
 }
 
 }  // namespace
+
+}  // namespace grf

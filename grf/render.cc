@@ -11,6 +11,12 @@
 #include "grf/replacing_file.h"
 #include "io/ascii_case.h"
 
+using console::type_name_entry;
+using form::GraphForm;
+using io::ascii_lower;
+
+namespace grf {
+
 namespace {
 
 constexpr int kSmallest = 100;
@@ -96,3 +102,5 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   file.out().put(bytes);
   return file.commit(io.err) ? 0 : 1;
 }
+
+}  // namespace grf

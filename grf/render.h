@@ -12,6 +12,8 @@
 #include "grf/commands.h"
 #include "grf/data_command.h"
 
+namespace grf {
+
 struct RenderOptions {
   FormDataOptions source;  // the form and its data, read as grf data reads them; out is the
                            // picture's path, or "-" for standard output
@@ -25,7 +27,7 @@ class ChartNumbers {
  public:
   virtual ~ChartNumbers() = default;
   // Reads the form and opens its data; false after reporting on err.
-  virtual bool open(const RenderOptions& options, GraphForm& record, struct stat& form_status,
+  virtual bool open(const RenderOptions& options, form::GraphForm& record, struct stat& form_status,
                     Output& err) = 0;
   // Reads every row and puts the numbers into the input: categories and series values,
   // points (a sample of at most chart::kMostPointsDrawn, with the count and ranges of
@@ -45,3 +47,5 @@ bool parse_scale(const std::string& text, double& scale);
 // under a temporary name and renamed only on success, never the form or the data
 // themselves. options.format must be set. Returns the exit status.
 int run_render(const RenderOptions& options, ChartNumbers& numbers, Streams io);
+
+}  // namespace grf

@@ -5,6 +5,8 @@
 #include "grf/render.h"
 #include "grf/render_data.h"
 
+namespace grf {
+
 namespace {
 
 void add_render_options(CLI::App& command, RenderOptions& o) {
@@ -57,3 +59,5 @@ int run_render_command(const RenderOptions& o, Streams io) {
 constinit const Command kRenderCommand =
     command_entry<RenderOptions, add_render_options, run_render_command>(
         "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");
+
+}  // namespace grf

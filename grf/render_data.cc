@@ -8,6 +8,15 @@
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
 
+using data::Fit;
+using data::GraphNumbers;
+using data::PieSlice;
+using data::Point;
+using data::rows_are_points;
+using form::GraphForm;
+
+namespace grf {
+
 namespace {
 
 // A table's text as the picture shows it: UTF-8 as it stands, anything else read as
@@ -48,3 +57,5 @@ bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Outpu
   if (sample) sample->move_into(in);
   return true;
 }
+
+}  // namespace grf

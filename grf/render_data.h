@@ -5,12 +5,16 @@
 #include "grf/data_command.h"
 #include "grf/render.h"
 
+namespace grf {
+
 class DataChartNumbers : public ChartNumbers {
  public:
-  bool open(const RenderOptions& options, GraphForm& record, struct stat& form_status,
+  bool open(const RenderOptions& options, form::GraphForm& record, struct stat& form_status,
             Output& err) override;
   bool fill(const RenderOptions& options, chart::ChartInput& input, Output& err) override;
 
  private:
   FormData prepared_;
 };
+
+}  // namespace grf

@@ -8,6 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+using form::GraphForm;
+using form::init_new_form;
+using form::kBarGraph;
+using form::set_field_text;
+
+namespace grf {
+
 namespace {
 
 TEST(RenderOptions, SizeAndFormatFromTheCommandLine) {
@@ -173,3 +180,5 @@ TEST_F(Render, RefusesTheFormAndTheDataAndLeavesNothingOnFailure) {
 }
 
 }  // namespace
+
+}  // namespace grf

@@ -10,6 +10,14 @@
 #include "form/form_file.h"
 #include "grf/load.h"
 
+using form::directory_part;
+using form::FormOutcome;
+using form::sync_directory_of;
+using io::HandledSignalsBlocked;
+using io::RemovedOnSignal;
+
+namespace grf {
+
 ReplacingFile::~ReplacingFile() {
   out_.reset();
   if (fd_ >= 0) close(fd_);
@@ -142,3 +150,28 @@ bool ReplacingFile::commit(Output& err) {
   }
   return true;
 }
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
+                       const std::string& data, Output& err) {
+  struct stat out_status, data_status;
+  if (out.empty() || out == "-" || stat(out.c_str(), &out_status) != 0) return false;
+  if (same_file(out_status, form_status)) {
+    err.report(out, "is the form itself, not overwritten");
+    return true;
+  }
+  if (data != "-" && stat(data.c_str(), &data_status) == 0 && same_file(out_status, data_status)) {
+    err.report(out, "is the data file itself, not overwritten");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace grf

@@ -11,6 +11,14 @@
 #include "grf/output.h"
 #include "io/handled_signals.h"
 
+namespace grf {
+
+// True, after reporting on err, when out (a path; "-" and empty are standard output) is the
+// form or the data file itself (data "-" names none), followed through symbolic and hard
+// links, which an output never replaces.
+bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
+                       const std::string& data, Output& err);
+
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -51,6 +59,8 @@ class ReplacingFile {
   struct stat existing_ = {};
   bool direct_ = false;
   int fd_ = -1;
-  RemovedOnSignal removal_;
+  io::RemovedOnSignal removal_;
   std::unique_ptr<Output> out_;
 };
+
+}  // namespace grf

@@ -15,6 +15,17 @@
 #include "grf/field_edit.h"
 #include "grf/load.h"
 
+using form::Access;
+using form::FormField;
+using form::FormFile;
+using form::FormOutcome;
+using form::GraphForm;
+using form::kFormSize;
+using form::make_ready_to_save;
+using form::may_be_written;
+
+namespace grf {
+
 std::vector<std::string> apply_edits(GraphForm& record, const std::vector<std::string>& words) {
   std::vector<std::string> problems;
   for (const std::string& word : words) {
@@ -100,3 +111,5 @@ int run_set_command(const SetCommandOptions& o, Streams io) {
 constinit const Command kSetCommand =
     command_entry<SetCommandOptions, add_set_options, run_set_command>(
         "set", "Change named fields of a form and write it back");
+
+}  // namespace grf

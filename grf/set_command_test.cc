@@ -7,6 +7,18 @@
 
 #include "grf/diff_command.h"
 
+using form::field_text;
+using form::get_y_count;
+using form::GraphForm;
+using form::init_new_form;
+using form::kBarGraph;
+using form::kLineGraph;
+using form::kPieChart;
+using form::set_field_text;
+using form::set_y_count;
+
+namespace grf {
+
 namespace {
 
 using Problems = std::vector<std::string>;
@@ -82,3 +94,5 @@ TEST(FormDifferences, ShownValuesThenRawBytesOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace grf

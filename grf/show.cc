@@ -5,6 +5,21 @@
 #include "form/form_fields.h"
 #include "grf/display_text.h"
 
+using console::color_name;
+using console::message;
+using console::Msg;
+using console::type_name_entry;
+using form::field_in_use;
+using form::field_label;
+using form::field_number;
+using form::field_text;
+using form::FieldKind;
+using form::for_each_listed;
+using form::FormField;
+using form::GraphForm;
+
+namespace grf {
+
 namespace {
 
 std::string_view heading(Msg entry) {
@@ -50,3 +65,5 @@ std::string show_form(const GraphForm& record, std::string_view file, std::size_
               [&](const FormField& f) { return color_name(field_number(record, f)); });
   return out;
 }
+
+}  // namespace grf

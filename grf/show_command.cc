@@ -3,6 +3,8 @@
 
 #include "grf/command_table.h"
 
+namespace grf {
+
 namespace {
 
 struct ShowOptions {
@@ -18,3 +20,5 @@ int run_show_command(const ShowOptions& o, Streams io) { return run_show(o.forms
 constinit const Command kShowCommand =
     command_entry<ShowOptions, add_show_options, run_show_command>(
         "show", "Print a readable summary of each form");
+
+}  // namespace grf

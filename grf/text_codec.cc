@@ -3,6 +3,11 @@
 
 #include "io/utf8.h"
 
+using io::append_utf8;
+using io::utf8_decode;
+
+namespace grf {
+
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -26,3 +31,5 @@ SingleByteText utf8_to_latin1(std::string_view utf8) {
   text.ok = true;
   return text;
 }
+
+}  // namespace grf

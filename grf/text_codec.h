@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace grf {
+
 // Each byte as the UTF-8 of the code point of its value.
 std::string latin1_to_utf8(std::string_view bytes);
 
@@ -18,3 +20,5 @@ struct SingleByteText {
 
 // The bytes of a UTF-8 text whose code points are all U+0000..U+00FF.
 SingleByteText utf8_to_latin1(std::string_view utf8);
+
+}  // namespace grf

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace grf {
+
 namespace {
 
 TEST(TextCodec, EveryByteRoundTripsThroughItsCodePoint) {
@@ -40,3 +42,5 @@ TEST(TextCodec, RefusesWhatNoSingleByteHolds) {
 }
 
 }  // namespace
+
+}  // namespace grf

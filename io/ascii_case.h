@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace io {
+
 constexpr char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -20,3 +22,5 @@ constexpr bool same_without_case(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+}  // namespace io

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace io {
+
 namespace {
 
 TEST(AsciiCase, OnlyLettersAToZFold) {
@@ -26,3 +28,5 @@ TEST(AsciiCase, OnlyLettersAToZFold) {
 }
 
 }  // namespace
+
+}  // namespace io

@@ -5,6 +5,8 @@
 
 #include "io/fd_io.h"
 
+namespace io {
+
 bool BufferedWriter::flush() {
   if (error_ == 0 && !buffer_.empty() && !write_all(fd_, buffer_.data(), buffer_.size())) {
     error_ = errno != 0 ? errno : EIO;
@@ -12,3 +14,5 @@ bool BufferedWriter::flush() {
   buffer_.clear();
   return error_ == 0;
 }
+
+}  // namespace io

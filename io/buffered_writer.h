@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace io {
+
 class BufferedWriter {
  public:
   // What the buffer holds before put() writes it out.
@@ -44,3 +46,5 @@ class BufferedWriter {
   std::string buffer_;
   int error_ = 0;
 };
+
+}  // namespace io

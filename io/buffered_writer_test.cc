@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+namespace io {
+
 namespace {
 
 off_t size_of(int fd) {
@@ -75,3 +77,5 @@ TEST(BufferedWriter, AFailedWriteDropsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace io

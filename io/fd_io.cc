@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace io {
+
 namespace {
 
 // Waits until fd is ready for the events; false if it never will be.
@@ -61,3 +63,5 @@ bool write_all(int fd, const void* bytes, std::size_t n, off_t offset, std::size
   if (written) *written = done;
   return ok;
 }
+
+}  // namespace io

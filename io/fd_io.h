@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace io {
+
 // One read of at most n bytes: the count (0 at end of file), or -1 with errno set.
 // Interrupted reads are retried.
 ssize_t read_some(int fd, void* buffer, std::size_t n);
@@ -21,3 +23,5 @@ ssize_t read_up_to(int fd, void* buffer, std::size_t n);
 // receives how many bytes went out, whether or not all did.
 bool write_all(int fd, const void* bytes, std::size_t n, off_t offset = -1,
                std::size_t* written = nullptr);
+
+}  // namespace io

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace io {
+
 namespace {
 
 // Every signal whose default action ends the process and that can be caught, but for the
@@ -118,3 +120,5 @@ void RemovedOnSignal::remove_now() {
   if (slot_ >= 0 && slots[slot_].armed) remove_if_still_there(slots[slot_]);
   disarm();
 }
+
+}  // namespace io

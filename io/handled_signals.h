@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace io {
+
 // Blocks, for its lifetime, the handled signals: a signal that comes meanwhile is taken
 // when the object goes. Blocks nest.
 class HandledSignalsBlocked {
@@ -44,3 +46,5 @@ class RemovedOnSignal {
  private:
   int slot_ = -1;
 };
+
+}  // namespace io

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace io {
+
 namespace {
 
 class RemovedOnSignalTest : public ::testing::Test {
@@ -79,3 +81,5 @@ TEST_F(RemovedOnSignalTest, ADisarmedFileStays) {
 }
 
 }  // namespace
+
+}  // namespace io

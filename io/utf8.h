@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace io {
+
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The length (1..4) of the well-formed UTF-8 sequence at the start of bytes, or 0 when
@@ -65,3 +67,5 @@ inline void append_utf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
+
+}  // namespace io

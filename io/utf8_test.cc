@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace io {
+
 namespace {
 
 // Every code point decoded from the bytes, and how many bytes each took.
@@ -60,3 +62,5 @@ TEST(Utf8, EncodesWhatItDecodes) {
 }
 
 }  // namespace
+
+}  // namespace io

@@ -20,6 +20,13 @@
 
 #include "form/form_fields.h"
 
+using form::expr_field;
+using form::FieldId;
+using form::form_field;
+using form::kFormSize;
+using form::series_color_field;
+using form::title_field;
+
 namespace e2e {
 
 namespace {

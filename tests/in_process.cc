@@ -5,6 +5,13 @@
 #include "console/prompts.h"
 #include "editor/editor.h"
 
+using console::set_console;
+using console::set_program_end_handler;
+using console::StringSink;
+using console::StringSource;
+
+namespace editor {
+
 namespace {
 
 struct ProgramEnded {
@@ -36,3 +43,5 @@ InProcessResult run_editor_in_process(const std::vector<std::string>& args,
   result.out = std::move(sink.text);
   return result;
 }
+
+}  // namespace editor

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace editor {
+
 struct InProcessResult {
   std::string out;
   int status = -1;
@@ -14,3 +16,5 @@ struct InProcessResult {
 // looked up from the current directory) and leaves no descriptor open.
 InProcessResult run_editor_in_process(const std::vector<std::string>& args,
                                       const std::string& input);
+
+}  // namespace editor

@@ -7,6 +7,20 @@
 
 #include "vega/vega_translate.h"
 
+using data::Expression;
+using data::ExpressionProblem;
+using data::ExpressionSlot;
+using data::Fit;
+using data::GraphKind;
+using data::GraphNumbers;
+using data::GraphRequest;
+using data::GroupedNumbers;
+using data::kMaxPieSlices;
+using data::PieSlice;
+using data::rows_are_points;
+
+namespace vega {
+
 namespace {
 
 using Json = VegaJson;
@@ -411,3 +425,5 @@ bool bound_columns(const GraphRequest& request, std::vector<std::string>& column
   }
   return true;
 }
+
+}  // namespace vega

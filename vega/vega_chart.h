@@ -14,6 +14,8 @@
 #include "chart/chart_input.h"
 #include "data/graph_numbers.h"
 
+namespace vega {
+
 using VegaJson = nlohmann::ordered_json;
 
 // The vega-lite release the charts are written for (the tests compile them with it).
@@ -30,7 +32,7 @@ inline constexpr double kVegaExplodeShift = 14;
 // The chart with the numbers embedded. look: the form's titles and colours (see
 // chart_from_form), its series named by the Y expressions, and for a scatter or regression
 // graph its points as drawn and the range of x over all points.
-VegaJson inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
+VegaJson inline_chart(const data::GraphRequest& request, const data::GraphNumbers& numbers,
                       const chart::ChartInput& look);
 
 // The chart with the expressions as transforms, and what its steps rely on about the
@@ -45,7 +47,7 @@ struct TransformsChart {
 // bound_table), whose rows hold the columns, read as strings. False with error ("y1
 // expression \"B ^ 2\": ...") when an expression does not compile against the columns or
 // Vega cannot compute it exactly.
-bool transforms_chart(const GraphRequest& request, const chart::ChartInput& look,
+bool transforms_chart(const data::GraphRequest& request, const chart::ChartInput& look,
                       const std::vector<std::string>& columns, VegaJson data, TransformsChart& out,
                       std::string& error);
 
@@ -60,5 +62,7 @@ VegaJson bound_table();
 // as first spelled (names match without regard to case), appended to columns. False with
 // error ("\"B +\", at 4: the expression ends too early") when an expression does not
 // compile.
-bool bound_columns(const GraphRequest& request, std::vector<std::string>& columns,
+bool bound_columns(const data::GraphRequest& request, std::vector<std::string>& columns,
                    std::string& error);
+
+}  // namespace vega

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+using data::GraphKind;
+using data::GraphNumbers;
+using data::GraphRequest;
+
+namespace vega {
+
 namespace {
 
 using Json = VegaJson;
@@ -207,3 +213,5 @@ TEST(VegaChart, NamesTheTableAndEscapesFieldNamesVegaReadsAsPaths) {
 }
 
 }  // namespace
+
+}  // namespace vega

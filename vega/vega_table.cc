@@ -2,6 +2,12 @@
 // otherwise; a row of another width than the header, which Vega fills or cuts, stops it.
 #include "vega/vega_table.h"
 
+using data::CsvFact;
+using data::CsvFacts;
+using data::CsvReader;
+
+namespace vega {
+
 namespace {
 
 std::string at_line(long line, const std::string& what) {
@@ -55,3 +61,5 @@ std::string vega_reads_otherwise(CsvReader& reader, bool byte_positions, bool te
   }
   return first != nullptr ? at_line(first->fact.line, first->what) : fault;
 }
+
+}  // namespace vega

@@ -7,6 +7,11 @@
 
 #include <string>
 
+using data::CsvReader;
+using data::StringInput;
+
+namespace vega {
+
 namespace {
 
 struct Case {
@@ -97,3 +102,5 @@ TEST(VegaTable, SaysTheFirstPlaceVegaReadsOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace vega

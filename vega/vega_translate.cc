@@ -11,6 +11,14 @@
 
 #include "io/utf8.h"
 
+using data::Expression;
+using data::expression_function_name;
+using data::ExpressionNodeView;
+using data::ExpressionOp;
+using io::utf8_sequence_length;
+
+namespace vega {
+
 namespace {
 
 using Op = ExpressionOp;
@@ -487,3 +495,5 @@ bool is_utf8(std::string_view s) {
   }
   return true;
 }
+
+}  // namespace vega

@@ -9,6 +9,8 @@
 
 #include "data/expression.h"
 
+namespace vega {
+
 // One calculate step: the field it sets and the Vega expression that computes it from the
 // row's columns and the fields of earlier steps.
 struct VegaStep {
@@ -31,8 +33,9 @@ struct VegaTranslation {
 // as a string (null or "" for an empty field, a number when the data binds one). The
 // steps' fields are named prefix + "_" + a number. False with error naming the operator
 // or function that Vega cannot compute exactly ("the power operator ^ ...").
-bool translate_to_vega(const Expression& expression, const std::vector<std::string>& column_fields,
-                       std::string_view prefix, VegaTranslation& out, std::string& error);
+bool translate_to_vega(const data::Expression& expression,
+                       const std::vector<std::string>& column_fields, std::string_view prefix,
+                       VegaTranslation& out, std::string& error);
 
 // Vega expressions over a value of any kind held in field (a "datum[...]" reference):
 // the value where a number is needed (null when it has none), as a text, and whether it
@@ -51,3 +54,5 @@ std::string vega_field(std::string_view name);
 // Whether bytes are valid UTF-8 (Vega reads text as UTF-8, so only such bytes are
 // compared and measured as they stand).
 bool is_utf8(std::string_view bytes);
+
+}  // namespace vega

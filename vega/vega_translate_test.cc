@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+using data::Expression;
+using data::ExpressionProblem;
+
+namespace vega {
+
 namespace {
 
 const std::vector<std::string> kColumns = {"A", "B", "T", "a.b"};
@@ -118,3 +123,5 @@ TEST(VegaTranslate, Utf8) {
 }
 
 }  // namespace
+
+}  // namespace vega
