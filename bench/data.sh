@@ -2,11 +2,13 @@
 # What `grf data` costs on a bar graph of three sums by a text column over 1,000,000 rows
 # of CSV (about 40 MB), timed side by side in one run against `wc -l` on the file, a
 # hard-coded reference for this one chart (bench/data_reference.cc, built here) and
-# sqlite3's own GROUP BY of the same sums (skipped without the sqlite3 command); then the
-# peak memory of `grf data` on 10,000,000 generated rows streamed through --data -.
-# Prints the medians, the ratios and the peak memory (max RSS); fails when grf data takes
-# more than twice the reference or needs 16 MB or more on the stream. Not part of the test
-# suite; run it by hand on a built tree (GNU time is needed for the memory figures):
+# sqlite3's own GROUP BY of the same sums (skipped without the sqlite3 command), and grf
+# data over the same table as NDJSON and as DBF (written through shapelib); then the peak
+# memory of `grf data` on 10,000,000 generated rows streamed through --data -, as CSV and
+# as NDJSON. Prints the medians, the ratios and the peak memory (max RSS); fails when grf
+# data takes more than twice the reference, NDJSON or DBF more than three times the CSV,
+# or a stream needs 16 MB or more. Not part of the test suite; run it by hand on a built
+# tree (GNU time is needed for the memory figures):
 #
 #     bench/data.sh [PATH-TO-GRF] [ROWS]
 set -euo pipefail
@@ -17,12 +19,20 @@ rows=${2:-1000000}
 stream_rows=${STREAM_ROWS:-10000000}
 runs=${RUNS:-5}
 limit=2.0
+source_limit=3.0
 memory_limit_kb=16384
 
 # shellcheck source=bench/lib.sh
 . "$root/bench/lib.sh"
 sales_bench "$grf" "$rows"
 g++ -O2 -std=c++20 -o "$work/data_reference" "$root/bench/data_reference.cc"
+g++ -O2 -std=c++20 -o "$work/dbf_from_csv" "$root/bench/dbf_from_csv.cc" -lshp
+# The same rows as NDJSON and as DBF.
+to_ndjson() {
+  awk -F, 'NR > 1 { printf "{\"REGION\":\"%s\",\"MONTH\":%s,\"A\":%s,\"B\":%s,\"C\":%s}\n", $1, $2, $3, $4, $5 }'
+}
+to_ndjson <"$work/sales.csv" >"$work/sales.ndjson"
+"$work/dbf_from_csv" "$work/sales.csv" "$work/sales.dbf"
 have_sqlite=
 if command -v sqlite3 >/dev/null; then
   have_sqlite=1
@@ -31,11 +41,13 @@ if command -v sqlite3 >/dev/null; then
     ".import --csv --skip 1 $work/sales.csv sales"
 fi
 
-commands=(grf reference wc)
+commands=(grf ndjson dbf reference wc)
 [ -n "$have_sqlite" ] && commands+=(sqlite3)
 run() {
   case "$1" in
     grf) measure "$grf" data "$work/SALES.GRF" --data "$work/sales.csv" ;;
+    ndjson) measure "$grf" data "$work/SALES.GRF" --data "$work/sales.ndjson" ;;
+    dbf) measure "$grf" data "$work/SALES.GRF" --data "$work/sales.dbf" ;;
     reference) measure "$work/data_reference" "$work/sales.csv" ;;
     wc) measure wc -l "$work/sales.csv" ;;
     sqlite3) measure sqlite3 "$work/sales.db" \
@@ -50,12 +62,22 @@ sales_csv "$stream_rows" |
 read -r stream_s stream_grf_kb <"$work/stream"
 echo "stream of $stream_rows rows through --data -: grf data max RSS $stream_grf_kb KB" \
   "($stream_s s, fed by awk)"
+sales_csv "$stream_rows" | to_ndjson |
+  /usr/bin/time -f '%e %M' -o "$work/stream" "$grf" data "$work/SALES.GRF" --data - >/dev/null
+read -r ndjson_s stream_ndjson_kb <"$work/stream"
+echo "stream of $stream_rows NDJSON rows through --data -: grf data max RSS" \
+  "$stream_ndjson_kb KB ($ndjson_s s, fed by awk)"
 
 awk -v g="${med[grf]}" -v r="${med[reference]}" -v w="${med[wc]}" -v s="${med[sqlite3]:-}" \
-  -v limit="$limit" -v kb="$stream_grf_kb" -v kb_limit="$memory_limit_kb" 'BEGIN {
+  -v n="${med[ndjson]}" -v d="${med[dbf]}" -v source_limit="$source_limit" \
+  -v limit="$limit" -v kb="$stream_grf_kb" -v nkb="$stream_ndjson_kb" \
+  -v kb_limit="$memory_limit_kb" 'BEGIN {
   printf "ratio grf data / reference: %.2f (limit %.2f)\n", g / r, limit
   printf "ratio grf data / wc -l:     %.2f\n", g / w
   if (s != "") printf "ratio grf data / sqlite3:   %.2f\n", g / s
-  printf "peak memory on the stream:  %d KB (limit %d KB)\n", kb, kb_limit
-  exit (g / r > limit || kb >= kb_limit)
+  printf "ratio NDJSON / CSV:         %.2f (limit %.2f)\n", n / g, source_limit
+  printf "ratio DBF / CSV:            %.2f (limit %.2f)\n", d / g, source_limit
+  printf "peak memory on the stream:  %d KB CSV, %d KB NDJSON (limit %d KB)\n", kb, nkb, kb_limit
+  exit (g / r > limit || n / g > source_limit || d / g > source_limit || kb >= kb_limit ||
+        nkb >= kb_limit)
 }'

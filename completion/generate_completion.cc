@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/table_format.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"
 #include "grf/replacing_file.h"
@@ -83,11 +84,14 @@ int main(int argc, char** argv) {
   for (const GraphTypeInfo& type : kGraphTypes) {
     append_word(type_names, type.short_name);
   }
+  std::string data_formats;
+  for (std::string_view name : data::kTableFormatNames) append_word(data_formats, name);
 
   std::string text = template_text.str();
   if (!fill(text, "@GRF_TOP_LEVEL_WORDS@", top_level) ||
       !fill(text, "@GRF_SUBCOMMAND_OPTIONS@", cases) ||
-      !fill(text, "@GRF_TYPE_NAMES@", type_names)) {
+      !fill(text, "@GRF_TYPE_NAMES@", type_names) ||
+      !fill(text, "@GRF_DATA_FORMATS@", data_formats)) {
     err.report(argv[1], "lacks a place holder");
     return 1;
   }

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/fd_io.h"
@@ -24,6 +25,53 @@ long StringInput::read(char* buffer, std::size_t size, std::string&) {
   bytes_.copy(buffer, n);
   bytes_.remove_prefix(n);
   return static_cast<long>(n);
+}
+
+bool ReadBlock::refill(ByteInput& input, std::size_t max, bool& too_long, std::string& error) {
+  too_long = false;
+  if (begin > 0) {
+    std::memmove(bytes.get(), bytes.get() + begin, end - begin);
+    end -= begin;
+    begin = 0;
+  }
+  if (end == capacity) {
+    if (capacity >= max) {
+      too_long = true;
+      return false;
+    }
+    std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+    std::memcpy(bigger.get(), bytes.get(), end);
+    bytes = std::move(bigger);
+    capacity *= 2;
+  }
+  long n = input.read(bytes.get() + end, capacity - end, error);
+  if (n < 0) return false;
+  if (n == 0) at_end = true;
+  end += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool HeadInput::read_head(std::size_t head_size, std::string& error) {
+  head_.resize(head_size);
+  std::size_t filled = 0;
+  while (filled < head_size) {
+    long n = inner_.read(head_.data() + filled, head_size - filled, error);
+    if (n < 0) return false;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  head_.resize(filled);
+  return true;
+}
+
+long HeadInput::read(char* buffer, std::size_t size, std::string& error) {
+  if (replayed_ < head_.size()) {
+    std::size_t n = std::min(size, head_.size() - replayed_);
+    head_.copy(buffer, n, replayed_);
+    replayed_ += n;
+    return static_cast<long>(n);
+  }
+  return inner_.read(buffer, size, error);
 }
 
 }  // namespace data

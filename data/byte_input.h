@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,38 @@ class FdInput : public ByteInput {
 
  private:
   int fd_;
+};
+
+// The first bytes of another input, read ahead to tell its format, and then the rest of it.
+class HeadInput : public ByteInput {
+ public:
+  // Reads up to head_size bytes of inner (which must outlive this) ahead; false with the
+  // reason in error when it cannot be read.
+  explicit HeadInput(ByteInput& inner) : inner_(inner) {}
+  bool read_head(std::size_t head_size, std::string& error);
+  std::string_view head() const { return head_; }
+  long read(char* buffer, std::size_t size, std::string& error) override;
+
+ private:
+  ByteInput& inner_;
+  std::string head_;
+  std::size_t replayed_ = 0;
+};
+
+// A block of bytes read from an input in large reads, which grows for a long record: the
+// bytes from begin to end are those not yet taken.
+struct ReadBlock {
+  explicit ReadBlock(std::size_t size) : bytes(new char[size]), capacity(size) {}
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity;
+  std::size_t begin = 0, end = 0;
+  bool at_end = false;  // the input has no more bytes
+
+  // Moves the bytes not taken to the block's start (begin becomes 0) and, when they fill
+  // it, doubles it up to max bytes; then reads more after them. False with the reason in
+  // error when the input fails, or with too_long (and error untouched) when the block holds
+  // max bytes already.
+  bool refill(ByteInput& input, std::size_t max, bool& too_long, std::string& error);
 };
 
 // Hands out the bytes it was given, at most chunk bytes per read.

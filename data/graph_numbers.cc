@@ -171,6 +171,13 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
 bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
                            DataProblem& problem) {
   State& s = *state_;
+  for (int c : s.columns) {
+    if (std::string why = source.unreadable(c); !why.empty()) {
+      problem = {DataProblem::kData,
+                 "column " + source.columns()[static_cast<std::size_t>(c)] + ": " + why};
+      return false;
+    }
+  }
   std::unique_ptr<Accumulator> accumulator =
       make_accumulator(s.accumulation, s.y.size(), s.has_x, callbacks.point);
   std::string error;

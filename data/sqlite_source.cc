@@ -266,7 +266,7 @@ Value SqliteSource::value(int column) {
       return Value::of_text(std::string_view(static_cast<const char*>(blob), size));
     }
     default:
-      return Value::of_text({});
+      return Value::missing(Missing::kNull);
   }
 }
 

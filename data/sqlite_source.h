@@ -1,9 +1,9 @@
 // An SQLite table or query as a table source: INTEGER and REAL values are numbers, TEXT
-// is text, a BLOB is the text of its bytes and NULL is an empty text; an infinite REAL has
-// no value. The database is only read: a query may read its tables and call SQLite's
-// built-in functions on an allow list, and nothing else (no extensions, no files, no
-// tokenizer pointers); no value is longer than kMaxTextSize; nothing is written beside
-// the file.
+// is text, a BLOB is the text of its bytes and NULL is missing (its reason "NULL"); an
+// infinite REAL has no value.
+// The database is only read: a query may read its tables and call SQLite's built-in
+// functions on an allow list, and nothing else (no extensions, no files, no tokenizer
+// pointers); no value is longer than kMaxTextSize; nothing is written beside the file.
 #pragma once
 
 #include <string>

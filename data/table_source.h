@@ -1,12 +1,15 @@
-// A table the graph's numbers are computed from, read row by row: a CSV file or an SQLite
-// table or query. Nothing holds more than the current row.
+// A table the graph's numbers are computed from, read row by row: a CSV or TSV file, a
+// JSON or NDJSON table, a DBF table or an SQLite table or query, any file of them perhaps
+// gzip- or zstd-compressed. Nothing holds more than the current row.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/deadline.h"
+#include "data/table_format.h"
 #include "data/value.h"
 
 namespace data {
@@ -30,21 +33,38 @@ class TableSource {
   // The reader of a CSV or TSV table, for a caller that reads the rows by its own rules
   // and asks what the reader met (see CsvFacts); null for other tables.
   virtual CsvReader* csv_reader() { return nullptr; }
+  // Why a column cannot be read ("memo fields are not read"), or empty when it can.
+  virtual std::string unreadable(int) const { return {}; }
+  // For a source whose columns are the keys of its first row (JSON on standard input):
+  // reads on to the first row holding a key, not a column, that is one of names (matched
+  // without regard to case) and says where it is; empty when none does.
+  virtual std::string late_column(const std::vector<std::string>&) { return {}; }
 };
 
 // How to read a data file.
 struct SourceOptions {
-  char separator = 0;  // CSV: 0 is the format's (see table_format)
-  std::string table;   // SQLite: the table to read
-  std::string query;   // SQLite: the query to run instead
-  Deadline deadline;   // when the reading stops with an error
+  std::optional<TableFormat> format;  // the table's format, when not told by table_format
+  char separator = 0;                 // CSV: 0 is the format's (see table_format)
+  std::string table;                  // SQLite: the table to read
+  std::string query;                  // SQLite: the query to run instead
+  Deadline deadline;                  // when the reading stops with an error
 };
 
-// Opens the table at path ("-" is standard input, always CSV) as table_format tells: a
-// database is opened read-only; a CSV or TSV file has its header read here. Once the
-// options' deadline has passed, next() gives the error of Deadline::problem. On failure
-// returns null with the reason in error.
+// What open_table found the table to be.
+struct TableOrigin {
+  TableFormat format = TableFormat::kCsv;
+  bool compressed = false;
+  bool regular_file = false;  // the path names a regular file (not standard input)
+};
+
+// Opens the table at path ("-" is standard input) as table_format tells, or as the
+// options' format says (a compressed table is decompressed either way): a database is
+// opened read-only; a CSV or TSV file has its header read here, a JSON file its keys. A
+// DBF table or a database from standard input or compressed is first copied to a
+// temporary file, which is gone when the source is. A zip archive, a Parquet file and a
+// PDF are refused. On failure returns null with the reason in error; origin, when given,
+// is set to what the table is.
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
-                                        std::string& error);
+                                        std::string& error, TableOrigin* origin = nullptr);
 
 }  // namespace data

@@ -32,6 +32,10 @@ std::string_view missing_reason(Missing why) {
       return "not a date";
     case Missing::kOutOfRange:
       return "not a finite number";
+    case Missing::kNull:
+      return "NULL";
+    case Missing::kBeyondRange:
+      return "a number beyond the range of a double";
     case Missing::kTooLong:
       return "a text longer than 64 MiB";
   }

@@ -12,17 +12,21 @@ namespace data {
 // Why a value could not be computed for a row.
 enum class Missing : std::uint8_t {
   kNone,
-  kNotANumber,  // a text that does not convert where a number is needed
-  kDivision,    // `/` or `%` by zero
-  kBadDate,     // YEAR, MONTH or DAY of a text that is not a date
-  kOutOfRange,  // not a finite number: an overflow, no real root, an infinite REAL
-  kTooLong,     // a text longer than kMaxTextSize
+  kNotANumber,   // a text that does not convert where a number is needed
+  kDivision,     // `/` or `%` by zero
+  kBadDate,      // YEAR, MONTH or DAY of a text that is not a date
+  kOutOfRange,   // not a finite number: an overflow, no real root, an infinite REAL
+  kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
+                 // blank DBF field
+  kBeyondRange,  // a number in the table beyond the range of a double (JSON)
+  kTooLong,      // a text longer than kMaxTextSize
 };
-// How many reasons there are, kNone included: Missing's values are 0 to this less one.
-constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
 
 // The longest text a value may hold, and the longest row a source reads: 64 MiB.
 constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;
+
+// How many reasons there are, kNone included.
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);

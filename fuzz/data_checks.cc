@@ -1,6 +1,9 @@
 // Checks of the expression language and the CSV reader on arbitrary bytes.
 #include "fuzz/data_checks.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,8 +14,11 @@
 
 #include "data/csv_reader.h"
 #include "data/csv_source.h"
+#include "data/dbf_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
+#include "data/json_source.h"
+#include "io/fd_io.h"
 #include "vega/vega_translate.h"
 
 using vega::translate_to_vega;
@@ -50,6 +56,27 @@ std::string check_translation(const Expression& e) {
   return "";
 }
 
+// A value the expressions can take: a finite number, a readable text, a missing value
+// with its reason.
+std::string check_value(const Value& v) {
+  switch (v.kind) {
+    case Value::kNumber:
+      if (!std::isfinite(v.number)) return "a number that is not finite";
+      break;
+    case Value::kText: {
+      volatile unsigned sum = 0;
+      for (char c : v.text) sum = sum + static_cast<unsigned char>(c);
+      break;
+    }
+    case Value::kLogical:
+      break;
+    case Value::kMissing:
+      if (v.why == Missing::kNone) return "a missing value without a reason";
+      break;
+  }
+  return "";
+}
+
 std::string check_expression(std::string_view text) {
   Expression e;
   ExpressionProblem p;
@@ -63,21 +90,7 @@ std::string check_expression(std::string_view text) {
     std::vector<Value> cells;
     for (std::string_view field : row) cells.push_back(field_value(field));
     Value v = e.evaluate(cells.data());
-    switch (v.kind) {
-      case Value::kNumber:
-        if (!std::isfinite(v.number)) return "a number that is not finite";
-        break;
-      case Value::kText: {
-        volatile unsigned sum = 0;
-        for (char c : v.text) sum = sum + static_cast<unsigned char>(c);
-        break;
-      }
-      case Value::kLogical:
-        break;
-      case Value::kMissing:
-        if (v.why == Missing::kNone) return "a missing value without a reason";
-        break;
-    }
+    if (std::string fault = check_value(v); !fault.empty()) return fault;
   }
   return "";
 }
@@ -150,12 +163,83 @@ std::string check_graphs(std::string_view bytes, char separator) {
   return "";
 }
 
+// The columns, each row's values as text and the error a source gave, read to its end.
+struct SourceRows {
+  std::vector<std::string> columns;
+  std::vector<std::string> rows;
+  std::string error;
+  std::string fault;
+};
+
+void read_rows(TableSource& source, SourceRows& out) {
+  out.columns = source.columns();
+  for (;;) {
+    TableSource::Status status = source.next(out.error);
+    if (status != TableSource::kRow) return;
+    std::string row = source.where();
+    for (std::size_t c = 0; c < out.columns.size(); ++c) {
+      Value v = source.value(static_cast<int>(c));
+      if (std::string fault = check_value(v); !fault.empty()) {
+        out.fault = fault;
+        return;
+      }
+      char buffer[kNumberTextSize];
+      row += v.kind == Value::kMissing ? "\x01" + std::to_string(int(v.why))
+                                       : "\x02" + std::string(value_text(v, buffer));
+    }
+    out.rows.push_back(std::move(row));
+  }
+}
+
+SourceRows read_json(std::string_view bytes, bool lines, std::size_t chunk) {
+  SourceRows out;
+  JsonSource source(
+      [&](std::string&) -> std::unique_ptr<ByteInput> {
+        return std::make_unique<StringInput>(bytes, chunk);
+      },
+      lines, true);
+  if (source.start(out.error)) read_rows(source, out);
+  return out;
+}
+
+std::string check_json(std::string_view bytes, bool lines) {
+  SourceRows pieces = read_json(bytes, lines, 1);
+  SourceRows whole = read_json(bytes, lines, static_cast<std::size_t>(-1));
+  if (!pieces.fault.empty()) return pieces.fault;
+  if (pieces.columns != whole.columns || pieces.rows != whole.rows || pieces.error != whole.error) {
+    return "reading JSON in pieces and whole differ";
+  }
+  return "";
+}
+
+std::string check_dbf(std::string_view bytes) {
+  int fd = memfd_create("dbf", MFD_CLOEXEC);
+  if (fd < 0) return "";
+  if (!io::write_all(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return "";
+  }
+  DbfSource source;
+  SourceRows out;
+  if (!source.open(fd, out.error)) {
+    return out.error.empty() ? "a DBF table refused without a reason" : "";
+  }
+  read_rows(source, out);
+  for (std::size_t c = 0; c < out.columns.size(); ++c) source.unreadable(static_cast<int>(c));
+  return out.fault;
+}
+
 }  // namespace
 
 std::string check_data(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.empty()) return "";
   if (bytes[0] == 'E') return check_expression(bytes.substr(1));
+  if (bytes[0] == 'J') {
+    bool lines = bytes.size() > 1 && bytes[1] == 'L';
+    return check_json(bytes.substr(lines ? 2 : 1), lines);
+  }
+  if (bytes[0] == 'F') return check_dbf(bytes.substr(1));
   if (bytes.size() < 3) return "";
   static constexpr char kSeparators[] = {',', ';', '\t', '|'};
   char separator = kSeparators[static_cast<unsigned char>(bytes[1]) % 4];

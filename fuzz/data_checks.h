@@ -10,7 +10,10 @@ namespace data {
 
 // The first byte picks what the rest is. 'E': an expression, compiled against a small
 // table and, when it compiles, evaluated for each of its rows: a problem must point into
-// the text, a number must be finite, a text must be readable. Anything else: the second
+// the text, a number must be finite, a text must be readable. 'J': a JSON table (an array
+// of objects, or with a second byte 'L' one object per line), read a byte at a time and
+// whole (both must give the same columns, rows and error), every value sound. 'F': a DBF
+// table, read to its end or its error, every value sound. Anything else: the second
 // byte picks the separator and the third the size of each read, the rest is a CSV file,
 // read in pieces into a small block and whole into a large one (both must give the same
 // rows, each as wide as the header, and meet the same facts at the same places) and

@@ -15,6 +15,7 @@
 #include "grf/graph_kinds.h"
 #include "grf/load.h"
 #include "grf/replacing_file.h"
+#include "vega/vega_chart.h"
 
 using data::DataProblem;
 using data::ExpressionSlot;
@@ -37,6 +38,7 @@ using form::FormFile;
 using form::graph_type;
 using form::GraphForm;
 using form::GraphTypeInfo;
+using vega::bound_columns;
 
 namespace grf {
 
@@ -89,6 +91,17 @@ bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err
   }
   DataProblem p;
   if (!prepared.computation.compile(request, prepared.source->columns(), p)) {
+    // A name the first row lacks may be a key of a later one (JSON on standard input).
+    std::vector<std::string> names = prepared.source->columns();
+    std::size_t known = names.size();
+    std::string unused;
+    if (bound_columns(request, names, unused) && names.size() > known) {
+      names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(known));
+      if (std::string late = prepared.source->late_column(names); !late.empty()) {
+        err.report_escaped(data, late);
+        return false;
+      }
+    }
     err.report_escaped(report_name(p, form, data), p.message);
     return false;
   }

@@ -1,9 +1,12 @@
 // grf data run as a user runs it, on small tables whose numbers are worked out by hand in
 // the comments: every graph type in CSV and JSON, SQLite tables and queries made here,
-// warnings and --strict, and -o, which leaves nothing behind when it fails.
+// warnings and --strict, -o, which leaves nothing behind when it fails, and the same table
+// in every source (JSON, NDJSON, DBF, compressed, standard input) giving the same numbers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,13 +14,18 @@
 
 #include "tests/e2e.h"
 #include "tests/sqlite_database.h"
+#include "tests/table_fixtures.h"
 
 namespace {
 
 using e2e::database;
+using e2e::dbf_bytes;
+using e2e::DbfField;
 using e2e::Files;
 using e2e::Form;
+using e2e::gzip_bytes;
 using e2e::slurp;
+using e2e::zstd_bytes;
 
 struct Case {
   std::string name;
@@ -192,7 +200,8 @@ TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {
          "\"exploded\":false}]}\n"});
 }
 
-// REGION NULL is an empty text, '007' a text as it stands; NULL AMOUNT or QTY has no value.
+// '007' is a text as it stands; a NULL has no value (its reason "NULL"): a row whose REGION
+// or NOTE is NULL is left out.
 const std::string kTables =
     "CREATE TABLE sales (REGION TEXT, AMOUNT REAL, QTY INTEGER, NOTE BLOB);"
     "INSERT INTO sales VALUES ('North', 10.5, 2, x'4142'), ('South', NULL, 3, NULL),"
@@ -205,23 +214,24 @@ TEST(GrfData, ReadsSqliteTablesAndQueries) {
   check({"the one table",
          {"data", "FORM.GRF", "--data", "one.db"},
          {{"FORM.GRF", bar}, {"one.db", one}},
-         "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n,1,1\n007,2,2\n",
-         "FORM.GRF: y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 " +
-             kNotNumber +
-             "\n"
-             "FORM.GRF: y2 expression \"QTY\": no value for 1 row, the first at row 3 " +
-             kNotNumber + "\n"});
+         "category,AMOUNT,QTY\nNorth,15,2\nSouth,,3\n007,2,2\n",
+         "FORM.GRF: x expression \"REGION\": no value for 1 row, the first at row 4 (NULL); that "
+         "row is left out\n"
+         "FORM.GRF: y1 expression \"AMOUNT\": no value for 1 row, the first at row 2 (NULL)\n"
+         "FORM.GRF: y2 expression \"QTY\": no value for 1 row, the first at row 3 (NULL)\n"});
   check({"a table named",
          {"data", "FORM.GRF", "--data", "two.db", "--table", "sales"},
          {{"FORM.GRF", Form().type(2).expr(1, "NOTE").expr(2, "QTY")}, {"two.db", two}},
-         "slice,size,exploded\nAB,2,0\n,4,0\nC,2,0\n",
-         "FORM.GRF: size expression \"QTY\": no value for 1 row, the first at row 3 " + kNotNumber +
-             "\n"});
+         "slice,size,exploded\nAB,2,0\nC,2,0\n",
+         "FORM.GRF: slices expression \"NOTE\": no value for 3 rows, the first at row 2 (NULL); "
+         "those rows are left out\n"});
   check({"a query",
          {"data", "FORM.GRF", "--data", "two.db", "--query",
           "SELECT REGION AS R, AMOUNT * 2 AS A2 FROM sales WHERE AMOUNT IS NOT NULL ORDER BY A2"},
          {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
-         "category,a2\n,2\n007,4\nNorth,30\n"});
+         "category,a2\n007,4\nNorth,30\n",
+         "FORM.GRF: x expression \"r\": no value for 1 row, the first at row 1 (NULL); that row is "
+         "left out\n"});
   check({"an infinite REAL has no value",
          {"data", "FORM.GRF", "--data", "two.db", "--query", "SELECT 'a' AS R, 1e999 AS A2"},
          {{"FORM.GRF", Form().type(3).expr(1, "r").expr(2, "a2")}, {"two.db", two}},
@@ -467,6 +477,247 @@ TEST(GrfData, RefusesABadCommandLine) {
   check({"a quote as separator", data({"--separator", "\""}), files, "",
          "--separator: a quote or line end cannot separate fields\n" + more, 2});
   check({"no data", {"data", "FORM.GRF"}, files, "", "--data is required\n" + more, 2});
+}
+
+// One table in every source grf reads. Month is a number in each; COST is 1.5 on line 3.
+const std::string kCsvTable = "REGION,MONTH,COST\nNorth,1,10\nSouth,2,1.5\nNorth,1,5.5\nWest,3,2\n";
+const std::string kJsonTable =
+    "[{\"REGION\": \"North\", \"MONTH\": 1, \"COST\": 10},\n"
+    " {\"REGION\": \"South\", \"MONTH\": 2, \"COST\": 1.5},\n"
+    " {\"REGION\": \"North\", \"MONTH\": 1, \"COST\": 5.5},\n"
+    " {\"COST\": 2, \"MONTH\": 3, \"REGION\": \"West\"}]\n";
+const std::string kNdjsonTable =
+    "{\"REGION\": \"North\", \"MONTH\": 1, \"COST\": 10}\n"
+    "{\"REGION\": \"South\", \"MONTH\": 2, \"COST\": 1.5}\n\n"
+    "{\"REGION\": \"North\", \"MONTH\": 1, \"COST\": 5.5}\n"
+    "{\"REGION\": \"West\", \"MONTH\": 3, \"COST\": 2}\n";
+
+// The table as DBF; with deleted, a deleted record first; with memo, a memo field.
+std::string dbf_table(bool deleted = false, bool memo = false) {
+  std::vector<DbfField> fields = {{"REGION", 'C', 8}, {"MONTH", 'N', 2}, {"COST", 'N', 6, 1}};
+  if (memo) fields.push_back({"NOTES", 'M', 10});
+  return dbf_bytes(fields, [&](DBFHandle h) {
+    const char* regions[] = {"North", "South", "North", "West"};
+    const double costs[] = {10, 1.5, 5.5, 2};
+    const int months[] = {1, 2, 1, 3};
+    int record = 0;
+    if (deleted) {
+      DBFWriteStringAttribute(h, record, 0, "Gone");
+      DBFWriteIntegerAttribute(h, record, 1, 9);
+      DBFWriteDoubleAttribute(h, record, 2, 100);
+      DBFMarkRecordDeleted(h, record++, 1);
+    }
+    for (int i = 0; i < 4; ++i, ++record) {
+      DBFWriteStringAttribute(h, record, 0, regions[i]);
+      DBFWriteIntegerAttribute(h, record, 1, months[i]);
+      DBFWriteDoubleAttribute(h, record, 2, costs[i]);
+    }
+  });
+}
+
+const std::string kTableBar = Form().type(1).expr(1, "REGION").expr(2, "COST").expr(3, "MONTH * 2");
+const std::string kTableNumbers = "category,COST,MONTH * 2\nNorth,15.5,4\nSouth,1.5,4\nWest,2,6\n";
+
+TEST(GrfData, EverySourceGivesTheNumbersOfTheSameTableInCsv) {
+  const std::string db = database(
+      "CREATE TABLE t (REGION TEXT, MONTH INTEGER, COST REAL);"
+      "INSERT INTO t VALUES ('North', 1, 10), ('South', 2, 1.5), ('North', 1, 5.5),"
+      " ('West', 3, 2);");
+  std::string tsv = kCsvTable;
+  for (char& c : tsv) c = c == ',' ? '\t' : c;
+  struct Source {
+    std::string name, bytes;
+    std::vector<std::string> more = {};
+  };
+  const Source sources[] = {
+      {"t.csv", kCsvTable},
+      {"t.TSV", tsv},
+      {"t.json", kJsonTable},
+      {"t.ndjson", kNdjsonTable},
+      {"t.jsonl", kNdjsonTable},
+      {"t.dbf", dbf_table(true)},
+      {"t.db", db},
+      {"t.csv.gz", gzip_bytes(kCsvTable)},
+      {"t.tsv.zst", zstd_bytes(tsv)},
+      {"t.json.gz", gzip_bytes(kJsonTable)},
+      {"t.dbf.zst", zstd_bytes(dbf_table())},
+      {"t.db.gz", gzip_bytes(db)},
+      // The format named wins over the name.
+      {"t.txt", kNdjsonTable, {"--data-format", "ndjson"}},
+      {"t.csv", tsv, {"--data-format", "tsv"}},
+  };
+  for (const Source& s : sources) {
+    std::vector<std::string> args = {"data", "FORM.GRF", "--data", s.name};
+    args.insert(args.end(), s.more.begin(), s.more.end());
+    check({s.name, args, {{"FORM.GRF", kTableBar}, {s.name, s.bytes}}, kTableNumbers});
+    // From standard input, told by its bytes alone: TSV and DBF are told by their names,
+    // so they are named here.
+    std::vector<std::string> piped = {"data", "FORM.GRF", "--data", "-"};
+    piped.insert(piped.end(), s.more.begin(), s.more.end());
+    if (s.name.starts_with("t.TSV") || s.name.starts_with("t.tsv")) {
+      piped.insert(piped.end(), {"--data-format", "tsv"});
+    } else if (s.name.starts_with("t.dbf")) {
+      piped.insert(piped.end(), {"--data-format", "dbf"});
+    }
+    check({s.name + " on standard input",
+           piped,
+           {{"FORM.GRF", kTableBar}},
+           kTableNumbers,
+           "",
+           0,
+           std::nullopt,
+           s.bytes});
+  }
+}
+
+TEST(GrfData, NullsAreMissingValuesAndUnreadableSourcesAreRefused) {
+  const std::string nulls =
+      "[{\"REGION\": \"North\", \"MONTH\": null, \"COST\": 10},\n"
+      " {\"MONTH\": 2, \"COST\": 1.5},\n"
+      " {\"REGION\": [1, {\"a\": \"b\"}], \"MONTH\": 1, \"COST\": 1e999}]";
+  check({"JSON null, an absent key, a nested value and a number beyond a double",
+         {"data", "FORM.GRF", "--data", "t.json"},
+         {{"FORM.GRF", kTableBar}, {"t.json", nulls}},
+         "category,COST,MONTH * 2\nNorth,10,\n\"[1,{\"\"a\"\":\"\"b\"\"}]\",,2\n",
+         "FORM.GRF: x expression \"REGION\": no value for 1 row, the first at object 2 (NULL); "
+         "that row is left out\n"
+         "FORM.GRF: y1 expression \"COST\": no value for 1 row, the first at object 3 (a number "
+         "beyond the range of a double)\n"
+         "FORM.GRF: y2 expression \"MONTH * 2\": no value for 1 row, the first at object 1 "
+         "(NULL)\n"});
+  const std::string blanks = dbf_bytes({{"REGION", 'C', 8}, {"COST", 'N', 6, 1}}, [](DBFHandle h) {
+    DBFWriteStringAttribute(h, 0, 0, "North");
+    DBFWriteNULLAttribute(h, 0, 1);
+    DBFWriteStringAttribute(h, 1, 0, "South");
+    DBFWriteAttributeDirectly(h, 1, 1, const_cast<char*>("******"));
+  });
+  check({"DBF blanks and overflow stars are NULL",
+         {"data", "FORM.GRF", "--data", "t.dbf", "--strict"},
+         {{"FORM.GRF", Form().type(1).expr(1, "REGION").expr(2, "COST")}, {"t.dbf", blanks}},
+         "",
+         "FORM.GRF: y1 expression \"COST\": no value at record 1 (NULL)\n",
+         1});
+  check({"a memo field named",
+         {"data", "FORM.GRF", "--data", "t.dbf"},
+         {{"FORM.GRF", Form().type(1).expr(1, "REGION").expr(2, "NOTES")},
+          {"t.dbf", dbf_table(false, true)}},
+         "",
+         "t.dbf: column NOTES: memo fields are not read\n",
+         1});
+  check({"a memo field not named",
+         {"data", "FORM.GRF", "--data", "t.dbf"},
+         {{"FORM.GRF", kTableBar}, {"t.dbf", dbf_table(false, true)}},
+         kTableNumbers});
+  check({"a key first seen late on standard input",
+         {"data", "FORM.GRF", "--data", "-"},
+         {{"FORM.GRF", kTableBar}},
+         "",
+         "-: object 2 has the key \"REGION\", which the first object lacks: on standard input "
+         "the columns are the first object's keys; name the file to have all its keys read\n",
+         1,
+         std::nullopt,
+         "[{\"MONTH\": 1, \"COST\": 2}, {\"MONTH\": 1, \"COST\": 2, \"REGION\": \"a\"}]"});
+  check({"a key first seen late in a file",
+         {"data", "FORM.GRF", "--data", "t.json"},
+         {{"FORM.GRF", kTableBar},
+          {"t.json",
+           "[{\"MONTH\": 1, \"COST\": 2}, {\"MONTH\": 1, \"COST\": 2, \"REGION\": \"a\"}]"}},
+         "category,COST,MONTH * 2\na,2,2\n",
+         "FORM.GRF: x expression \"REGION\": no value for 1 row, the first at object 1 (NULL); "
+         "that row is left out\n"});
+  check({"the wrong top level",
+         {"data", "FORM.GRF", "--data", "t.json"},
+         {{"FORM.GRF", kTableBar}, {"t.json", "{\"data\": [\n  {\"REGION\": \"a\"}\n]}\n"}},
+         "",
+         "t.json: line 1: syntax error while parsing value - unexpected end of input; "
+         "expected '[', '{', or a literal; the reader expects an array of objects, or one "
+         "object per line\n",
+         1});
+  struct Refused {
+    std::string name, bytes, err;
+  };
+  const Refused refused[] = {
+      {"t.xlsx", "PK\x03\x04\x14\0\x06\0",
+       "is a zip archive (as spreadsheets are), which is not read: save the sheet as CSV, or "
+       "unpack the table"},
+      {"t.parquet", "PAR1\x15\x04",
+       "is a Parquet file, which is not read: export it as CSV or NDJSON"},
+      {"t.pdf", "%PDF-1.7\n%", "is a PDF document, not a table: export its table as CSV"},
+      {"t.dbf", dbf_table().substr(0, 70), "not a DBF table, or its header is damaged"},
+  };
+  for (const Refused& r : refused) {
+    check({r.name,
+           {"data", "FORM.GRF", "--data", r.name},
+           {{"FORM.GRF", kTableBar}, {r.name, r.bytes}},
+           "",
+           r.name + ": " + r.err + "\n",
+           1});
+  }
+  check({"an unknown --data-format",
+         {"data", "FORM.GRF", "--data", "t.csv", "--data-format", "xml"},
+         {{"FORM.GRF", kTableBar}, {"t.csv", kCsvTable}},
+         "",
+         "--data-format: xml not in {csv,tsv,json,ndjson,dbf,sqlite}\nRun with --help for more "
+         "information.\n",
+         2});
+}
+
+TEST(GrfData, RenderAndExportTakeEverySource) {
+  e2e::Sandbox box;
+  box.add(e2e::file("FORM.GRF", kTableBar));
+  box.add(e2e::file("t.csv", kCsvTable));
+  box.add(e2e::file("t.dbf", dbf_table(true)));
+  box.add(e2e::file("t.json", kJsonTable));
+  box.add(e2e::file("t.ndjson.gz", gzip_bytes(kNdjsonTable)));
+  for (const char* command : {"render", "export"}) {
+    std::vector<std::string> args = {command, "FORM.GRF", "--data", "t.csv", "-o", "-"};
+    if (std::string(command) == "render") args.insert(args.end(), {"--format", "svg"});
+    e2e::RunResult csv = box.run(e2e::kGrf, args, "");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    for (const char* data : {"t.dbf", "t.json", "t.ndjson.gz"}) {
+      args[3] = data;
+      e2e::RunResult other = box.run(e2e::kGrf, args, "");
+      EXPECT_EQ(other.status, 0) << command << " " << data << ": " << other.err;
+      // The picture names its data.
+      std::string out = other.out;
+      if (std::size_t at = out.find(std::string(" over ") + data); at != std::string::npos) {
+        out.replace(at + 6, std::strlen(data), "t.csv");
+      }
+      EXPECT_EQ(out, csv.out) << command << " " << data;
+    }
+  }
+  // Vega reads a JSON array by its name; not a DBF table or a compressed one.
+  e2e::RunResult json =
+      box.run(e2e::kGrf, {"export", "FORM.GRF", "--data", "t.json", "--transforms"}, "");
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"url\": \"t.json\",\n    \"format\": {\n      \"type\": \"json\""),
+            std::string::npos)
+      << json.out;
+  box.add(e2e::file("flags.json",
+                    "[{\"REGION\": \"a\", \"COST\": 1, \"MONTH\": 1},\n"
+                    " {\"REGION\": \"b\", \"COST\": true, \"MONTH\": 1}]"));
+  box.add(e2e::file("t.ndjson", kNdjsonTable));
+  const std::pair<std::string, std::string> refused[] = {
+      {"flags.json",
+       "flags.json: object 2: COST holds a logical, which Vega reads as a text; give "
+       "--inline to embed the numbers instead\n"},
+      {"t.ndjson",
+       "t.ndjson: --transforms: Vega reads a JSON array, not one object per line; "
+       "give --inline to embed the numbers instead\n"},
+      {"t.dbf",
+       "t.dbf: --transforms: Vega cannot read a DBF table; give --inline to embed the "
+       "numbers instead\n"},
+      {"t.ndjson.gz",
+       "t.ndjson.gz: --transforms: Vega cannot read a compressed table; give "
+       "--inline to embed the numbers instead\n"},
+  };
+  for (const auto& [data, err] : refused) {
+    e2e::RunResult r =
+        box.run(e2e::kGrf, {"export", "FORM.GRF", "--data", data, "--transforms"}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

@@ -27,8 +27,17 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                         const std::function<void()>& own_options) {
   command.add_option("FORM", o.form, "The graph form")->required();
   CLI::Option* data = command.add_option(
-      "--data", o.data, "The CSV file (- for standard input) or SQLite database to read");
+      "--data", o.data,
+      "The table to read (- for standard input): CSV, TSV, JSON, NDJSON, DBF or SQLite, "
+      "perhaps gzip- or zstd-compressed");
   if (!rules.data_optional) data->required();
+  command
+      .add_option("--data-format", o.data_format,
+                  "Read the table as csv, tsv, json, ndjson, dbf or sqlite (default: told by "
+                  "its first bytes and its name)")
+      ->check(CLI::IsMember(
+          std::vector<std::string>(data::kTableFormatNames.begin(), data::kTableFormatNames.end())))
+      ->needs(data);
   CLI::Option* table = command.add_option("--table", o.table, "SQLite: the table to read");
   CLI::Option* query =
       command.add_option("--query", o.query, "SQLite: the SELECT to read instead of a table");
@@ -60,7 +69,8 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {separator_of(o.separator), o.table, o.query, data::Deadline::after_seconds(o.timeout)};
+  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query,
+          data::Deadline::after_seconds(o.timeout)};
 }
 
 int run_within_memory(const FormDataOptions& o, Streams io, const std::function<int()>& work) {

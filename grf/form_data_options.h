@@ -21,7 +21,8 @@ struct FormDataOptions {
   std::string data;  // "-": standard input; empty (export only): no table
   std::string table;
   std::string query;
-  std::string separator;  // one character, or \t
+  std::string data_format;  // --data-format: empty, or one of kTableFormatNames
+  std::string separator;    // one character, or \t
   bool strict = false;
   std::string out;  // a path; empty or "-": standard output
   std::size_t max_categories = data::kDefaultMaxCategories;  // 0: no limit
@@ -36,9 +37,9 @@ struct SourceRules {
   bool picture = false;
 };
 
-// Declares FORM, --data, --table, --query, --separator and --strict as the rules say,
-// --max-categories and --timeout, then the command's own options that own_options
-// declares, then -o: the order --help lists them in.
+// Declares FORM, --data, --data-format, --table, --query, --separator and --strict as the
+// rules say, --max-categories and --timeout, then the command's own options that
+// own_options declares, then -o: the order --help lists them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
                         const std::function<void()>& own_options = {});
 

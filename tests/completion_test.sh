@@ -92,13 +92,15 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--timeout
+--data|--data-format|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--timeout
 grf|data|SALES.GRF|--timeout|
 
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
 csv|json
+grf|render|SALES.GRF|--data-format|
+csv|dbf|json|ndjson|sqlite|tsv
 grf|data|SALES.GRF|-o|n
 notes.txt
 grf|render|SALES.GRF|-o|
@@ -108,7 +110,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--timeout|--transforms
+--data|--data-format|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

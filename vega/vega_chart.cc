@@ -384,8 +384,12 @@ bool transforms_chart(const GraphRequest& request, const chart::ChartInput& look
   return error.empty();
 }
 
-VegaJson table_data(const std::string& url, char separator,
-                    const std::vector<std::string>& columns) {
+namespace {
+
+// The data read from url in the format type (with its delimiter, when not 0), every column
+// parsed as a string.
+VegaJson url_data(const std::string& url, const char* type, char delimiter,
+                  const std::vector<std::string>& columns) {
   Json parse = Json::object();
   // Vega-Lite reads '.' and '[' in a field name as a path unless escaped. The keys are
   // appended in order, each once: a lookup in the ordered object is linear, which a table
@@ -400,10 +404,23 @@ VegaJson table_data(const std::string& url, char separator,
     }
     if (seen.insert(key).second) keys.push_back({std::move(key), "string"});
   }
-  Json format = {{"type", separator == '\t' ? "tsv" : separator == ',' ? "csv" : "dsv"}};
-  if (separator != '\t' && separator != ',') format["delimiter"] = std::string(1, separator);
+  Json format = {{"type", type}};
+  if (delimiter != 0) format["delimiter"] = std::string(1, delimiter);
   format["parse"] = std::move(parse);
   return {{"url", url}, {"format", std::move(format)}};
+}
+
+}  // namespace
+
+VegaJson table_data(const std::string& url, char separator,
+                    const std::vector<std::string>& columns) {
+  if (separator == '\t') return url_data(url, "tsv", 0, columns);
+  if (separator == ',') return url_data(url, "csv", 0, columns);
+  return url_data(url, "dsv", separator, columns);
+}
+
+VegaJson json_table_data(const std::string& url, const std::vector<std::string>& columns) {
+  return url_data(url, "json", 0, columns);
 }
 
 VegaJson bound_table() { return {{"name", "table"}}; }

@@ -56,6 +56,9 @@ bool transforms_chart(const data::GraphRequest& request, const chart::ChartInput
 // as a string.
 VegaJson table_data(const std::string& url, char separator,
                     const std::vector<std::string>& columns);
+// The data of a chart read from the JSON array of objects at url, every key parsed as a
+// string.
+VegaJson json_table_data(const std::string& url, const std::vector<std::string>& columns);
 // The data of a chart whose table the user binds: the data set named "table".
 VegaJson bound_table();
 // The columns of that table the request reads: the names its expressions mention, each

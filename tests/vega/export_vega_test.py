@@ -334,6 +334,15 @@ def main():
                 f.write(content if isinstance(content, bytes) else content.encode())
 
         write("table.csv", TABLE)
+        # The same table as a JSON array: a cell that converts is a number, others strings.
+        def json_cell(cell):
+            try:
+                return float(cell)
+            except ValueError:
+                return cell
+        header, *lines = TABLE.splitlines()
+        write("table.json", json.dumps([dict(zip(header.split(","), map(json_cell, line.split(","))))
+                                        for line in lines]))
         write("pie.csv", pie_table())
         write("expr.csv", EXPR_TABLE)
         db = sqlite3.connect(os.path.join(work, "table.db"))
@@ -368,6 +377,7 @@ def main():
                 export(f"{name}{mode}", form, data, mode)
             if data == "table.csv":
                 export(f"{name}-sqlite", form, "table.db", "--inline")
+                export(f"{name}-json", form, "table.json", "--transforms")
 
         # Another separator: Vega reads the table as delimiter-separated values.
         write("semicolons.csv", TABLE.replace(",", ";"))
