@@ -2,6 +2,7 @@
 #include "data/accumulator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -22,8 +23,40 @@ struct TextHash {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string plural(std::size_t n, std::string_view word) {
+std::string plural(std::size_t n, std::string_view word, std::string_view words = {}) {
+  if (n != 1 && !words.empty()) return std::to_string(n) + " " + std::string(words);
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
+// A sum as the numbers show it: nothing when it is not a finite number, and 0 for -0 (a
+// sum of negative zeros), as a sum of nothing is.
+std::optional<double> shown(const Sum& sum) {
+  double v = sum.value();
+  if (!std::isfinite(v)) return std::nullopt;
+  return v + 0.0;
+}
+
+// The warning for sums that are not a finite number: "y1 expression "A": no sum for 2
+// categories, the first "x" (not a finite number); those are gaps". With strict it is the
+// problem instead, and the result is false.
+bool warn_not_finite(const std::string& name, std::size_t count, std::string_view what,
+                     std::string_view whats, std::string_view first, std::string_view consequence,
+                     bool strict, const std::function<void(std::string_view)>& warn,
+                     std::string& problem) {
+  std::string message = name + ": no sum for " + plural(count, what, whats) + ", the first " +
+                        quoted(first) + " (" + std::string(missing_reason(Missing::kOutOfRange)) +
+                        "); " + std::string(consequence);
+  if (strict) {
+    problem = message;
+    return false;
+  }
+  if (warn) warn(message);
+  return true;
+}
+
+std::vector<std::string> names_or_defaults(std::vector<std::string> names, std::size_t series) {
+  for (std::size_t i = names.size(); i < series; ++i) names.push_back("y" + std::to_string(i + 1));
+  return names;
 }
 
 // Categories in the order they first appear, each with a sum per series. The index is an
@@ -53,6 +86,18 @@ class Groups {
     sums_[category * width_ + series].add(value);
     present_[category * width_ + series] = 1;
   }
+  // Adds other's categories, in their order, after this one's.
+  void merge(const Groups& other) {
+    for (std::size_t c = 0; c < other.keys_.size(); ++c) {
+      std::size_t at = find_or_add(other.keys_[c]);
+      for (std::size_t i = 0; i < width_; ++i) {
+        std::size_t from = c * width_ + i;
+        if (!other.present_[from]) continue;
+        sums_[at * width_ + i].merge(other.sums_[from]);
+        present_[at * width_ + i] = 1;
+      }
+    }
+  }
   void clear() {
     slots_ = {};
     keys_ = {};
@@ -60,9 +105,10 @@ class Groups {
     present_ = {};
   }
   const std::vector<Key>& keys() const { return keys_; }
-  std::optional<double> value(std::size_t category, std::size_t series) const {
+  // The sum of a category's series, or null when no row gave it a value.
+  const Sum* sum(std::size_t category, std::size_t series) const {
     std::size_t at = category * width_ + series;
-    return present_[at] ? std::optional<double>(sums_[at].value()) : std::nullopt;
+    return present_[at] ? &sums_[at] : nullptr;
   }
 
  private:
@@ -90,8 +136,12 @@ class Groups {
 // first appear from the first x that is not.
 class GroupedSums : public Accumulator {
  public:
-  GroupedSums(std::size_t series, bool has_x)
-      : series_(series), has_x_(has_x), by_text_(series), by_number_(series) {}
+  GroupedSums(std::size_t series, bool has_x, std::vector<std::string> names)
+      : series_(series),
+        has_x_(has_x),
+        names_(names_or_defaults(std::move(names), series)),
+        by_text_(series),
+        by_number_(series) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
     std::size_t by_text = 0, by_number = 0;
@@ -121,11 +171,31 @@ class GroupedSums : public Accumulator {
     return all_numeric_ ? by_number_.keys().size() : by_text_.keys().size();
   }
 
-  bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
-              std::string&) override {
+  void merge(Accumulator& other_kind) override {
+    auto& other = static_cast<GroupedSums&>(other_kind);
+    if (all_numeric_ && !other.all_numeric_) {
+      all_numeric_ = false;
+      by_number_.clear();
+    }
+    if (all_numeric_) by_number_.merge(other.by_number_);
+    if (!all_numeric_ || has_x_) by_text_.merge(other.by_text_);
+  }
+
+  bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
+              std::string& problem) override {
     GroupedNumbers& g = numbers.grouped;
     g.numeric = all_numeric_;
     g.values.assign(series_, {});
+    std::vector<std::size_t> not_finite(series_, 0), first_not_finite(series_, 0);
+    auto put = [&](const auto& groups, std::size_t c) {
+      for (std::size_t i = 0; i < series_; ++i) {
+        const Sum* sum = groups.sum(c, i);
+        std::optional<double> value = sum != nullptr ? shown(*sum) : std::nullopt;
+        if (sum != nullptr && !value && not_finite[i]++ == 0)
+          first_not_finite[i] = g.labels.size() - 1;
+        g.values[i].push_back(value);
+      }
+    };
     if (all_numeric_) {
       const std::vector<double>& keys = by_number_.keys();
       std::vector<std::size_t> order(keys.size());
@@ -135,12 +205,20 @@ class GroupedSums : public Accumulator {
       for (std::size_t c : order) {
         g.numbers.push_back(keys[c]);
         g.labels.push_back(number_text(keys[c]));
-        for (std::size_t i = 0; i < series_; ++i) g.values[i].push_back(by_number_.value(c, i));
+        put(by_number_, c);
       }
     } else {
-      g.labels = by_text_.keys();
-      for (std::size_t c = 0; c < g.labels.size(); ++c) {
-        for (std::size_t i = 0; i < series_; ++i) g.values[i].push_back(by_text_.value(c, i));
+      for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
+        g.labels.push_back(by_text_.keys()[c]);
+        put(by_text_, c);
+      }
+    }
+    for (std::size_t i = 0; i < series_; ++i) {
+      if (not_finite[i] == 0) continue;
+      if (!warn_not_finite(
+              names_[i], not_finite[i], "category", "categories", g.labels[first_not_finite[i]],
+              not_finite[i] == 1 ? "that is a gap" : "those are gaps", strict, warn, problem)) {
+        return false;
       }
     }
     return true;
@@ -152,6 +230,7 @@ class GroupedSums : public Accumulator {
 
   std::size_t series_;
   bool has_x_;
+  std::vector<std::string> names_;
   // By text always (when there is an X), by number while every x is one.
   bool all_numeric_ = true;
   TextGroups by_text_;
@@ -177,6 +256,11 @@ class PointsAndFits : public Accumulator {
     if (on_point_) on_point_(Point{x.number, y});
   }
 
+  void merge(Accumulator& other_kind) override {
+    auto& other = static_cast<PointsAndFits&>(other_kind);
+    for (std::size_t i = 0; i < fits_.size(); ++i) fits_[i].merge(other.fits_[i]);
+  }
+
   bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
               std::string&) override {
     for (const LeastSquares& f : fits_) numbers.fits.push_back(f.fit());
@@ -193,31 +277,44 @@ class PointsAndFits : public Accumulator {
 // ones) and the rest are summed into Other, exploded when any of them is.
 class PieSlices : public Accumulator {
  public:
+  explicit PieSlices(std::vector<std::string> names)
+      : name_(names_or_defaults(std::move(names), 1)[0]) {}
+
   void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) override {
     std::string_view label = value_text(x, buffer_);
     auto it = index_.find(label);
-    std::size_t at;
-    if (it != index_.end()) {
-      at = it->second;
-    } else {
-      at = slices_.size();
-      slices_.push_back(Slice{std::string(label), {}, false});
-      index_.emplace(slices_.back().label, at);
-    }
+    std::size_t at = it != index_.end() ? it->second : add_slice(label);
     if (y[0]) slices_[at].size.add(*y[0]);
     if (exploded) slices_[at].exploded = true;
   }
 
   std::size_t categories() const override { return slices_.size(); }
 
+  void merge(Accumulator& other_kind) override {
+    auto& other = static_cast<PieSlices&>(other_kind);
+    for (const Slice& slice : other.slices_) {
+      auto it = index_.find(slice.label);
+      std::size_t at = it != index_.end() ? it->second : add_slice(slice.label);
+      slices_[at].size.merge(slice.size);
+      if (slice.exploded) slices_[at].exploded = true;
+    }
+  }
+
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {
     std::vector<const Slice*> kept;
     std::string left_out;
     std::size_t left_count = 0;
+    const Slice* first_not_finite = nullptr;
+    std::size_t not_finite = 0;
     for (const Slice& slice : slices_) {
-      if (slice.size.value() > 0) {
+      double size = slice.size.value();
+      if (size > 0 && std::isfinite(size)) {
         kept.push_back(&slice);
+        continue;
+      }
+      if (size > 0) {
+        if (not_finite++ == 0) first_not_finite = &slice;
         continue;
       }
       ++left_count;
@@ -235,6 +332,12 @@ class PieSlices : public Accumulator {
         return false;
       }
       if (warn) warn(message);
+    }
+    if (not_finite > 0 &&
+        !warn_not_finite(name_, not_finite, "slice", "slices", first_not_finite->label,
+                         not_finite == 1 ? "that slice is left out" : "those slices are left out",
+                         strict, warn, problem)) {
+      return false;
     }
     std::vector<bool> stays(kept.size(), true);
     if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
@@ -254,12 +357,17 @@ class PieSlices : public Accumulator {
             PieSlice{kept[i]->label, kept[i]->size.value(), kept[i]->exploded});
       } else {
         any_other = true;
-        other.add(kept[i]->size);
+        other.merge(kept[i]->size);
         other_exploded = other_exploded || kept[i]->exploded;
       }
     }
-    if (any_other) numbers.slices.push_back(PieSlice{"Other", other.value(), other_exploded});
-    return true;
+    if (!any_other) return true;
+    if (std::optional<double> size = shown(other)) {
+      numbers.slices.push_back(PieSlice{"Other", *size, other_exploded});
+      return true;
+    }
+    return warn_not_finite(name_, 1, "slice", "slices", "Other", "that slice is left out", strict,
+                           warn, problem);
   }
 
  private:
@@ -269,6 +377,14 @@ class PieSlices : public Accumulator {
     bool exploded = false;
   };
 
+  std::size_t add_slice(std::string_view label) {
+    std::size_t at = slices_.size();
+    slices_.push_back(Slice{std::string(label), {}, false});
+    index_.emplace(slices_.back().label, at);
+    return at;
+  }
+
+  std::string name_;
   std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
   std::vector<Slice> slices_;
   char buffer_[kNumberTextSize];
@@ -278,10 +394,11 @@ class PieSlices : public Accumulator {
 
 std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
                                               bool has_x,
-                                              std::function<void(const Point&)> on_point) {
+                                              std::function<void(const Point&)> on_point,
+                                              std::vector<std::string> names) {
   switch (accumulation) {
     case Accumulation::kSlices:
-      return std::make_unique<PieSlices>();
+      return std::make_unique<PieSlices>(std::move(names));
     case Accumulation::kPoints:
     case Accumulation::kPointsAndFits:
       return std::make_unique<PointsAndFits>(series, accumulation == Accumulation::kPointsAndFits,
@@ -289,7 +406,7 @@ std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::si
     case Accumulation::kGroupedSums:
       break;
   }
-  return std::make_unique<GroupedSums>(series, has_x);
+  return std::make_unique<GroupedSums>(series, has_x, std::move(names));
 }
 
 }  // namespace data

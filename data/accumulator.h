@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/graph_numbers.h"
 #include "data/value.h"
@@ -32,7 +33,13 @@ class Accumulator {
   // How many categories or slices the rows added so far give; 0 for points.
   virtual std::size_t categories() const { return 0; }
 
-  // Puts what was added into numbers once every row is in. Warnings go to warn; with
+  // Adds what other, an accumulator of the same kind over the rows that follow this one's,
+  // added up: the same as adding its rows here, so a table read in chunks gives the same
+  // numbers as one read at once.
+  virtual void merge(Accumulator& other) = 0;
+
+  // Puts what was added into numbers once every row is in. A sum that is not a finite
+  // number is a gap (a pie slice left out), with a warning. Warnings go to warn; with
   // strict a warning is the problem instead, and the result is false.
   virtual bool finish(GraphNumbers& numbers, bool strict,
                       const std::function<void(std::string_view)>& warn, std::string& problem) = 0;
@@ -40,9 +47,11 @@ class Accumulator {
 
 // The accumulator for a kind of graph over the given number of series (a pie has one, its
 // size). has_x: the rows have an X expression (without one each row is numbered, and the
-// numbers are its categories). Points go to on_point as they are added.
+// numbers are its categories). Points go to on_point as they are added. names: each
+// series as warnings name it ("y1 expression \"A\""); left out, "y1", "y2"...
 std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
                                               bool has_x,
-                                              std::function<void(const Point&)> on_point);
+                                              std::function<void(const Point&)> on_point,
+                                              std::vector<std::string> names = {});
 
 }  // namespace data

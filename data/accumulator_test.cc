@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -138,6 +139,62 @@ TEST(PieSlices, TheWarningNamesTenSlicesLeftOut) {
   EXPECT_FALSE(strict.ok);
   EXPECT_EQ(strict.problem, message);
   EXPECT_TRUE(strict.warnings.empty());
+}
+
+// Rows split into partials merged in order give what the rows added to one accumulator
+// give: categories in first appearance (numbers turning to texts in a later part) and
+// their count, sums, gaps, slices, Other and the explode flags.
+TEST(Accumulators, MergedPartsGiveTheWhole) {
+  struct Row {
+    std::string x;
+    std::optional<double> y;
+    bool exploded;
+  };
+  std::vector<Row> rows;
+  for (int i = 0; i < 60; ++i) {
+    std::string x = i < 20 ? std::to_string(i % 7) : "k" + std::to_string(i % 13);
+    std::optional<double> y = i % 5 == 0 ? std::nullopt : std::optional<double>(0.1 * i - 2);
+    rows.push_back({x, y, i % 11 == 0});
+  }
+  for (Accumulation kind :
+       {Accumulation::kGroupedSums, Accumulation::kSlices, Accumulation::kPointsAndFits}) {
+    auto feed = [&](Accumulator& a, std::size_t from, std::size_t to) {
+      for (std::size_t r = from; r < to; ++r) {
+        Value x = kind == Accumulation::kPointsAndFits ? Value::of_number(static_cast<double>(r))
+                                                       : Value::of_text(rows[r].x);
+        Values ys{rows[r].y};
+        a.add(a.x_value(x), ys, rows[r].exploded);
+      }
+    };
+    auto whole = make_accumulator(kind, 1, true, {});
+    feed(*whole, 0, rows.size());
+    Finished want = finish(*whole);
+    for (std::size_t size : {1, 3, 7, 25}) {
+      auto merged = make_accumulator(kind, 1, true, {});
+      for (std::size_t at = 0; at < rows.size(); at += size) {
+        auto part = make_accumulator(kind, 1, true, {});
+        feed(*part, at, std::min(rows.size(), at + size));
+        merged->merge(*part);
+      }
+      EXPECT_EQ(merged->categories(), whole->categories()) << size;
+      Finished got = finish(*merged);
+      EXPECT_EQ(got.numbers.grouped.labels, want.numbers.grouped.labels) << size;
+      EXPECT_EQ(got.numbers.grouped.values, want.numbers.grouped.values) << size;
+      ASSERT_EQ(got.numbers.slices.size(), want.numbers.slices.size()) << size;
+      for (std::size_t k = 0; k < got.numbers.slices.size(); ++k) {
+        EXPECT_EQ(got.numbers.slices[k].label, want.numbers.slices[k].label) << size;
+        EXPECT_EQ(got.numbers.slices[k].size, want.numbers.slices[k].size) << size;
+        EXPECT_EQ(got.numbers.slices[k].exploded, want.numbers.slices[k].exploded) << size;
+      }
+      ASSERT_EQ(got.numbers.fits.size(), want.numbers.fits.size()) << size;
+      for (std::size_t k = 0; k < got.numbers.fits.size(); ++k) {
+        EXPECT_EQ(got.numbers.fits[k].a, want.numbers.fits[k].a) << size;
+        EXPECT_EQ(got.numbers.fits[k].b, want.numbers.fits[k].b) << size;
+        EXPECT_EQ(got.numbers.fits[k].r2, want.numbers.fits[k].r2) << size;
+      }
+      EXPECT_EQ(got.warnings, want.warnings) << size;
+    }
+  }
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ class CsvReader {
   long end_line() const { return end_line_; }
 
   char separator() const { return separator_; }
+
+  // For a caller that reads the rest of the input by itself (in chunks of whole rows, each
+  // to a reader of its own): the input, the bytes read from it but not yet parsed, whether
+  // it has no more, and the line those bytes start on.
+  ByteInput& input() { return input_; }
+  std::string_view unparsed() const {
+    return std::string_view(buffer_.get() + begin_, end_ - begin_);
+  }
+  bool input_ended() const { return at_end_; }
+  long next_line() const { return line_; }
+  // Reads rows of a table whose header was read elsewhere, from input's first byte, which
+  // stands at the given line.
+  void start_rows(const std::vector<std::string>& header, long line) {
+    header_ = header;
+    line_ = line;
+  }
   // What the rows read so far (the header too) held that other readers read otherwise.
   const CsvFacts& facts() const { return facts_; }
 

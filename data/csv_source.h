@@ -19,6 +19,10 @@ class CsvSource : public TableSource {
 
   // Reads the header row; false with the reason in error.
   bool start(std::string& error) { return reader_.read_header(error); }
+  // Or takes the header read elsewhere: input holds rows only, from the given line on.
+  void start_rows(const std::vector<std::string>& header, long line) {
+    reader_.start_rows(header, line);
+  }
 
   const std::vector<std::string>& columns() const override { return reader_.header(); }
   Status next(std::string& error) override;

@@ -5,6 +5,7 @@
 // fitted from running sums, so nothing holds the rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,10 +100,12 @@ struct PieSlice {
   bool exploded = false;
 };
 
-// A scatter or regression point: x, and one y per series (nothing for a gap).
+// A scatter or regression point: x, and one y per series (nothing for a gap), and the
+// number of its row among the rows read, counted from 1.
 struct Point {
   double x = 0;
   std::span<const std::optional<double>> y;
+  std::uint64_t row = 0;
 };
 
 struct GraphNumbers {
@@ -120,6 +123,18 @@ struct NumbersCallbacks {
   // Each warning once the rows are read ("y1 expression "A/B": no value for 2 rows, the
   // first at line 3 (division by zero)").
   std::function<void(std::string_view)> warning;
+};
+
+// How a CSV table's rows are read: by threads workers (one is a single pass), each taking
+// chunks of whole rows of about chunk_size bytes. The numbers, warnings and problems are
+// the same for any number of threads and any chunk size: the chunks' partial results are
+// merged in their order. The source's deadline holds for every chunk, and the category
+// limit for each chunk and for the chunks merged. A worker is started for each chunk in
+// flight up to threads; when none can be started, and for other tables and graphs without
+// an X (whose categories are row numbers), the rows are read in one pass.
+struct Reading {
+  unsigned threads = 1;
+  std::size_t chunk_size = std::size_t{1} << 20;
 };
 
 // One graph's computation: the expressions compiled once against the table's columns,
@@ -143,9 +158,10 @@ class GraphComputation {
   // warning is a problem instead: the first missing value stops the reading. False with
   // the problem when the data cannot be read or strict refuses it.
   bool run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
-           DataProblem& problem);
+           DataProblem& problem, const Reading& reading = {});
 
  private:
+  struct Evaluator;
   struct State;
   std::unique_ptr<State> state_;
   GraphNumbers numbers_;
@@ -154,6 +170,6 @@ class GraphComputation {
 // compile() and run() in one: the numbers of the request's graph over the source.
 bool compute_graph_numbers(const GraphRequest& request, TableSource& source,
                            const NumbersCallbacks& callbacks, bool strict, GraphNumbers& numbers,
-                           DataProblem& problem);
+                           DataProblem& problem, const Reading& reading = {});
 
 }  // namespace data

@@ -24,32 +24,37 @@ namespace {
 
 std::string failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// A source whose reading stops at a deadline, checked every few rows.
+// A source whose reading stops at a deadline, checked at the first row and every few rows
+// after it (so a table read in many small parts, each by a source of its own, is checked
+// in each part).
 class DeadlineSource : public TableSource {
  public:
   DeadlineSource(std::unique_ptr<TableSource> inner, Deadline deadline)
       : inner_(std::move(inner)), deadline_(deadline) {}
   const std::vector<std::string>& columns() const override { return inner_->columns(); }
   Status next(std::string& error) override {
-    if ((++rows_ & 15) == 0 && deadline_.passed()) {
+    Status status = inner_->next(error);
+    if (status == kRow && (rows_++ & 15) == 0 && deadline_.passed()) {
       error = deadline_.problem(inner_->where());
       return kError;
     }
-    return inner_->next(error);
+    return status;
   }
   Value value(int column) override { return inner_->value(column); }
   std::string where() const override { return inner_->where(); }
+  CsvReader* csv_reader() override { return inner_->csv_reader(); }
+  std::string unreadable(int column) const override { return inner_->unreadable(column); }
+  std::string late_column(const std::vector<std::string>& names) override {
+    return inner_->late_column(names);
+  }
+  void rows_read_elsewhere(std::uint64_t rows) override { inner_->rows_read_elsewhere(rows); }
+  Deadline deadline() const override { return deadline_; }
 
  private:
   std::unique_ptr<TableSource> inner_;
   Deadline deadline_;
   unsigned rows_ = 0;
 };
-
-std::unique_ptr<TableSource> limited(std::unique_ptr<TableSource> source, Deadline deadline) {
-  if (!deadline.set()) return source;
-  return std::make_unique<DeadlineSource>(std::move(source), deadline);
-}
 
 // A descriptor closed when the last reader of it is gone (standard input is not closed).
 class SharedFd {
@@ -240,7 +245,12 @@ std::unique_ptr<TableSource> open_any(const std::string& path, const SourceOptio
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error, TableOrigin* origin) {
   std::unique_ptr<TableSource> source = open_any(path, options, error, origin);
-  return source ? limited(std::move(source), options.deadline) : nullptr;
+  return source ? with_deadline(std::move(source), options.deadline) : nullptr;
+}
+
+std::unique_ptr<TableSource> with_deadline(std::unique_ptr<TableSource> source, Deadline deadline) {
+  if (!deadline.set()) return source;
+  return std::make_unique<DeadlineSource>(std::move(source), deadline);
 }
 
 }  // namespace data

@@ -3,6 +3,7 @@
 // gzip- or zstd-compressed. Nothing holds more than the current row.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ class TableSource {
   // reads on to the first row holding a key, not a column, that is one of names (matched
   // without regard to case) and says where it is; empty when none does.
   virtual std::string late_column(const std::vector<std::string>&) { return {}; }
+  // Told, by a caller that reads the rows through csv_reader() in chunks, how many rows it
+  // has read so far (the rows next() did not give).
+  virtual void rows_read_elsewhere(std::uint64_t) {}
+  // When the reading stops with an error (see open_table), for a caller that reads the rows
+  // through csv_reader() by itself; none unless one was set.
+  virtual Deadline deadline() const { return {}; }
 };
 
 // How to read a data file.
@@ -63,8 +70,13 @@ struct TableOrigin {
 // DBF table or a database from standard input or compressed is first copied to a
 // temporary file, which is gone when the source is. A zip archive, a Parquet file and a
 // PDF are refused. On failure returns null with the reason in error; origin, when given,
-// is set to what the table is.
+// is set to what the table is. With a deadline set, a row read once it has passed is
+// instead an error ("line 5: stopped, the run took longer than --timeout 2 s").
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error, TableOrigin* origin = nullptr);
+
+// The source as it is when the deadline is not set, or wrapped to stop at it as
+// open_table's sources do.
+std::unique_ptr<TableSource> with_deadline(std::unique_ptr<TableSource> source, Deadline deadline);
 
 }  // namespace data

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -131,34 +133,84 @@ Table read_csv(std::string_view bytes, char separator, std::size_t chunk, std::s
   return t;
 }
 
-std::string check_graphs(std::string_view bytes, char separator) {
-  for (GraphKind kind : {GraphKind::kBar, GraphKind::kPie, GraphKind::kRegression}) {
-    auto source = std::make_unique<CsvSource>(std::make_unique<StringInput>(bytes), separator, -1,
-                                              kSmallBlock);
+// What a graph's computation gave: its numbers, points, warnings and problem, as text.
+struct Outcome {
+  bool compiled = false;
+  std::string text;
+  std::string failure;  // what must never happen
+};
+
+void put_number(std::string& text, std::optional<double> n) {
+  text += n ? number_text(*n) + "|" : "-|";
+}
+
+Outcome compute(std::string_view bytes, char separator, const GraphRequest& request,
+                const Reading& reading) {
+  Outcome o;
+  auto source =
+      std::make_unique<CsvSource>(std::make_unique<StringInput>(bytes), separator, -1, kSmallBlock);
+  std::string error;
+  if (!source->start(error)) return o;
+  GraphComputation computation;
+  DataProblem problem;
+  if (!computation.compile(request, source->columns(), problem)) return o;  // a keyword name
+  o.compiled = true;
+  NumbersCallbacks callbacks;
+  callbacks.point = [&](const Point& p) {
+    if (!std::isfinite(p.x)) std::abort();
+    o.text += "point " + std::to_string(p.row) + " ";
+    put_number(o.text, p.x);
+    for (const std::optional<double>& y : p.y) put_number(o.text, y);
+  };
+  callbacks.warning = [&](std::string_view w) { o.text += "warning " + std::string(w) + "\n"; };
+  if (!computation.run(*source, callbacks, false, problem, reading)) {
+    o.text += "problem " + problem.message;
+    return o;
+  }
+  const GraphNumbers& n = computation.numbers();
+  for (std::size_t c = 0; c < n.grouped.labels.size(); ++c) {
+    o.text += "category " + n.grouped.labels[c] + " ";
+    for (const auto& series : n.grouped.values) {
+      if (series.size() != n.grouped.labels.size()) {
+        o.failure = "a series without a value or gap for each category";
+        return o;
+      }
+      put_number(o.text, series[c]);
+    }
+  }
+  if (n.slices.size() > kMaxPieSlices) o.failure = "more than ten slices";
+  for (const PieSlice& s : n.slices) {
+    if (!(s.size > 0) || !std::isfinite(s.size)) o.failure = "a slice whose size is not above 0";
+    o.text += "slice " + s.label + " " + number_text(s.size) + (s.exploded ? " exploded" : "");
+  }
+  for (const Fit& f : n.fits) {
+    if (f.r2 && !(*f.r2 >= 0 && *f.r2 <= 1)) o.failure = "an r2 outside [0, 1]";
+    o.text += "fit ";
+    for (std::optional<double> v : {f.a, f.b, f.r2}) put_number(o.text, v);
+  }
+  return o;
+}
+
+// Each kind's numbers read in one pass, and by threads in chunks of chunk bytes: the same.
+std::string check_graphs(std::string_view bytes, char separator, std::size_t chunk) {
+  std::vector<std::string> columns;
+  {
+    CsvSource source(std::make_unique<StringInput>(bytes), separator, -1, kSmallBlock);
     std::string error;
-    if (!source->start(error)) return "";
-    const std::vector<std::string>& columns = source->columns();
+    if (!source.start(error)) return "";
+    columns = source.columns();
+  }
+  for (GraphKind kind : {GraphKind::kBar, GraphKind::kPie, GraphKind::kRegression}) {
     GraphRequest request;
     request.kind = kind;
     request.x = {"x", column_reference(columns[0])};
     request.y = {{"y1", columns.size() > 1 ? column_reference(columns[1]) : "1"}};
     request.explode = {"explode", request.x.text + " > 0"};
-    GraphComputation computation;
-    DataProblem problem;
-    if (!computation.compile(request, columns, problem)) continue;  // a name that is a keyword
-    NumbersCallbacks callbacks;
-    callbacks.point = [](const Point& p) {
-      if (!std::isfinite(p.x)) std::abort();
-    };
-    if (!computation.run(*source, callbacks, false, problem)) continue;
-    const GraphNumbers& n = computation.numbers();
-    if (kind == GraphKind::kBar && n.grouped.values[0].size() != n.grouped.labels.size()) {
-      return "a series without a value or gap for each category";
-    }
-    if (kind == GraphKind::kPie && n.slices.size() > kMaxPieSlices) return "more than ten slices";
-    for (const PieSlice& s : n.slices) {
-      if (!(s.size > 0)) return "a slice whose size is not above 0";
-    }
+    Outcome one = compute(bytes, separator, request, Reading{});
+    if (!one.failure.empty()) return one.failure;
+    if (!one.compiled) continue;
+    Outcome many = compute(bytes, separator, request, Reading{3, chunk});
+    if (many.text != one.text) return "reading with threads in chunks differs from one pass";
   }
   return "";
 }
@@ -251,7 +303,7 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     return "reading in pieces and whole differ";
   }
   if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
-  return check_graphs(csv, separator);
+  return check_graphs(csv, separator, chunk);
 }
 
 }  // namespace data

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,21 +216,53 @@ TEST(Timeout, AnInterruptEndsAQueryAndLeavesNothing) {
   }
 }
 
-// A CSV table is bounded the same way.
+// Sets GRF_CHUNK_SIZE (the bytes of the chunks each thread reads) while it lives; empty
+// leaves the default.
+class ChunkSize {
+ public:
+  explicit ChunkSize(const std::string& bytes) {
+    if (!bytes.empty()) setenv("GRF_CHUNK_SIZE", bytes.c_str(), 1);
+  }
+  ~ChunkSize() { unsetenv("GRF_CHUNK_SIZE"); }
+  ChunkSize(const ChunkSize&) = delete;
+  ChunkSize& operator=(const ChunkSize&) = delete;
+};
+
+// A CSV table is bounded the same way, in one pass or read in chunks by several threads
+// (chunks of two rows each stop at the deadline too), and nothing is written.
 TEST(Timeout, StopsALongCsvTable) {
-  e2e::Sandbox box;
   std::string rows = "X,Y\n";
   for (int i = 0; i < 400000; ++i) rows += "1,2\n";
-  fill(box, {{"FORM.GRF", kScatter}, {"t.csv", rows}});
-  e2e::RunResult r =
-      box.run(e2e::kGrf, {"data", "FORM.GRF", "--data", "t.csv", "--timeout", "0.001"}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("t.csv: line ")) << r.err;
-  EXPECT_TRUE(r.err.ends_with(": stopped, the run took longer than --timeout 0.001 s\n")) << r.err;
+  struct Case {
+    std::string form;
+    std::string threads;
+    std::string chunk;
+  };
+  const Case cases[] = {
+      {kScatter, "1", ""}, {kScatter, "4", ""}, {kScatter, "4", "8"},
+      {kBar, "1", ""},     {kBar, "4", ""},     {kBar, "4", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.form == kBar ? "bar, " : "scatter, ") + c.threads + " threads, chunks of " +
+                 (c.chunk.empty() ? "the default size" : c.chunk + " bytes"));
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", c.form}, {"t.csv", rows}});
+    ChunkSize chunk(c.chunk);
+    e2e::RunResult r = box.run(e2e::kGrf,
+                               {"data", "FORM.GRF", "--data", "t.csv", "--timeout", "0.001",
+                                "--threads", c.threads, "-o", "out.csv"},
+                               "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("t.csv: line ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": stopped, the run took longer than --timeout 0.001 s\n"))
+        << r.err;
+    e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.csv", rows}});
+  }
 }
 
 // The category limit: N categories are drawn, N + 1 stop the run (data, render and export
-// alike, and pie slices), 0 is no limit.
+// alike, and pie slices), 0 is no limit; read in chunks of a row each, the limit holds for
+// the chunks merged.
 TEST(CategoryLimit, StopsOnceTheCountPassesIt) {
   const std::string four = "X,Y\na,1\nb,2\nc,3\nd,4\n";
   const std::string pie = Form().type(2).expr(1, "X").expr(2, "Y");
@@ -245,6 +278,7 @@ TEST(CategoryLimit, StopsOnceTheCountPassesIt) {
     std::string out;
     std::string err;
     int status;
+    std::string chunk = "";  // GRF_CHUNK_SIZE
   };
   const Case cases[] = {
       {"N - 1", kBar, {"data", "--max-categories", "5"}, "category,Y\na,1\nb,2\nc,3\nd,4\n", "", 0},
@@ -274,10 +308,34 @@ TEST(CategoryLimit, StopsOnceTheCountPassesIt) {
        "(the --max-categories limit); an expression that groups the rows gives fewer, or raise "
        "--max-categories\n",
        1},
+      {"N in chunks",
+       kBar,
+       {"data", "--max-categories", "4", "--threads", "3"},
+       "category,Y\na,1\nb,2\nc,3\nd,4\n",
+       "",
+       0,
+       "4"},
+      {"N + 1 in chunks",
+       kBar,
+       {"data", "--max-categories", "3", "--threads", "3"},
+       "",
+       too_many,
+       1,
+       "4"},
+      {"pie slices in chunks",
+       pie,
+       {"data", "--max-categories", "3", "--threads", "3"},
+       "",
+       "FORM.GRF: slices expression \"X\" gives more than 3 slices (the --max-categories limit); "
+       "a coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or raise "
+       "--max-categories\n",
+       1,
+       "4"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {c.args[0], "FORM.GRF", "--data", "t.csv"};
     args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    ChunkSize chunk(c.chunk);
     e2e::check(e2e::kGrf, {.name = c.name,
                            .args = args,
                            .before = {e2e::file("FORM.GRF", c.form), e2e::file("t.csv", four)},

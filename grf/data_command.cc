@@ -105,6 +105,7 @@ bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err
     err.report_escaped(report_name(p, form, data), p.message);
     return false;
   }
+  prepared.reading = reading_of(o);
   return true;
 }
 
@@ -114,7 +115,9 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   callbacks.point = std::move(on_point);
   callbacks.warning = [&](std::string_view warning) { err.report_escaped(form, warning); };
   DataProblem p;
-  if (prepared.computation.run(*prepared.source, callbacks, strict, p)) return true;
+  if (prepared.computation.run(*prepared.source, callbacks, strict, p, prepared.reading)) {
+    return true;
+  }
   err.report_escaped(report_name(p, form, data), p.message);
   return false;
 }

@@ -26,11 +26,12 @@ struct FormData {
   struct stat form_status = {};
   std::unique_ptr<data::TableSource> source;
   data::GraphComputation computation;
+  data::Reading reading;  // how run_form_data reads the rows
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the
 // expressions in use, reporting on err as "FORM: ..." or "DATA: ..."; false when any
-// step failed.
+// step failed. How the rows are read (reading) comes from the options too.
 bool prepare_form_data(const FormDataOptions& options, FormData& prepared, Output& err);
 
 // Reads every row, handing each scatter or regression point to on_point as it is computed;

@@ -7,10 +7,10 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 
-#include "chart/point_sample.h"
 #include "data/csv_reader.h"
 #include "data/json_source.h"
 #include "grf/chart_form.h"
+#include "grf/chosen_points.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
@@ -279,11 +279,11 @@ int export_inline(const ExportOptions& o, Streams io) {
   if (!prepare_form_data(o, prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
-  std::optional<chart::PointSample> sample;
+  std::optional<ChosenPoints> sample;
   if (rows_are_points(request.kind)) {
     sample.emplace(request.y.size());
   }
-  auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
+  auto on_point = [&](const Point& p) { sample->add(p); };
   if (!run_form_data(prepared, o.form, o.data, on_point, o.strict, io.err)) return 1;
   if (sample) sample->move_into(look);
   Json vl = inline_chart(request, prepared.computation.numbers(), look);

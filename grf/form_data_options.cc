@@ -1,6 +1,9 @@
 // The source options of grf data, render and export.
 #include "grf/form_data_options.h"
 
+#include <sched.h>
+#include <stdlib.h>
+
 #include <CLI/CLI.hpp>
 #include <new>
 
@@ -59,6 +62,16 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "Stop with an error when reading the data takes longer than SECONDS")
       ->option_text("SECONDS")
       ->check(CLI::NonNegativeNumber);
+  command
+      .add_option("--threads", o.threads,
+                  "How many threads read a CSV table (default: the processors grf may use)")
+      ->type_name("N")
+      ->check([](const std::string& n) {
+        return n.find_first_not_of("0123456789") == std::string::npos && n.size() <= 4 &&
+                       std::stoi(n) >= 1 && std::stoi(n) <= 1024
+                   ? std::string()
+                   : std::string("the number of threads is from 1 to 1024");
+      });
   if (own_options) own_options();
   std::string out_help =
       rules.picture
@@ -81,6 +94,22 @@ int run_within_memory(const FormDataOptions& o, Streams io, const std::function<
     io.err.report(o.form, "out of memory; a smaller table, a coarser X or shorter texts need less");
     return 1;
   }
+}
+
+data::Reading reading_of(const FormDataOptions& o) {
+  data::Reading r;
+  r.threads = o.threads;
+  if (r.threads == 0) {
+    cpu_set_t set;
+    r.threads = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    if (r.threads == 0) r.threads = 1;
+  }
+  if (const char* size = getenv("GRF_CHUNK_SIZE")) {
+    char* end = nullptr;
+    unsigned long long n = strtoull(size, &end, 10);
+    if (end != size && *end == 0 && n > 0) r.chunk_size = static_cast<std::size_t>(n);
+  }
+  return r;
 }
 
 }  // namespace grf

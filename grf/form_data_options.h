@@ -24,7 +24,8 @@ struct FormDataOptions {
   std::string data_format;  // --data-format: empty, or one of kTableFormatNames
   std::string separator;    // one character, or \t
   bool strict = false;
-  std::string out;  // a path; empty or "-": standard output
+  unsigned threads = 0;  // 0: the processors this process may run on
+  std::string out;       // a path; empty or "-": standard output
   std::size_t max_categories = data::kDefaultMaxCategories;  // 0: no limit
   double timeout = 0;                                        // seconds; 0: none
 };
@@ -38,7 +39,7 @@ struct SourceRules {
 };
 
 // Declares FORM, --data, --data-format, --table, --query, --separator and --strict as the
-// rules say, --max-categories and --timeout, then the command's own options that
+// rules say, --max-categories, --timeout and --threads, then the command's own options that
 // own_options declares, then -o: the order --help lists them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
                         const std::function<void()>& own_options = {});
@@ -50,5 +51,10 @@ data::SourceOptions source_options(const FormDataOptions& options);
 // "FORM: out of memory ..." and gives status 1, what the work made being undone as it
 // unwinds (a temporary output removed) and what it left for standard output dropped.
 int run_within_memory(const FormDataOptions& options, Streams io, const std::function<int()>& work);
+
+// How to read the data's rows: --threads, and for tests the size of the chunks each
+// thread takes from the environment variable GRF_CHUNK_SIZE (bytes; tiny ones cut small
+// tables into many chunks).
+data::Reading reading_of(const FormDataOptions& options);
 
 }  // namespace grf

@@ -26,6 +26,8 @@ ProgressSource::ProgressSource(std::unique_ptr<TableSource> inner, std::string n
     : inner_(std::move(inner)), name_(display_name(name)), fd_(fd), show_from_(show_from) {}
 
 ProgressSource::~ProgressSource() {
+  // Rows read in chunks end with no call of next() that would show the last count.
+  if (shown_ && shown_rows_ != rows_) show();
   if (shown_) write_all(fd_, "\n", 1);
 }
 
@@ -36,10 +38,20 @@ TableSource::Status ProgressSource::next(std::string& error) {
   return status;
 }
 
+void ProgressSource::rows_read_elsewhere(std::uint64_t rows) {
+  // Shown as next() shows them, each time the count passes a multiple of kEvery.
+  if (rows / kEvery != rows_ / kEvery && rows >= show_from_) {
+    rows_ = rows;
+    show();
+  }
+  rows_ = rows;
+}
+
 void ProgressSource::show() {
   std::string line = "\r" + name_ + ": " + chart::format_number(double(rows_), 0) + " rows read";
   write_all(fd_, line.data(), line.size());
   shown_ = true;
+  shown_rows_ = rows_;
 }
 
 std::unique_ptr<TableSource> with_progress(std::unique_ptr<TableSource> source,

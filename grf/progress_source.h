@@ -21,6 +21,13 @@ class ProgressSource : public data::TableSource {
   Status next(std::string& error) override;
   data::Value value(int column) override { return inner_->value(column); }
   std::string where() const override { return inner_->where(); }
+  data::CsvReader* csv_reader() override { return inner_->csv_reader(); }
+  void rows_read_elsewhere(std::uint64_t rows) override;
+  data::Deadline deadline() const override { return inner_->deadline(); }
+  std::string unreadable(int column) const override { return inner_->unreadable(column); }
+  std::string late_column(const std::vector<std::string>& names) override {
+    return inner_->late_column(names);
+  }
 
  private:
   void show();
@@ -31,6 +38,7 @@ class ProgressSource : public data::TableSource {
   std::uint64_t show_from_;
   std::uint64_t rows_ = 0;
   bool shown_ = false;
+  std::uint64_t shown_rows_ = 0;  // the count last shown
 };
 
 // The source as it is, or wrapped to show progress on standard error when that is a

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "chart/point_sample.h"
 #include "chart/text.h"
+#include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
 
@@ -38,11 +38,11 @@ bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct st
 
 bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Output& err) {
   const GraphNumbers& numbers = prepared_.computation.numbers();
-  std::optional<chart::PointSample> sample;
+  std::optional<ChosenPoints> sample;
   if (rows_are_points(numbers.kind)) {
     sample.emplace(numbers.series.size());
   }
-  auto on_point = [&](const Point& p) { sample->add(p.x, p.y); };
+  auto on_point = [&](const Point& p) { sample->add(p); };
   if (!run_form_data(prepared_, o.source.form, o.source.data, on_point, o.source.strict, err)) {
     return false;
   }

@@ -92,7 +92,7 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--data-format|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--timeout
+--data|--data-format|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout
 grf|data|SALES.GRF|--timeout|
 
 grf|data|SALES.GRF|--data|
@@ -110,7 +110,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--timeout|--transforms
+--data|--data-format|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

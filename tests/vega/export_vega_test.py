@@ -115,7 +115,19 @@ def close(a, b, tolerance):
     return abs(a - b) <= tolerance * max(abs(a), abs(b), 1e-300)
 
 
-def check_grouped(name, numbers, result):
+# Vega adds a transform's sums in row order, grf data exactly: they may differ in the last
+# digits, so with transforms sums agree within 1e-12 relative; everything else exactly.
+def same_sums(got, want, transforms):
+    if len(got) != len(want):
+        return False
+    for g, w in zip(got, want):
+        numbers = isinstance(g, (int, float)) and isinstance(w, (int, float))
+        if g != w and not (transforms and numbers and close(g, w, 1e-12)):
+            return False
+    return True
+
+
+def check_grouped(name, numbers, result, transforms):
     rows = rows_with(result, ["label", "order", "series", "value"])
     labels = []
     values = {}
@@ -135,7 +147,7 @@ def check_grouped(name, numbers, result):
         return
     for k, series in enumerate(numbers["series"]):
         got = [values.get((c, f"y{k + 1}"), "absent") for c in labels]
-        if got != series["values"]:
+        if not same_sums(got, series["values"], transforms):
             fail(f"{name}: y{k + 1} {got} != {series['values']}")
 
 
@@ -183,10 +195,12 @@ def check_points(name, numbers, result, transforms):
             fail(f"{name}: no line for {slot} from {ends} on y = {fit['a']} + {fit['b']}x")
 
 
-def check_pie(name, numbers, result):
+def check_pie(name, numbers, result, transforms):
     rows = sorted(rows_with(result, ["label", "order", "size", "exploded"]), key=lambda r: r["order"])
     got = [{"label": r["label"], "size": r["size"], "exploded": bool(r["exploded"])} for r in rows]
-    if got != numbers["slices"]:
+    want = numbers["slices"]
+    same = [(g["label"], g["exploded"]) for g in got] == [(w["label"], w["exploded"]) for w in want]
+    if not same or not same_sums([g["size"] for g in got], [w["size"] for w in want], transforms):
         fail(f"{name}: slices {got} != {numbers['slices']}")
 
 
@@ -206,11 +220,11 @@ def check(name, numbers, result, transforms):
         fail(f"{name}: no SVG")
     kind = numbers["type"]
     if kind == "pie":
-        check_pie(name, numbers, result)
+        check_pie(name, numbers, result, transforms)
     elif kind in ("scatter", "regression"):
         check_points(name, numbers, result, transforms)
     else:
-        check_grouped(name, numbers, result)
+        check_grouped(name, numbers, result, transforms)
 
 
 # Expressions evaluated by both: numbers as Y1 of a bar graph without X (one category per
