@@ -44,6 +44,7 @@ class DeadlineSource : public TableSource {
   std::string where() const override { return inner_->where(); }
   CsvReader* csv_reader() override { return inner_->csv_reader(); }
   std::string unreadable(int column) const override { return inner_->unreadable(column); }
+  bool nested(int column) const override { return inner_->nested(column); }
   std::string late_column(const std::vector<std::string>& names) override {
     return inner_->late_column(names);
   }

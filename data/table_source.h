@@ -36,6 +36,9 @@ class TableSource {
   virtual CsvReader* csv_reader() { return nullptr; }
   // Why a column cannot be read ("memo fields are not read"), or empty when it can.
   virtual std::string unreadable(int) const { return {}; }
+  // Whether the column's text in the current row is a nested array or object's JSON (a
+  // JSON table's); false for other tables.
+  virtual bool nested(int) const { return false; }
   // For a source whose columns are the keys of its first row (JSON on standard input):
   // reads on to the first row holding a key, not a column, that is one of names (matched
   // without regard to case) and says where it is; empty when none does.

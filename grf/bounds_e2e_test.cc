@@ -19,6 +19,7 @@
 #include "tests/e2e.h"
 #include "tests/sanitized.h"
 #include "tests/sqlite_database.h"
+#include "tests/table_fixtures.h"
 
 namespace {
 
@@ -191,6 +192,61 @@ TEST(Timeout, StopsQueriesThatNeverEnd) {
     EXPECT_GE(seconds, 2);
     EXPECT_LT(seconds, 4);
     e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.db", db}});
+  }
+}
+
+// A deadline far off changes nothing else: a source read with one answers as it does
+// without (a DBF memo field refused, a key first seen late on standard input, the CSV and
+// JSON tables export --transforms checks).
+TEST(Timeout, AFarDeadlineChangesNothingElse) {
+  const std::string memo =
+      e2e::dbf_bytes({{"X", 'C', 4}, {"Y", 'N', 4}, {"NOTES", 'M', 10}}, [](DBFHandle h) {
+        DBFWriteStringAttribute(h, 0, 0, "a");
+        DBFWriteIntegerAttribute(h, 0, 1, 1);
+      });
+  const std::string csv = "X,Y\na,1\nb,2\n";
+  const std::string json = "[{\"X\": \"a\", \"Y\": 1}, {\"X\": \"b\", \"Y\": 2}]";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Files files;
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {
+      {"a memo field",
+       {"data", "FORM.GRF", "--data", "t.dbf"},
+       {{"FORM.GRF", Form().type(1).expr(1, "X").expr(2, "NOTES")}, {"t.dbf", memo}},
+       "",
+       1},
+      {"a key first seen late",
+       {"data", "FORM.GRF", "--data", "-", "--data-format", "ndjson"},
+       {{"FORM.GRF", kBar}},
+       "{\"X\": \"a\"}\n{\"X\": \"b\", \"Y\": 2}\n",
+       1},
+      {"export --transforms of CSV",
+       {"export", "FORM.GRF", "--data", "t.csv", "--transforms"},
+       {{"FORM.GRF", kBar}, {"t.csv", csv}},
+       "",
+       0},
+      {"export --transforms of JSON",
+       {"export", "FORM.GRF", "--data", "t.json", "--transforms"},
+       {{"FORM.GRF", kBar}, {"t.json", json}},
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Sandbox box;
+    fill(box, c.files);
+    e2e::RunResult want = box.run(e2e::kGrf, c.args, c.input);
+    EXPECT_EQ(want.status, c.status) << want.err;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--timeout", "60"});
+    e2e::RunResult got = box.run(e2e::kGrf, args, c.input);
+    EXPECT_EQ(got.out, want.out);
+    EXPECT_EQ(got.err, want.err);
+    EXPECT_EQ(got.status, want.status);
   }
 }
 

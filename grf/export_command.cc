@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "data/csv_reader.h"
-#include "data/json_source.h"
 #include "grf/chart_form.h"
 #include "grf/chosen_points.h"
 #include "grf/command_table.h"
@@ -23,7 +22,6 @@
 
 using data::CsvReader;
 using data::GraphRequest;
-using data::JsonSource;
 using data::open_table;
 using data::Point;
 using data::request_lacks;
@@ -169,7 +167,7 @@ const char* vega_reads_value_otherwise(const Value& v, bool nested, const Transf
 
 // Where Vega reads the JSON table otherwise than grf data does, in the columns the request
 // reads; empty when Vega reads the table as grf data does.
-std::string vega_reads_json_otherwise(const GraphRequest& request, JsonSource& source,
+std::string vega_reads_json_otherwise(const GraphRequest& request, TableSource& source,
                                       const TransformsChart& chart) {
   std::vector<std::string> names;
   std::string error;
@@ -257,8 +255,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
     return 1;
   }
   if (reader == nullptr && source) {
-    std::string otherwise =
-        vega_reads_json_otherwise(request, static_cast<JsonSource&>(*source), chart);
+    std::string otherwise = vega_reads_json_otherwise(request, *source, chart);
     if (!otherwise.empty()) {
       io.err.report(o.data, otherwise);
       return 1;

@@ -25,6 +25,7 @@ class ProgressSource : public data::TableSource {
   void rows_read_elsewhere(std::uint64_t rows) override;
   data::Deadline deadline() const override { return inner_->deadline(); }
   std::string unreadable(int column) const override { return inner_->unreadable(column); }
+  bool nested(int column) const override { return inner_->nested(column); }
   std::string late_column(const std::vector<std::string>& names) override {
     return inner_->late_column(names);
   }
