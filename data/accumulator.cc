@@ -59,7 +59,9 @@ std::vector<std::string> names_or_defaults(std::vector<std::string> names, std::
   return names;
 }
 
-// Categories in the order they first appear, each with a sum per series.
+// Categories in the order they first appear, each with a sum per series. The index is an
+// open-addressing table of positions in keys_ (linear probing, at most half full), so a
+// key is kept once and a lookup touches one slot array rather than a node per category.
 template <typename Key, typename Hash, typename Equal>
 class Groups {
  public:
@@ -67,11 +69,15 @@ class Groups {
 
   template <typename Lookup>
   std::size_t find_or_add(const Lookup& key) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = Hash{}(key)&mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      if (Equal{}(keys_[slots_[i] - 1], key)) return slots_[i] - 1;
+    }
     std::size_t at = keys_.size();
     keys_.emplace_back(key);
-    index_.emplace(keys_.back(), at);
+    slots_[i] = at + 1;
     sums_.resize(sums_.size() + width_);
     present_.resize(present_.size() + width_, 0);
     return at;
@@ -93,7 +99,7 @@ class Groups {
     }
   }
   void clear() {
-    index_ = {};
+    slots_ = {};
     keys_ = {};
     sums_ = {};
     present_ = {};
@@ -106,8 +112,20 @@ class Groups {
   }
 
  private:
+  // Twice the slots, every key placed again.
+  void grow() {
+    std::vector<std::size_t> slots(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+      std::size_t i = Hash{}(keys_[k]) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = k + 1;
+    }
+    slots_ = std::move(slots);
+  }
+
   std::size_t width_;
-  std::unordered_map<Key, std::size_t, Hash, Equal> index_;
+  std::vector<std::size_t> slots_;  // 0: free; else a position in keys_, plus one
   std::vector<Key> keys_;
   std::vector<Sum> sums_;
   std::vector<unsigned char> present_;
@@ -147,6 +165,10 @@ class GroupedSums : public Accumulator {
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
       if (texts) by_text_.add(by_text, i, *y[i]);
     }
+  }
+
+  std::size_t categories() const override {
+    return all_numeric_ ? by_number_.keys().size() : by_text_.keys().size();
   }
 
   void merge(Accumulator& other_kind) override {
@@ -265,6 +287,8 @@ class PieSlices : public Accumulator {
     if (y[0]) slices_[at].size.add(*y[0]);
     if (exploded) slices_[at].exploded = true;
   }
+
+  std::size_t categories() const override { return slices_.size(); }
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PieSlices&>(other_kind);
