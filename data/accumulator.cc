@@ -139,6 +139,10 @@ class GroupedSums : public Accumulator {
     }
   }
 
+  std::size_t categories() const override {
+    return all_numeric_ ? by_number_.keys().size() : by_text_.keys().size();
+  }
+
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<GroupedSums&>(other_kind);
     if (all_numeric_ && !other.all_numeric_) {
@@ -253,6 +257,8 @@ class PieSlices : public Accumulator {
     if (y[0]) slices_[at].size.add(*y[0]);
     if (exploded) slices_[at].exploded = true;
   }
+
+  std::size_t categories() const override { return slices_.size(); }
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PieSlices&>(other_kind);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/value.h"
 #include "io/utf8.h"
 
 using io::utf8_sequence_length;
@@ -16,7 +17,7 @@ namespace data {
 namespace {
 
 // A row longer than this is refused rather than held in memory.
-constexpr std::size_t kMaxRowSize = std::size_t{64} << 20;
+constexpr std::size_t kMaxRowSize = kMaxTextSize;
 
 const char* find(const char* from, const char* to, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));

@@ -11,6 +11,13 @@
 
 namespace data {
 
+// How deeply an expression may nest: every recursive walk over a compiled expression (the
+// evaluator, a translation) goes at most this many nodes deep, and the parser nests at
+// most this many levels of parentheses, operators and calls. A 60-character form
+// expression never reaches it; the bound keeps every walk far inside an 8 MB stack, even
+// with the large frames of a sanitizer build.
+constexpr int kMaxExpressionNesting = 100;
+
 // What a node of a parsed expression is: a literal, a column, an operator or a function.
 enum class ExpressionOp : unsigned char {
   kNumber,
@@ -114,6 +121,7 @@ class Expression {
   Value evaluate_tree(const Value* cells);
   Value eval(int node);
   Value call(Node& n);
+  Value join(Node& n);
 
   std::vector<Node> nodes_;
   std::vector<int> columns_;

@@ -36,6 +36,8 @@ std::string_view missing_reason(Missing why) {
       return "NULL";
     case Missing::kBeyondRange:
       return "a number beyond the range of a double";
+    case Missing::kTooLong:
+      return "a text longer than 64 MiB";
   }
   return "no value";
 }

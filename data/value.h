@@ -19,10 +19,14 @@ enum class Missing : std::uint8_t {
   kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
                  // blank DBF field
   kBeyondRange,  // a number in the table beyond the range of a double (JSON)
+  kTooLong,      // a text longer than kMaxTextSize
 };
 
+// The longest text a value may hold, and the longest row a source reads: 64 MiB.
+constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;
+
 // How many reasons there are, kNone included.
-inline constexpr int kMissingReasons = static_cast<int>(Missing::kBeyondRange) + 1;
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);
