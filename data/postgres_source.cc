@@ -56,13 +56,13 @@ std::string PostgresSource::table_query(const std::string& table) {
 }
 
 bool PostgresSource::open(const std::string& name, const std::string& table,
-                          const std::string& query, double statement_timeout, std::string& error) {
+                          const std::string& query, const Deadline& deadline, std::string& error) {
   if (table.empty() && query.empty()) {
     error = "a PostgreSQL database is read with --table NAME or --query SELECT...";
     return false;
   }
-  if (!session_.connect(name, statement_timeout, error)) return false;
-  timeout_ = statement_timeout;
+  deadline_ = deadline;
+  if (!session_.connect(name, deadline.seconds_left(), error)) return false;
   ordered_ = table.empty();
   std::string sql = table.empty() ? query : table_query(table);
   if (!session_.prepare(sql, error)) {
@@ -93,9 +93,7 @@ TableSource::Status PostgresSource::next(std::string& error) {
   }
   std::string where = "row " + std::to_string(row_ + 1);
   if (session_.timed_out()) {
-    char buffer[kNumberTextSize];
-    error = where + ": stopped, the run took longer than --timeout " +
-            std::string(number_text(timeout_, buffer)) + " s";
+    error = deadline_.problem(where);
   } else if (row_ == 0) {
     // What stops the query before any row, as a write refused, stops the query itself.
     error = "cannot run the query: " + reason;

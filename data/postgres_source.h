@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/deadline.h"
 #include "data/postgres_session.h"
 #include "data/table_source.h"
 
@@ -17,10 +18,10 @@ class PostgresSource : public TableSource {
  public:
   // Connects to the database the name says (see is_postgres_name) and runs the query, or a
   // SELECT of every column of the table ("NAME" or "SCHEMA.NAME", each part taken as it is
-  // and quoted); one of the two must be given. statement_timeout: seconds, 0 for none.
-  // False with the reason in error.
+  // and quoted); one of the two must be given. The server stops the query at the deadline
+  // (its statement timeout). False with the reason in error.
   bool open(const std::string& name, const std::string& table, const std::string& query,
-            double statement_timeout, std::string& error);
+            const Deadline& deadline, std::string& error);
 
   const std::vector<std::string>& columns() const override { return columns_; }
   Status next(std::string& error) override;
@@ -37,7 +38,7 @@ class PostgresSource : public TableSource {
   std::vector<std::string> columns_;
   std::vector<unsigned> types_;
   bool ordered_ = true;
-  double timeout_ = 0;
+  Deadline deadline_;
   long row_ = 0;
 };
 

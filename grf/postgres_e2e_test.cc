@@ -141,6 +141,20 @@ TEST(GrfPostgres, EveryGraphTypeGivesWhatTheSameRowsGiveAsCsv) {
       EXPECT_EQ(table.status, 0) << table.err;
       if (!g.points) {
         EXPECT_EQ(table.out, csv.out);
+        // The picture too, its description apart, through the deadline's wrapper.
+        if (std::string(format) == "csv") {
+          std::vector<std::string> render = {"render", "FORM.GRF",  "--format", "svg",   "-o",
+                                             "-",      "--timeout", "60",       "--data"};
+          std::vector<std::string> from_csv = render, from_table = render;
+          from_csv.push_back("t.csv");
+          from_table.insert(from_table.end(), {server->url(), "--table", "sales"});
+          std::string want = run(from_csv, {{"FORM.GRF", g.form}, {"t.csv", by_id}}).out;
+          std::string got = run(from_table, {{"FORM.GRF", g.form}}).out;
+          for (std::size_t at; (at = got.find(server->url())) != std::string::npos;)
+            got.replace(at, server->url().size(), "t.csv");
+          EXPECT_FALSE(want.empty());
+          EXPECT_EQ(got, want);
+        }
       } else if (std::string(format) == "csv") {
         // Points come as the table gives its rows: compared whatever their order.
         e2e::RunResult as_inserted = run({"data", "FORM.GRF", "--data", "t.csv"},
