@@ -123,6 +123,7 @@ std::string label_of(const Step& s, double tick) {
 }  // namespace
 
 CivilTime civil_time(double days) {
+  days = std::isfinite(days) ? std::clamp(days, -kFarthest, kFarthest) : 0;
   double day = std::floor(days);
   CivilTime t = civil_from_days(static_cast<long long>(day));
   // Rounded to the minute, so that a tick a rounding error before midnight is midnight.

@@ -21,7 +21,8 @@ struct TimeAxis {
 TimeAxis time_axis(double low, double high, int target);
 
 // The calendar day and time of an instant: its year, month (1..12), day (1..31) and the
-// minutes since midnight (0..1439).
+// minutes since midnight (0..1439), rounded to the minute; taken at the axis's limits
+// beyond them, and at 1970-01-01 when not finite.
 struct CivilTime {
   long long year = 1970;
   int month = 1, day = 1, minute = 0;
