@@ -398,7 +398,8 @@ class Builder {
     Range yr = value_range(*in);
     bool by_value = x_by_value(*in);
     Range xr = in->x_range;
-    for (double x : points_kind() ? in->xs : by_value ? in->category_xs : std::vector<double>{}) {
+    const std::vector<double> none;
+    for (double x : points_kind() ? in->xs : by_value ? in->category_xs : none) {
       if (std::isfinite(x)) xr.add(x);
     }
 
