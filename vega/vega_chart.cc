@@ -80,7 +80,18 @@ Json series_color(const chart::ChartInput& f, const GraphRequest& request) {
   return color;
 }
 
-Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request) {
+// The category axis: labels turned further the more categories there are, and thinned
+// where they would still overlap.
+Json category_axis() {
+  std::string count = "length(domain('x'))";
+  return {{"labelAngle",
+           {{"expr", count + " <= " + std::to_string(kVegaFlatLabels) + " ? 0 : " + count +
+                         " <= " + std::to_string(kVegaSlantedLabels) + " ? -45 : -90"}}},
+          {"labelOverlap", "greedy"}};
+}
+
+// by_value: the categories are numbers, placed by value (line and step graphs).
+Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request, bool by_value) {
   Json mark;
   if (request.kind == GraphKind::kBar) {
     mark = {{"type", "bar"}};
@@ -90,15 +101,27 @@ Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request) {
     mark = {{"type", "line"}, {"interpolate", "step-after"}};
   }
   Json encoding;
-  encoding["x"] = {{"field", "label"},
-                   {"type", "nominal"},
-                   {"sort", {{"field", "order"}, {"op", "min"}}},
-                   {"axis", {{"labelAngle", 0}}},
-                   {"title", axis_title(f.x_title)}};
+  if (by_value) {
+    encoding["x"] = {{"field", "order"},
+                     {"type", "quantitative"},
+                     {"scale", {{"zero", false}}},
+                     {"title", axis_title(f.x_title)}};
+  } else {
+    encoding["x"] = {{"field", "label"},
+                     {"type", "nominal"},
+                     {"sort", {{"field", "order"}, {"op", "min"}}},
+                     {"axis", category_axis()},
+                     {"title", axis_title(f.x_title)}};
+  }
   encoding["y"] = {{"field", "value"}, {"type", "quantitative"}, {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
   if (request.kind == GraphKind::kBar) encoding["xOffset"] = {{"field", "series"}};
   return {{"mark", mark}, {"encoding", encoding}};
+}
+
+// Whether a grouped graph of the kind places numeric categories by value.
+bool places_numbers_by_value(GraphKind kind) {
+  return kind == GraphKind::kLine || kind == GraphKind::kStep;
 }
 
 Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
@@ -209,7 +232,7 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     }
   }
   vl["data"] = {{"values", rows}};
-  vl.update(grouped_layer(f, request));
+  vl.update(grouped_layer(f, request, g.numeric && places_numbers_by_value(request.kind)));
   return vl;
 }
 
@@ -228,6 +251,7 @@ struct Translated {
   std::string x;               // field of the X (or slice) value; empty: the row number
   std::vector<std::string> y;  // fields of each series (or the size)
   std::string explode;
+  bool x_number = true;  // the X is a number whatever the row holds (or there is none)
   bool byte_positions = false;
   bool text_order = false;
 };
@@ -235,6 +259,7 @@ struct Translated {
 bool translate_request(const GraphRequest& request, const std::vector<std::string>& columns,
                        Json& transforms, Translated& t, std::string& error) {
   // Each expression's steps are named after its role ("y1_0", "y1_1"...).
+  bool x_number = false;
   auto one = [&](const ExpressionSlot& slot, std::string& field) {
     const std::string& text = slot.text;
     const std::string& role = slot.role;
@@ -254,11 +279,15 @@ bool translate_request(const GraphRequest& request, const std::vector<std::strin
     }
     for (const VegaStep& s : v.steps) transforms.push_back(calculate(s.expression, s.as));
     field = v.result;
+    x_number = v.number;
     t.byte_positions = t.byte_positions || v.byte_positions;
     t.text_order = t.text_order || v.text_order;
     return true;
   };
-  if (!request.x.text.empty() && !one(request.x, t.x)) return false;
+  if (!request.x.text.empty()) {
+    if (!one(request.x, t.x)) return false;
+    t.x_number = x_number;
+  }
   t.y.resize(request.y.size());
   for (std::size_t k = 0; k < request.y.size(); ++k) {
     if (!one(request.y[k], t.y[k])) return false;
@@ -367,7 +396,8 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
        {"groupby", Json::array({"label", "order", "series"})}});
   transforms.push_back(calculate("datum.valid > 0 ? datum.sum : null", "value"));
   vl["transform"] = transforms;
-  vl.update(grouped_layer(f, request));
+  // Only an X that is always a number is known to give numeric categories here.
+  vl.update(grouped_layer(f, request, t.x_number && places_numbers_by_value(request.kind)));
   return vl;
 }
 }  // namespace

@@ -83,6 +83,51 @@ TEST(VegaChart, OrdersNumericCategoriesByTheirNumberAndOffsetsBars) {
   EXPECT_EQ(vl["title"]["subtitleColor"], "#FFFFFF");
 }
 
+// Numeric categories of line and step graphs stand by value; text categories and bars
+// stay evenly spaced, their labels turned by count and thinned. Under --transforms only an
+// X that is always a number (or no X) is known to give numeric categories.
+TEST(VegaChart, PlacesNumericXOfLinesAndStepsByValue) {
+  GraphNumbers numbers;
+  numbers.grouped.labels = {"1", "100"};
+  numbers.grouped.numbers = {1, 100};
+  numbers.grouped.values = {{3.0, 4.0}};
+  struct Case {
+    GraphKind kind;
+    bool numeric;
+    const char* x;  // the X expression under --transforms
+    const char* type;
+  } cases[] = {
+      {GraphKind::kLine, true, "A * 2", "quantitative"},
+      {GraphKind::kStep, true, "", "quantitative"},
+      {GraphKind::kBar, true, "A * 2", "nominal"},
+      {GraphKind::kLine, false, "UPPER(A)", "nominal"},
+      {GraphKind::kStep, false, "A", "nominal"},  // a column may hold texts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    numbers.grouped.numeric = c.numeric;
+    GraphRequest request = request_of(c.kind, 1);
+    Json inline_x = inline_chart(request, numbers, look_of({"B0"}))["encoding"]["x"];
+    request.x.text = c.x;
+    TransformsChart chart;
+    std::string error;
+    ASSERT_TRUE(
+        transforms_chart(request, look_of({"B0"}), {"A", "B0"}, bound_table(), chart, error))
+        << error;
+    for (const Json& x : {inline_x, chart.spec["encoding"]["x"]}) {
+      EXPECT_EQ(x["type"], c.type);
+      if (x["type"] == "quantitative") {
+        EXPECT_EQ(x["field"], "order");
+        EXPECT_EQ(x["scale"], Json::parse(R"({"zero": false})"));
+      } else {
+        EXPECT_EQ(x["axis"]["labelOverlap"], "greedy");
+        EXPECT_EQ(x["axis"]["labelAngle"]["expr"],
+                  "length(domain('x')) <= 12 ? 0 : length(domain('x')) <= 30 ? -45 : -90");
+      }
+    }
+  }
+}
+
 TEST(VegaChart, DrawsARegressionLineAcrossTheXRangeOfEverySeriesWithAFit) {
   chart::ChartInput look = look_of({"B0", "B1"});
   look.xs = {1, 3};

@@ -108,6 +108,7 @@ class Translator {
       step(root.ref);
       out_.result = out_.steps.back().as;
     }
+    out_.number = root.kind == Kind::kNumber;
     return true;
   }
 

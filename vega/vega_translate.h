@@ -27,6 +27,8 @@ struct VegaTranslation {
   // units, which sort as the bytes of UTF-8 do except for characters beyond U+FFFF.
   bool byte_positions = false;
   bool text_order = false;
+  // Whether the value is a number (or null) whatever the row holds.
+  bool number = false;
 };
 
 // Translates a compiled expression. column_fields[i] is the Vega field of column i, read

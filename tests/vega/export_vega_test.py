@@ -58,6 +58,8 @@ GRAPHS = [
     ("bar_mixed", "bar", ["CODE", "Q1", "Q2"]),
     ("line_numeric", "line", ["INT(Q1)", "Q1 + Q2", "Q2"]),
     ("line_same_twice", "line", ["REGION", "Q1", "Q1"]),
+    ("line_uneven", "line", ["Q1 * Q1", "Q2"]),
+    ("step_uneven", "step", ["INT(Q1) * 10", "Q1"]),
     ("step_rows", "step", ["", "Q1 * 2", "Q2 / Q1"]),
     ("scatter", "scatter", ["Q1", "Q2", "`Total sales` / 100"]),
     ("regression", "regression", ["Q1", "Q1 * 2 + 1", "Q2"]),
@@ -66,6 +68,25 @@ GRAPHS = [
     ("pie", "pie", ["REGION", "Q1", "Q2 > 1"]),
     ("pie_rows", "pie", ["", "`Total sales`", ""]),
 ]
+
+
+# How each grouped graph's X is drawn: numbers of line and step graphs by value (an X that
+# is always a number, or none), text categories and bars evenly spaced.
+X_TYPES = {"bar_text": "nominal", "bar_numeric": "nominal", "line_numeric": "quantitative",
+           "line_same_twice": "nominal", "line_uneven": "quantitative",
+           "step_uneven": "quantitative", "step_rows": "quantitative"}
+
+
+def check_x_type(name, chart):
+    graph = name.split("-")[0].split(" ")[0]
+    if graph not in X_TYPES:
+        return
+    with open(chart) as f:
+        x = json.load(f)["encoding"]["x"]
+    if x["type"] != X_TYPES[graph]:
+        fail(f"{name}: x is {x['type']}, not {X_TYPES[graph]}")
+    elif x["type"] == "nominal" and x["axis"].get("labelOverlap") != "greedy":
+        fail(f"{name}: the category labels are not thinned: {x['axis']}")
 
 
 def pie_table():
@@ -450,15 +471,28 @@ def main():
         if len(sample) != 10000 or not all((p["x"], p["series"], p["value"]) in everything for p in sample):
             fail(f"the sample of 10,050 points has {len(sample)} points, or points not in the data")
 
+        # Many categories: the labels turned upright, and thinned where they still overlap.
+        write("categories.csv", "K,V\n" + "".join(f"category {i:02},{i}\n" for i in range(40)))
+        crowded = make_form(grf, work, "crowded", "bar", ["K", "V"])
+        for mode in ("--inline", "--transforms"):
+            export(f"crowded{mode}", crowded, "categories.csv", mode)
+        crowded_charts = [chart for name, _, chart, _ in jobs if name.startswith("crowded")]
+
         results = run([node, script] + [chart for _, _, chart, _ in jobs], work)
         if results.returncode != 0:
             fail(f"node failed: {results.stderr.decode()}")
         lines = results.stdout.decode().splitlines()
-        for (name, numbers, _, transforms), line in zip(jobs, lines):
+        for (name, numbers, chart, transforms), line in zip(jobs, lines):
             # Numbers as doubles on both sides: JavaScript writes 1.2e20 as 120000000000000000000.
             check(name, numbers, json.loads(line, parse_int=float), transforms)
+            check_x_type(name, chart)
         if len(lines) != len(jobs):
             fail(f"node rendered {len(lines)} of {len(jobs)} charts")
+        for chart in crowded_charts:
+            with open(chart + ".svg") as f:
+                picture = f.read()
+            if "rotate(-90)" not in picture or "rotate(0)" in picture:
+                fail(f"{chart}: 40 category labels are not turned upright")
 
         for expression, message in UNTRANSLATABLE:
             form = make_form(grf, work, "refused", "bar", ["", expression])
