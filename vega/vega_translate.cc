@@ -331,6 +331,13 @@ class Translator {
       case Op::kMonth:
       case Op::kDay:
         return date_part(n.op, a[0], out);
+      case Op::kDate:
+      case Op::kQuarter:
+      case Op::kWeekday:
+      case Op::kWeek:
+      case Op::kHour:
+      case Op::kDays:
+        return refuse(std::string(name) + " cannot be translated yet");
     }
     return refuse("an unknown operator cannot be translated");
   }
