@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/date.h"
 #include "data/least_squares.h"
 #include "data/sum.h"
 
@@ -15,6 +16,13 @@ namespace {
 
 // How many of the slices left out a warning names.
 constexpr std::size_t kNamedLeftOut = 10;
+
+struct DateHash {
+  std::size_t operator()(const DateTime& d) const {
+    return std::hash<std::int64_t>{}(d.day * 86400 + d.nanosecond / 1000000000) ^
+           std::hash<std::int64_t>{}(d.nanosecond);
+  }
+};
 
 struct TextHash {
   using is_transparent = void;
@@ -114,8 +122,9 @@ class Groups {
 };
 
 // Bar, line and step graphs: a sum per category and series. The categories are numbers,
-// in ascending order, as long as every x is or converts to one; texts in the order they
-// first appear from the first x that is not.
+// in ascending order, as long as every x is or converts to one; else dates, in ascending
+// order and one per instant, as long as every x is a text that is a date; texts in the
+// order they first appear from the first x that is neither.
 class GroupedSums : public Accumulator {
  public:
   GroupedSums(std::size_t series, bool has_x, std::vector<std::string> names)
@@ -123,7 +132,8 @@ class GroupedSums : public Accumulator {
         has_x_(has_x),
         names_(names_or_defaults(std::move(names), series)),
         by_text_(series),
-        by_number_(series) {}
+        by_number_(series),
+        by_date_(series) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
     std::size_t by_text = 0, by_number = 0;
@@ -138,13 +148,21 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
+    std::size_t by_date = 0;
+    DateTime instant;
+    if (all_dates_ && (numeric || x.kind != Value::kText || !read_date(x.text, instant))) {
+      all_dates_ = false;
+      by_date_.clear();
+    }
     // Without X the categories are row numbers, never texts.
     bool texts = !all_numeric_ || has_x_;
     if (all_numeric_) by_number = by_number_.find_or_add(key == 0 ? 0.0 : key);
+    if (all_dates_) by_date = by_date_.find_or_add(instant);
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
     for (std::size_t i = 0; i < y.size(); ++i) {
       if (!y[i]) continue;
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
+      if (all_dates_) by_date_.add(by_date, i, *y[i]);
       if (texts) by_text_.add(by_text, i, *y[i]);
     }
   }
@@ -155,7 +173,12 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
+    if (all_dates_ && !other.all_dates_) {
+      all_dates_ = false;
+      by_date_.clear();
+    }
     if (all_numeric_) by_number_.merge(other.by_number_);
+    if (all_dates_) by_date_.merge(other.by_date_);
     if (!all_numeric_ || has_x_) by_text_.merge(other.by_text_);
   }
 
@@ -163,6 +186,9 @@ class GroupedSums : public Accumulator {
               std::string& problem) override {
     GroupedNumbers& g = numbers.grouped;
     g.numeric = all_numeric_;
+    g.category_kind = all_numeric_ ? CategoryKind::kNumber
+                      : all_dates_ ? CategoryKind::kDate
+                                   : CategoryKind::kText;
     g.values.assign(series_, {});
     std::vector<std::size_t> not_finite(series_, 0), first_not_finite(series_, 0);
     auto put = [&](const auto& groups, std::size_t c) {
@@ -176,14 +202,18 @@ class GroupedSums : public Accumulator {
     };
     if (all_numeric_) {
       const std::vector<double>& keys = by_number_.keys();
-      std::vector<std::size_t> order(keys.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      for (std::size_t c : order) {
+      for (std::size_t c : ascending(keys)) {
         g.numbers.push_back(keys[c]);
         g.labels.push_back(number_text(keys[c]));
         put(by_number_, c);
+      }
+    } else if (all_dates_) {
+      const std::vector<DateTime>& keys = by_date_.keys();
+      char text[kDateTextSize];
+      for (std::size_t c : ascending(keys)) {
+        g.numbers.push_back(date_days(keys[c]));
+        g.labels.emplace_back(date_text(keys[c], text));
+        put(by_date_, c);
       }
     } else {
       for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
@@ -205,14 +235,28 @@ class GroupedSums : public Accumulator {
  private:
   using TextGroups = Groups<std::string, TextHash, std::equal_to<>>;
   using NumberGroups = Groups<double, std::hash<double>, std::equal_to<double>>;
+  using DateGroups = Groups<DateTime, DateHash, std::equal_to<DateTime>>;
+
+  // The indices of keys in the keys' ascending order.
+  template <typename Key>
+  static std::vector<std::size_t> ascending(const std::vector<Key>& keys) {
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+  }
 
   std::size_t series_;
   bool has_x_;
   std::vector<std::string> names_;
-  // By text always (when there is an X), by number while every x is one.
+  // By text always (when there is an X), by number while every x is one, by instant
+  // while every x is a date.
   bool all_numeric_ = true;
+  bool all_dates_ = true;
   TextGroups by_text_;
   NumberGroups by_number_;
+  DateGroups by_date_;
   char buffer_[kNumberTextSize];
 };
 
@@ -225,27 +269,48 @@ class PointsAndFits : public Accumulator {
     if (fits) fits_.assign(series, LeastSquares{});
   }
 
-  Value x_value(const Value& x) const override { return value_number(x); }
+  // A number, or a text that is a date (read again by add).
+  Value x_value(const Value& x) const override {
+    Value number = value_number(x);
+    DateTime unused;
+    if (number.kind == Value::kMissing && x.kind == Value::kText && read_date(x.text, unused))
+      return x;
+    return number;
+  }
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
-    for (std::size_t i = 0; i < fits_.size(); ++i) {
-      if (y[i]) fits_[i].add(x.number, *y[i]);
+    Point p{x.number, y};
+    if (x.kind == Value::kText) {
+      read_date(x.text, p.date);
+      p.x = date_days(p.date);
+      p.x_is_date = true;
+      ++dates_;
+    } else {
+      ++numbers_;
     }
-    if (on_point_) on_point_(Point{x.number, y});
+    for (std::size_t i = 0; i < fits_.size(); ++i) {
+      if (y[i]) fits_[i].add(p.x, *y[i]);
+    }
+    if (on_point_) on_point_(p);
   }
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PointsAndFits&>(other_kind);
     for (std::size_t i = 0; i < fits_.size(); ++i) fits_[i].merge(other.fits_[i]);
+    dates_ += other.dates_;
+    numbers_ += other.numbers_;
   }
 
   bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
               std::string&) override {
     for (const LeastSquares& f : fits_) numbers.fits.push_back(f.fit());
+    numbers.x_is_date = dates_ > 0 && numbers_ == 0;
     return true;
   }
 
  private:
+  // The points whose x was a date, and a number.
+  std::uint64_t dates_ = 0, numbers_ = 0;
   std::function<void(const Point&)> on_point_;
   std::vector<LeastSquares> fits_;
 };

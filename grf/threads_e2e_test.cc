@@ -182,7 +182,8 @@ TEST(GrfThreads, SumsAreExact) {
       {"in JSON too: null, no inf",
        "K,V\nbig,1e308\nbig,1e308\nok,1\nneg,-1e308\nneg,-1e308\n",
        {"--format", "json"},
-       "{\"type\":\"bar\",\"categories\":[\"big\",\"ok\",\"neg\"],\"series\":[{\"expression\":"
+       "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"big\",\"ok\",\"neg\"],"
+       "\"series\":[{\"expression\":"
        "\"V\","
        "\"values\":[null,1,null]}]}\n",
        gap_warning},
