@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,25 @@ TEST(GrfThreads, EveryTypeGivesTheBytesOfOneThread) {
                                   table);
     }
     expect_same_for_every_split(type + " with a bad row", {"data", "FORM.GRF"}, form, kBadRow);
+  }
+}
+
+// Dates in several spellings of the same few instants, and the same table ending in a
+// text that is no date, which makes every category a text.
+TEST(GrfThreads, DatesGiveTheBytesOfOneThread) {
+  const char* const spellings[] = {"2024-01-0%d", "Jan %d 2024", "%d JAN 2024",
+                                   "2024-01-0%dT12:00+01:00", "2024/01/0%d 11:00Z"};
+  std::string dates = "WHEN,V\n";
+  for (int i = 0; i < 60; ++i) {
+    char when[40];
+    std::snprintf(when, sizeof when, spellings[i % 5], 1 + i % 7);
+    dates += std::string(when) + "," + std::to_string(i) + "\n";
+  }
+  for (const std::string& table : {dates, dates + "soon,1\n"}) {
+    for (const std::string& form : {Form().type(3).expr(1, "WHEN").expr(2, "V"),
+                                    Form().type(6).expr(1, "WHEN").expr(2, "V")}) {
+      expect_same_for_every_split("dates", {"data", "FORM.GRF", "--format", "json"}, form, table);
+    }
   }
 }
 
