@@ -3,6 +3,7 @@
 // ordering and folding that grf data does.
 #include "vega/vega_chart.h"
 
+#include "vega/vega_dates.h"
 #include "vega/vega_translate.h"
 
 using data::Expression;
@@ -346,18 +347,33 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
   transforms.push_back(
       calculate("isNumber(" + x + ") || (isString(" + x + ") && " + vega_converts(x) + ") ? 1 : 0",
                 "numeric"));
+  // Else dates, one category per instant shown as DATE shows it, when every X value is a
+  // text that is a date.
+  int date_steps = 0;
+  VegaStepAdder date_step = [&](const std::string& expression) {
+    std::string as = "x_date_" + std::to_string(date_steps++);
+    transforms.push_back(calculate(expression, as));
+    return datum(as);
+  };
+  std::string date = vega_date_of("(isString(" + x + ") ? " + x + " : null)", {}, date_step);
+  std::string date_text = vega_date_text(date, date_step);
+  std::string days = vega_date_part(date, "DAYS", date_step);
+  transforms.push_back(calculate(date + " != null ? 1 : 0", "is_date"));
   transforms.push_back(
       {{"joinaggregate",
-        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}}})}});
+        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}},
+                     {{"op", "min"}, {"field", "is_date"}, {"as", "all_dates"}}})}});
   transforms.push_back(calculate("datum.all_numeric ? (isNumber(" + x + ") ? " + x +
-                                     " : toNumber(" + x + ")) + 0 : " + vega_text_of(x),
+                                     " : toNumber(" + x + ")) + 0 : datum.all_dates ? " +
+                                     date_text + " : " + vega_text_of(x),
                                  "key"));
   transforms.push_back(
       {{"joinaggregate", Json::array({{{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
        {"groupby", Json::array({"key"})}});
   transforms.push_back(
       calculate("datum.all_numeric ? " + vega_number_text("datum.key") + " : datum.key", "label"));
-  transforms.push_back(calculate("datum.all_numeric ? datum.key : datum.first", "order"));
+  transforms.push_back(calculate(
+      "datum.all_numeric ? datum.key : datum.all_dates ? " + days + " : datum.first", "order"));
   transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
   transforms.push_back(
       {{"aggregate", Json::array({{{"op", "sum"}, {"field", "value"}, {"as", "sum"}},

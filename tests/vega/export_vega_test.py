@@ -304,6 +304,26 @@ def random_expressions(count, seed=20261222):
     return made
 
 
+# Dates in every form and their refusals, with numbers that are dates for the functions.
+DATE_TABLE = "W,O\n" + "".join(f"\"{w}\",{o}\n" for w, o in [
+    ("2024-01-05", "DMY"), ("2024/02/29 10:30", "mdy"), ("2024-03", "x"), ("Jan 5 2024", "DMY"),
+    ("jan 5, 2024 23:59:59.5", "MDY"), ("5 SEPTEMBER 2024", "DMY"), ("December 31 1999", "DMY"),
+    ("2024-01-05T10:30:00.25Z", "DMY"), ("2024-01-01T00:30+01:00", "DMY"),
+    ("2024-12-31 23:30 -0130", "DMY"), ("2024-02-29T10", "DMY"), ("2024-01-05 (Fri)", "DMY"),
+    ("0000-01-01", "DMY"), ("9999-12-31T23:30-01:00", "DMY"), ("2023-02-29", "DMY"),
+    ("2024-01-05 24:00", "DMY"), ("2024-01-05 10:30 PM", "DMY"), ("2024-01-05T10:30+01", "DMY"),
+    ("05/01/2024", "DMY"), ("05/01/2024 9:05", "MDY"), ("25.12.2024", "MDY"), ("1-2-2024", "DMY"),
+    ("20240105", "DMY"), ("20240230", "DMY"), ("2021-01-03", "DMY"), ("2019-12-30 12:00", "DMY"),
+    ("2024-01-05T10:30:00.123456789", "DMY"), ("  2024-01-05\t", "DMY"), ("", "DMY"),
+    ("Sept 5 2024", "DMY"), ("2024-1-05", "DMY"), ("1970-01-01T00:00:00.000001", "DMY"),
+])
+DATE_NUMBER_CASES = [f"{f}(W)" for f in
+                     ("YEAR", "MONTH", "DAY", "QUARTER", "WEEKDAY", "WEEK", "HOUR", "DAYS")]
+DATE_NUMBER_CASES += ["DAYS(W) - DAYS('2024-01-01')", "YEAR(DATE(W, O))", "DAYS(20240105)"]
+DATE_TEXT_CASES = ["DATE(W)", "DATE(W, O)", "DATE(W, 'DMY')", "DATE(W, 'MDY')",
+                   "DATE(2024, 2, 29)", "DATE(2023, 2, 29)", "DATE(YEAR(W), 12, DAY(W))",
+                   "DATE(1999.5, 1, 1)"]
+
 # Texts beyond ASCII: bytes counted and cased as grf data does, compared as UTF-8.
 UTF8_TABLE = "T,U\n\u00e9t\u00e9,\u20ac5\nabc,\u00c9\n\u00e9,z\n"
 UTF8_NUMBER_CASES = ["LEN(T)", "LEN(U)", "T < U", "T = U", "U > 'y'"]
@@ -418,6 +438,9 @@ def main():
         cases += [(e, "number", "utf8.csv") for e in UTF8_NUMBER_CASES]
         cases += [(e, "text", "utf8.csv") for e in UTF8_TEXT_CASES]
         cases += [(e, kind, "expr.csv") for e, kind in random_expressions(150)]
+        write("dates.csv", DATE_TABLE)
+        cases += [(e, "number", "dates.csv") for e in DATE_NUMBER_CASES]
+        cases += [(e, "text", "dates.csv") for e in DATE_TEXT_CASES]
         for i, (expression, kind, data) in enumerate(cases):
             exprs = ["", expression] if kind == "number" else [expression, "1"]
             form = make_form(grf, work, f"expr{i}", "bar", exprs)
