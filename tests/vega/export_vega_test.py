@@ -13,6 +13,7 @@ MODULES is a folder holding node_modules with the pinned vega and vega-lite; whe
 empty (the build found no node or npm) the test is skipped (exit 77); when it is given, a
 missing node or package fails.
 """
+import datetime
 import json
 import math
 import os
@@ -151,22 +152,35 @@ def check_grouped(name, numbers, result, transforms):
             fail(f"{name}: y{k + 1} {got} != {series['values']}")
 
 
+def days_of(x):
+    """A point's x as a number: a date (grf data's text, Vega's ISO text) as its days since
+    1970-01-01, computed as grf does: whole days plus the nanoseconds' fraction of a day."""
+    if not isinstance(x, str):
+        return x
+    when = datetime.datetime.fromisoformat(x.replace("Z", "+00:00"))
+    if when.tzinfo is None:
+        when = when.replace(tzinfo=datetime.timezone.utc)
+    since = when - datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+    return since.days + (since.seconds * 1000000 + since.microseconds) * 1000 / 86400e9
+
+
 def point_rows(numbers):
     rows = []
     for p in numbers["points"]:
         for k, y in enumerate(p["y"]):
             if y is not None:
-                rows.append((p["x"], f"y{k + 1}", y))
+                rows.append((days_of(p["x"]), f"y{k + 1}", y))
     return sorted(rows)
 
 
 def check_points(name, numbers, result, transforms):
-    got = sorted((r["x"], r["series"], r["value"]) for r in rows_with(result, ["x", "series", "value"]))
+    got = sorted((days_of(r["x"]), r["series"], r["value"])
+                 for r in rows_with(result, ["x", "series", "value"]))
     expected = point_rows(numbers)
     if numbers["type"] == "regression":
         # The points' dataset is the one holding every point.
         candidates = [
-            sorted((r["x"], r["series"], r["value"]) for r in rows)
+            sorted((days_of(r["x"]), r["series"], r["value"]) for r in rows)
             for rows in result["datasets"].values()
             if rows and all(k in rows[0] for k in ("x", "series", "value"))
         ]
@@ -179,16 +193,16 @@ def check_points(name, numbers, result, transforms):
     # series' own points in Vega's regression transform.
     for k, fit in enumerate(numbers["fits"]):
         slot = f"y{k + 1}"
-        xs = [x for x, s, _ in expected if s == slot] if transforms else [p["x"] for p in numbers["points"]]
+        xs = [x for x, s, _ in expected if s == slot] if transforms else [days_of(p["x"]) for p in numbers["points"]]
         ends = [] if fit["a"] is None else [min(xs), max(xs)]
         found = False
         for rows in result["datasets"].values():
             line = [r for r in rows if r.get("series") == slot and "x" in r and "value" in r]
             if len(line) != 2 or len(rows) > 2 * len(numbers["fits"]):
                 continue
-            line.sort(key=lambda r: r["x"])
-            if [r["x"] for r in line] == ends and all(
-                close(r["value"], fit["a"] + fit["b"] * r["x"], 1e-9) for r in line
+            line.sort(key=lambda r: days_of(r["x"]))
+            if [days_of(r["x"]) for r in line] == ends and all(
+                close(r["value"], fit["a"] + fit["b"] * days_of(r["x"]), 1e-9) for r in line
             ):
                 found = True
         if ends and not found:
@@ -304,6 +318,16 @@ def random_expressions(count, seed=20261222):
     return made
 
 
+# Dates as X: two spellings of one day, a zone that moves a time to another day, a fraction.
+DATED_TABLE = (
+    "W,V,U\n"
+    "2024-01-05,1,2\n"
+    "Jan 2 2024,2,\n"
+    "5 jan 2024,4,1\n"
+    "2024-01-05T10:30:00.25Z,8,3\n"
+    "2023-12-31T23:30-01:00,16,5\n"
+    "\"March 1, 2024 06:00\",3,1\n"
+)
 # Dates in every form and their refusals, with numbers that are dates for the functions.
 DATE_TABLE = "W,O\n" + "".join(f"\"{w}\",{o}\n" for w, o in [
     ("2024-01-05", "DMY"), ("2024/02/29 10:30", "mdy"), ("2024-03", "x"), ("Jan 5 2024", "DMY"),
@@ -398,10 +422,16 @@ def main():
             jobs.append((name, grf_numbers(grf, work, form, data, extra), chart, mode == "--transforms"))
 
         # Names Vega-Lite would read as paths, unless escaped.
+        write("dated.csv", DATED_TABLE)
         write("paths.csv", "K,a.b,c[0],d\\e\nx,1,2,3\ny,3,4,5\nx,5,,6\n")
         special = {
             "pie_other": ("pie", ["K", "V", "E"], "pie.csv"),
             "paths": ("bar", ["K", "`a.b`", "`c[0]`", "`d\\e`"], "paths.csv"),
+            "bar_dates": ("bar", ["W", "V", "U"], "dated.csv"),
+            "line_dates": ("line", ["W", "V", "U"], "dated.csv"),
+            "step_dates": ("step", ["W", "V"], "dated.csv"),
+            "scatter_dates": ("scatter", ["W", "V", "U"], "dated.csv"),
+            "regression_dates": ("regression", ["W", "V", "U"], "dated.csv"),
         }
         graphs = [(n, k, e, "table.csv") for n, k, e in GRAPHS]
         graphs += [(n, k, e, d) for n, (k, e, d) in special.items()]
