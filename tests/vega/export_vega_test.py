@@ -293,11 +293,13 @@ def random_expressions(count, seed=20261222):
     kind and every translatable operator and function, at most 60 bytes as a form holds."""
     rng = random.Random(seed)
     atoms = ["A", "B", "T", "D", "N", "V", "0", "1", "2.5", "1e3", ".5", "0.1", "'abc'",
-             "'1'", "''", "' 2 '", "'T'", "'yes'", "'2024-02-29'", ".T.", ".F."]
+             "'1'", "''", "' 2 '", "'T'", "'yes'", "'2024-02-29'", "'Jan 5 2024 9:30'",
+             "'2024-01-01T00:30:00.5+01:00'", "20240105", ".T.", ".F."]
     operators = ["+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "AND", "OR"]
     functions = {"UPPER": 1, "LOWER": 1, "TRIM": 1, "LEN": 1, "LEFT": 2, "RIGHT": 2,
                  "SUBSTR": 3, "STR": 1, "VAL": 1, "ABS": 1, "INT": 1, "ROUND": 1, "MIN": 2,
-                 "MAX": 2, "IIF": 3, "YEAR": 1, "MONTH": 1, "DAY": 1}
+                 "MAX": 2, "IIF": 3, "YEAR": 1, "MONTH": 1, "DAY": 1, "DATE": 1, "QUARTER": 1,
+                 "WEEKDAY": 1, "WEEK": 1, "HOUR": 1, "DAYS": 1}
 
     def make(depth):
         r = rng.random()
