@@ -42,33 +42,20 @@ struct Function {
   int min_args;
   int max_args;
 };
+// clang-format off
 constexpr Function kFunctions[] = {
-    {"UPPER", Op::kUpper, 1, 1},
-    {"LOWER", Op::kLower, 1, 1},
-    {"TRIM", Op::kTrim, 1, 1},
-    {"LEN", Op::kLen, 1, 1},
-    {"LEFT", Op::kLeft, 2, 2},
-    {"RIGHT", Op::kRight, 2, 2},
-    {"SUBSTR", Op::kSubstr, 2, 3},
-    {"STR", Op::kStr, 1, 2},
-    {"VAL", Op::kVal, 1, 1},
-    {"ABS", Op::kAbs, 1, 1},
-    {"INT", Op::kInt, 1, 1},
-    {"ROUND", Op::kRound, 1, 2},
-    {"MIN", Op::kMin, 2, 2},
-    {"MAX", Op::kMax, 2, 2},
-    {"IIF", Op::kIif, 3, 3},
-    {"YEAR", Op::kYear, 1, 1},
-    {"MONTH", Op::kMonth, 1, 1},
-    {"DAY", Op::kDay, 1, 1},
+    {"UPPER", Op::kUpper, 1, 1},   {"LOWER", Op::kLower, 1, 1}, {"TRIM", Op::kTrim, 1, 1},
+    {"LEN", Op::kLen, 1, 1},       {"LEFT", Op::kLeft, 2, 2},   {"RIGHT", Op::kRight, 2, 2},
+    {"SUBSTR", Op::kSubstr, 2, 3}, {"STR", Op::kStr, 1, 2},     {"VAL", Op::kVal, 1, 1},
+    {"ABS", Op::kAbs, 1, 1},       {"INT", Op::kInt, 1, 1},     {"ROUND", Op::kRound, 1, 2},
+    {"MIN", Op::kMin, 2, 2},       {"MAX", Op::kMax, 2, 2},     {"IIF", Op::kIif, 3, 3},
+    {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
     // Dates.
-    {"DATE", Op::kDate, 1, 3},
-    {"QUARTER", Op::kQuarter, 1, 1},
-    {"WEEKDAY", Op::kWeekday, 1, 1},
-    {"WEEK", Op::kWeek, 1, 1},
-    {"HOUR", Op::kHour, 1, 1},
-    {"DAYS", Op::kDays, 1, 1},
+    {"DATE", Op::kDate, 1, 3},     {"QUARTER", Op::kQuarter, 1, 1},
+    {"WEEKDAY", Op::kWeekday, 1, 1}, {"WEEK", Op::kWeek, 1, 1},
+    {"HOUR", Op::kHour, 1, 1},     {"DAYS", Op::kDays, 1, 1},
 };
+// clang-format on
 
 bool date_order(std::string_view text, DateOrder& order);
 
