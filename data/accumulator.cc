@@ -17,13 +17,6 @@ namespace {
 // How many of the slices left out a warning names.
 constexpr std::size_t kNamedLeftOut = 10;
 
-struct DateHash {
-  std::size_t operator()(const DateTime& d) const {
-    return std::hash<std::int64_t>{}(d.day * 86400 + d.nanosecond / 1000000000) ^
-           std::hash<std::int64_t>{}(d.nanosecond);
-  }
-};
-
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -132,8 +125,7 @@ class GroupedSums : public Accumulator {
         has_x_(has_x),
         names_(names_or_defaults(std::move(names), series)),
         by_text_(series),
-        by_number_(series),
-        by_date_(series) {}
+        by_number_(series) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
     std::size_t by_text = 0, by_number = 0;
@@ -148,21 +140,15 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
-    std::size_t by_date = 0;
-    DateTime instant;
-    if (all_dates_ && (numeric || x.kind != Value::kText || !read_date(x.text, instant))) {
-      all_dates_ = false;
-      by_date_.clear();
-    }
     // Without X the categories are row numbers, never texts.
     bool texts = !all_numeric_ || has_x_;
     if (all_numeric_) by_number = by_number_.find_or_add(key == 0 ? 0.0 : key);
-    if (all_dates_) by_date = by_date_.find_or_add(instant);
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
+    if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
+    if (all_dates_ && by_text == instants_.size()) read_instants();
     for (std::size_t i = 0; i < y.size(); ++i) {
       if (!y[i]) continue;
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
-      if (all_dates_) by_date_.add(by_date, i, *y[i]);
       if (texts) by_text_.add(by_text, i, *y[i]);
     }
   }
@@ -173,13 +159,10 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
-    if (all_dates_ && !other.all_dates_) {
-      all_dates_ = false;
-      by_date_.clear();
-    }
+    if (all_dates_ && !other.all_dates_) stop_dates();
     if (all_numeric_) by_number_.merge(other.by_number_);
-    if (all_dates_) by_date_.merge(other.by_date_);
     if (!all_numeric_ || has_x_) by_text_.merge(other.by_text_);
+    if (all_dates_) read_instants();
   }
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
@@ -191,14 +174,18 @@ class GroupedSums : public Accumulator {
                                    : CategoryKind::kText;
     g.values.assign(series_, {});
     std::vector<std::size_t> not_finite(series_, 0), first_not_finite(series_, 0);
-    auto put = [&](const auto& groups, std::size_t c) {
+    // Each series' sum of the category, from sum_of(series).
+    auto put_sums = [&](const auto& sum_of) {
       for (std::size_t i = 0; i < series_; ++i) {
-        const Sum* sum = groups.sum(c, i);
+        const Sum* sum = sum_of(i);
         std::optional<double> value = sum != nullptr ? shown(*sum) : std::nullopt;
         if (sum != nullptr && !value && not_finite[i]++ == 0)
           first_not_finite[i] = g.labels.size() - 1;
         g.values[i].push_back(value);
       }
+    };
+    auto put = [&](const auto& groups, std::size_t c) {
+      put_sums([&](std::size_t i) { return groups.sum(c, i); });
     };
     if (all_numeric_) {
       const std::vector<double>& keys = by_number_.keys();
@@ -208,12 +195,26 @@ class GroupedSums : public Accumulator {
         put(by_number_, c);
       }
     } else if (all_dates_) {
-      const std::vector<DateTime>& keys = by_date_.keys();
+      // The texts of one instant are one category: their sums merged.
+      std::vector<std::size_t> order = ascending(instants_);
       char text[kDateTextSize];
-      for (std::size_t c : ascending(keys)) {
-        g.numbers.push_back(date_days(keys[c]));
-        g.labels.emplace_back(date_text(keys[c], text));
-        put(by_date_, c);
+      std::vector<Sum> merged(series_);
+      for (std::size_t at = 0, end; at < order.size(); at = end) {
+        const DateTime& instant = instants_[order[at]];
+        g.numbers.push_back(date_days(instant));
+        g.labels.emplace_back(date_text(instant, text));
+        for (end = at + 1; end < order.size() && instants_[order[end]] == instant;) ++end;
+        put_sums([&](std::size_t i) -> const Sum* {
+          const Sum* only = nullptr;
+          merged[i] = Sum{};
+          for (std::size_t k = at; k < end; ++k) {
+            const Sum* sum = by_text_.sum(order[k], i);
+            if (sum == nullptr) continue;
+            merged[i].merge(*sum);
+            only = &merged[i];
+          }
+          return only;
+        });
       }
     } else {
       for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
@@ -235,7 +236,6 @@ class GroupedSums : public Accumulator {
  private:
   using TextGroups = Groups<std::string, TextHash, std::equal_to<>>;
   using NumberGroups = Groups<double, std::hash<double>, std::equal_to<double>>;
-  using DateGroups = Groups<DateTime, DateHash, std::equal_to<DateTime>>;
 
   // The indices of keys in the keys' ascending order.
   template <typename Key>
@@ -250,13 +250,30 @@ class GroupedSums : public Accumulator {
   std::size_t series_;
   bool has_x_;
   std::vector<std::string> names_;
-  // By text always (when there is an X), by number while every x is one, by instant
-  // while every x is a date.
+  // Dates no more: some x is not a text that is a date.
+  void stop_dates() {
+    all_dates_ = false;
+    instants_ = {};
+  }
+  // The instants of the text categories added since the last, while every x is a date
+  // (each text is read once, however many rows spell it).
+  void read_instants() {
+    const std::vector<std::string>& keys = by_text_.keys();
+    for (std::size_t c = instants_.size(); c < keys.size(); ++c) {
+      DateTime instant;
+      if (!read_date(keys[c], instant)) return stop_dates();
+      instants_.push_back(instant);
+    }
+  }
+
+  // By text always (when there is an X), by number while every x is one; while every x is
+  // a text that is a date, each text category's instant, the categories of one instant
+  // becoming one at the end.
   bool all_numeric_ = true;
   bool all_dates_ = true;
   TextGroups by_text_;
   NumberGroups by_number_;
-  DateGroups by_date_;
+  std::vector<DateTime> instants_;
   char buffer_[kNumberTextSize];
 };
 
@@ -279,7 +296,7 @@ class PointsAndFits : public Accumulator {
   }
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
-    Point p{x.number, y};
+    Point p{x.number, y, 0, false, {}};
     if (x.kind == Value::kText) {
       read_date(x.text, p.date);
       p.x = date_days(p.date);
