@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "data/date.h"
 #include "data/key_index.h"
 #include "data/least_squares.h"
 #include "data/sum.h"
@@ -104,8 +105,9 @@ class Groups {
 };
 
 // Bar, line and step graphs: a sum per category and series. The categories are numbers,
-// in ascending order, as long as every x is or converts to one; texts in the order they
-// first appear from the first x that is not.
+// in ascending order, as long as every x is or converts to one; else dates, in ascending
+// order and one per instant, as long as every x is a text that is a date; texts in the
+// order they first appear from the first x that is neither.
 class GroupedSums : public Accumulator {
  public:
   GroupedSums(std::size_t series, bool has_x, std::vector<std::string> names)
@@ -132,6 +134,8 @@ class GroupedSums : public Accumulator {
     bool texts = !all_numeric_ || has_x_;
     if (all_numeric_) by_number = by_number_.find_or_add(key == 0 ? 0.0 : key);
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
+    if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
+    if (all_dates_ && by_text == instants_.size()) read_instants();
     for (std::size_t i = 0; i < y.size(); ++i) {
       if (!y[i]) continue;
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
@@ -149,35 +153,62 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
+    if (all_dates_ && !other.all_dates_) stop_dates();
     if (all_numeric_) by_number_.merge(other.by_number_);
     if (!all_numeric_ || has_x_) by_text_.merge(other.by_text_);
+    if (all_dates_) read_instants();
   }
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {
     GroupedNumbers& g = numbers.grouped;
     g.numeric = all_numeric_;
+    g.category_kind = all_numeric_ ? CategoryKind::kNumber
+                      : all_dates_ ? CategoryKind::kDate
+                                   : CategoryKind::kText;
     g.values.assign(series_, {});
     std::vector<std::size_t> not_finite(series_, 0), first_not_finite(series_, 0);
-    auto put = [&](const auto& groups, std::size_t c) {
+    // Each series' sum of the category, from sum_of(series).
+    auto put_sums = [&](const auto& sum_of) {
       for (std::size_t i = 0; i < series_; ++i) {
-        const Sum* sum = groups.sum(c, i);
+        const Sum* sum = sum_of(i);
         std::optional<double> value = sum != nullptr ? shown(*sum) : std::nullopt;
         if (sum != nullptr && !value && not_finite[i]++ == 0)
           first_not_finite[i] = g.labels.size() - 1;
         g.values[i].push_back(value);
       }
     };
+    auto put = [&](const auto& groups, std::size_t c) {
+      put_sums([&](std::size_t i) { return groups.sum(c, i); });
+    };
     if (all_numeric_) {
       const std::vector<double>& keys = by_number_.keys();
-      std::vector<std::size_t> order(keys.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      for (std::size_t c : order) {
+      for (std::size_t c : ascending(keys)) {
         g.numbers.push_back(keys[c]);
         g.labels.push_back(number_text(keys[c]));
         put(by_number_, c);
+      }
+    } else if (all_dates_) {
+      // The texts of one instant are one category: their sums merged.
+      std::vector<std::size_t> order = ascending(instants_);
+      char text[kDateTextSize];
+      std::vector<Sum> merged(series_);
+      for (std::size_t at = 0, end; at < order.size(); at = end) {
+        const DateTime& instant = instants_[order[at]];
+        g.numbers.push_back(date_days(instant));
+        g.labels.emplace_back(date_text(instant, text));
+        for (end = at + 1; end < order.size() && instants_[order[end]] == instant;) ++end;
+        put_sums([&](std::size_t i) -> const Sum* {
+          const Sum* only = nullptr;
+          merged[i] = Sum{};
+          for (std::size_t k = at; k < end; ++k) {
+            const Sum* sum = by_text_.sum(order[k], i);
+            if (sum == nullptr) continue;
+            merged[i].merge(*sum);
+            only = &merged[i];
+          }
+          return only;
+        });
       }
     } else {
       for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
@@ -200,13 +231,43 @@ class GroupedSums : public Accumulator {
   using TextGroups = Groups<std::string>;
   using NumberGroups = Groups<double>;
 
+  // The indices of keys in the keys' ascending order.
+  template <typename Key>
+  static std::vector<std::size_t> ascending(const std::vector<Key>& keys) {
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+  }
+
   std::size_t series_;
   bool has_x_;
   std::vector<std::string> names_;
-  // By text always (when there is an X), by number while every x is one.
+  // Dates no more: some x is not a text that is a date.
+  void stop_dates() {
+    all_dates_ = false;
+    instants_ = {};
+  }
+  // The instants of the text categories added since the last, while every x is a date
+  // (each text is read once, however many rows spell it).
+  void read_instants() {
+    const std::vector<std::string>& keys = by_text_.keys();
+    for (std::size_t c = instants_.size(); c < keys.size(); ++c) {
+      DateTime instant;
+      if (!read_date(keys[c], instant)) return stop_dates();
+      instants_.push_back(instant);
+    }
+  }
+
+  // By text always (when there is an X), by number while every x is one; while every x is
+  // a text that is a date, each text category's instant, the categories of one instant
+  // becoming one at the end.
   bool all_numeric_ = true;
+  bool all_dates_ = true;
   TextGroups by_text_;
   NumberGroups by_number_;
+  std::vector<DateTime> instants_;
   char buffer_[kNumberTextSize];
 };
 
@@ -219,27 +280,48 @@ class PointsAndFits : public Accumulator {
     if (fits) fits_.assign(series, LeastSquares{});
   }
 
-  Value x_value(const Value& x) const override { return value_number(x); }
+  // A number, or a text that is a date (read again by add).
+  Value x_value(const Value& x) const override {
+    Value number = value_number(x);
+    DateTime unused;
+    if (number.kind == Value::kMissing && x.kind == Value::kText && read_date(x.text, unused))
+      return x;
+    return number;
+  }
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
-    for (std::size_t i = 0; i < fits_.size(); ++i) {
-      if (y[i]) fits_[i].add(x.number, *y[i]);
+    Point p{x.number, y, 0, false, {}};
+    if (x.kind == Value::kText) {
+      read_date(x.text, p.date);
+      p.x = date_days(p.date);
+      p.x_is_date = true;
+      ++dates_;
+    } else {
+      ++numbers_;
     }
-    if (on_point_) on_point_(Point{x.number, y});
+    for (std::size_t i = 0; i < fits_.size(); ++i) {
+      if (y[i]) fits_[i].add(p.x, *y[i]);
+    }
+    if (on_point_) on_point_(p);
   }
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PointsAndFits&>(other_kind);
     for (std::size_t i = 0; i < fits_.size(); ++i) fits_[i].merge(other.fits_[i]);
+    dates_ += other.dates_;
+    numbers_ += other.numbers_;
   }
 
   bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
               std::string&) override {
     for (const LeastSquares& f : fits_) numbers.fits.push_back(f.fit());
+    numbers.x_is_date = dates_ > 0 && numbers_ == 0;
     return true;
   }
 
  private:
+  // The points whose x was a date, and a number.
+  std::uint64_t dates_ = 0, numbers_ = 0;
   std::function<void(const Point&)> on_point_;
   std::vector<LeastSquares> fits_;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/date.h"
 #include "io/ascii_case.h"
 
 using io::ascii_lower;
@@ -43,6 +44,7 @@ struct Function {
   int min_args;
   int max_args;
 };
+// clang-format off
 constexpr Function kFunctions[] = {
     {"UPPER", Op::kUpper, 1, 1},   {"LOWER", Op::kLower, 1, 1}, {"TRIM", Op::kTrim, 1, 1},
     {"LEN", Op::kLen, 1, 1},       {"LEFT", Op::kLeft, 2, 2},   {"RIGHT", Op::kRight, 2, 2},
@@ -50,7 +52,14 @@ constexpr Function kFunctions[] = {
     {"ABS", Op::kAbs, 1, 1},       {"INT", Op::kInt, 1, 1},     {"ROUND", Op::kRound, 1, 2},
     {"MIN", Op::kMin, 2, 2},       {"MAX", Op::kMax, 2, 2},     {"IIF", Op::kIif, 3, 3},
     {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
+    // Dates.
+    {"DATE", Op::kDate, 1, 3},     {"QUARTER", Op::kQuarter, 1, 1},
+    {"WEEKDAY", Op::kWeekday, 1, 1}, {"WEEK", Op::kWeek, 1, 1},
+    {"HOUR", Op::kHour, 1, 1},     {"DAYS", Op::kDays, 1, 1},
 };
+// clang-format on
+
+bool date_order(std::string_view text, DateOrder& order);
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -410,8 +419,10 @@ class Parser {
     Node n;
     n.op = f->op;
     if (!advance()) return -1;  // past '('
+    std::size_t at[3] = {};
     if (tok_.kind != Tok::kRParen) {
       for (;;) {
+        if (n.arg_count < 3) at[n.arg_count] = tok_.pos;
         int a = parse_or(depth + 1);
         if (a < 0) return -1;
         if (n.arg_count < 3) n.arg[n.arg_count] = a;
@@ -422,11 +433,20 @@ class Parser {
     }
     if (tok_.kind != Tok::kRParen) return unexpected();
     if (n.arg_count < f->min_args || n.arg_count > f->max_args) {
+      // "1", "2 or 3", "1, 2 or 3".
       std::string want = std::to_string(f->min_args);
+      for (int k = f->min_args + 1; k < f->max_args; ++k) want += ", " + std::to_string(k);
       if (f->max_args != f->min_args) want += " or " + std::to_string(f->max_args);
       return fail(name.pos, std::string(f->name) + " takes " + want + " argument" +
                                 (f->max_args == 1 ? "" : "s") + ", not " +
                                 std::to_string(n.arg_count));
+    }
+    if (f->op == Op::kDate && n.arg_count == 2) {
+      const Node& order = nodes_[static_cast<std::size_t>(n.arg[1])];
+      DateOrder unused;
+      if (order.op == Op::kText && !date_order(order.text, unused)) {
+        return fail(at[1], "DATE's order is 'DMY' or 'MDY', not '" + order.text + "'");
+      }
     }
     if (!advance()) return -1;
     return add_nested(std::move(n));
@@ -496,26 +516,42 @@ std::size_t count_in(double n, std::size_t limit) {
   return t >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(t);
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// YYYY-MM-DD with a real calendar day, then nothing, or a space or 'T' and anything.
-bool parse_date(std::string_view t, int& year, int& month, int& day) {
-  if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
-  if (t.size() > 10 && t[10] != ' ' && t[10] != 'T') return false;
-  int digits[8];
-  const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-  for (int i = 0; i < 8; ++i) {
-    if (!is_digit(t[at[i]])) return false;
-    digits[i] = t[at[i]] - '0';
+// A part of a date as YEAR, MONTH, DAY and the other date functions give it.
+double date_part(Op op, const DateTime& d) {
+  switch (op) {
+    case Op::kYear:
+      return civil_date(d).year;
+    case Op::kMonth:
+      return civil_date(d).month;
+    case Op::kDay:
+      return civil_date(d).day;
+    case Op::kQuarter:
+      return date_quarter(d);
+    case Op::kWeekday:
+      return date_weekday(d);
+    case Op::kWeek:
+      return date_iso_week(d);
+    case Op::kHour:
+      return date_hour(d);
+    default:
+      return date_days(d);
   }
-  year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-  month = digits[4] * 10 + digits[5];
-  day = digits[6] * 10 + digits[7];
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  int last = kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
-  return day <= last;
 }
+
+// DATE's order argument: 'DMY' or 'MDY', in any case.
+bool date_order(std::string_view text, DateOrder& order) {
+  if (same_without_case(text, "DMY")) {
+    order = DateOrder::kDayMonthYear;
+  } else if (same_without_case(text, "MDY")) {
+    order = DateOrder::kMonthDayYear;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Whether a number is whole and small enough for a date's part.
+bool whole_part(double n) { return std::trunc(n) == n && std::fabs(n) < 1e9; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -802,10 +838,36 @@ Value Expression::call(Node& n) {
     }
     case Op::kYear:
     case Op::kMonth:
-    case Op::kDay: {
-      int year, month, day;
-      if (!parse_date(text(0), year, month, day)) return Value::missing(Missing::kBadDate);
-      return Value::of_number(n.op == Op::kYear ? year : n.op == Op::kMonth ? month : day);
+    case Op::kDay:
+    case Op::kQuarter:
+    case Op::kWeekday:
+    case Op::kWeek:
+    case Op::kHour:
+    case Op::kDays: {
+      DateTime d;
+      if (!read_date(text(0), d, DateOrder::kNone, true)) return Value::missing(Missing::kBadDate);
+      return Value::of_number(date_part(n.op, d));
+    }
+    case Op::kDate: {
+      DateTime d;
+      if (n.arg_count == 3) {
+        double y, m, day;
+        if (!number(0, y) || !number(1, m) || !number(2, day)) return not_a_number;
+        if (!whole_part(y) || !whole_part(m) || !whole_part(day) ||
+            !date_from_parts(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m),
+                             static_cast<std::int64_t>(day), d)) {
+          return Value::missing(Missing::kBadDate);
+        }
+      } else {
+        DateOrder order = DateOrder::kNone;
+        if (n.arg_count == 2 && !date_order(text(1), order)) {
+          return Value::missing(Missing::kBadDate);
+        }
+        if (!read_date(text(0), d, order, true)) return Value::missing(Missing::kBadDate);
+      }
+      char buffer[kDateTextSize];
+      n.text.assign(date_text(d, buffer));
+      return Value::of_text(n.text);
     }
     default:
       break;

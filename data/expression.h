@@ -60,6 +60,13 @@ enum class ExpressionOp : unsigned char {
   kYear,
   kMonth,
   kDay,
+  // Dates.
+  kDate,
+  kQuarter,
+  kWeekday,
+  kWeek,
+  kHour,
+  kDays,
 };
 
 // A function's name as the language spells it ("SUBSTR"); empty for anything else.

@@ -71,6 +71,8 @@ struct ChunkPoints {
   std::vector<double> xs;
   std::vector<std::optional<double>> ys;  // width for each point
   std::vector<std::uint64_t> rows;        // counted from the chunk's first row
+  std::vector<unsigned char> x_is_date;
+  std::vector<DateTime> dates;  // for each point, its date when x_is_date
 };
 
 }  // namespace
@@ -282,6 +284,8 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
         for (std::size_t i = 0; i < width; ++i)
           w.points.ys.push_back(i < p.y.size() ? p.y[i] : std::nullopt);
         w.points.rows.push_back(w.rows.rows);
+        w.points.x_is_date.push_back(p.x_is_date ? 1 : 0);
+        w.points.dates.push_back(p.date);
       };
     }
     w.rows = start_rows(std::move(on_point));
@@ -394,7 +398,7 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     for (std::size_t j = 0; j < points.xs.size(); ++j) {
       callbacks.point(Point{
           points.xs[j], std::span<const std::optional<double>>(points.ys.data() + j * width, width),
-          total.rows + points.rows[j]});
+          total.rows + points.rows[j], points.x_is_date[j] != 0, points.dates[j]});
     }
     merge(total, w.rows);
     source.rows_read_elsewhere(total.rows);

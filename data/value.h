@@ -14,7 +14,7 @@ enum class Missing : std::uint8_t {
   kNone,
   kNotANumber,   // a text that does not convert where a number is needed
   kDivision,     // `/` or `%` by zero
-  kBadDate,      // YEAR, MONTH or DAY of a text that is not a date
+  kBadDate,      // a date function of a text that is not a date
   kOutOfRange,   // not a finite number: an overflow, no real root, an infinite REAL
   kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
                  // blank DBF field

@@ -16,6 +16,7 @@
 
 #include "data/csv_reader.h"
 #include "data/csv_source.h"
+#include "data/date.h"
 #include "data/dbf_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
@@ -284,6 +285,32 @@ std::string check_dbf(std::string_view bytes) {
   return out.fault;
 }
 
+// The date reader, in every way it reads: what it reads is a day of the years 0 to 9999
+// whose parts are in range, and DATE's text of it reads back as the same instant.
+std::string check_date(std::string_view text) {
+  for (DateOrder order : {DateOrder::kNone, DateOrder::kDayMonthYear, DateOrder::kMonthDayYear}) {
+    for (bool eight_digits : {false, true}) {
+      DateTime d;
+      if (!read_date(text, d, order, eight_digits)) continue;
+      if (d.nanosecond < 0 || d.nanosecond >= 86400LL * 1000000000) return "a time beyond a day";
+      CivilDate c = civil_date(d);
+      DateTime again;
+      if (!date_from_parts(c.year, c.month, c.day, again) || again.day != d.day) {
+        return "a day that is not a calendar day";
+      }
+      if (date_quarter(d) < 1 || date_quarter(d) > 4 || date_weekday(d) < 1 ||
+          date_weekday(d) > 7 || date_iso_week(d) < 1 || date_iso_week(d) > 53 ||
+          date_hour(d) < 0 || date_hour(d) > 23 || !std::isfinite(date_days(d))) {
+        return "a part of a date out of its range";
+      }
+      char buffer[kDateTextSize];
+      std::string_view shown = date_text(d, buffer);
+      if (!read_date(shown, again) || again != d) return "DATE's text reads as another instant";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string check_data(const std::uint8_t* data, std::size_t size) {
@@ -295,6 +322,7 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     return check_json(bytes.substr(lines ? 2 : 1), lines);
   }
   if (bytes[0] == 'F') return check_dbf(bytes.substr(1));
+  if (bytes[0] == 'W') return check_date(bytes.substr(1));
   if (bytes.size() < 3) return "";
   static constexpr char kSeparators[] = {',', ';', '\t', '|'};
   char separator = kSeparators[static_cast<unsigned char>(bytes[1]) % 4];

@@ -100,14 +100,16 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
   check({"line as JSON: numeric categories are numbers, gaps null",
          {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
          {{"FORM.GRF", kLine}, {"sales.csv", kSales}},
-         "{\"type\":\"line\",\"categories\":[1,2,10],\"series\":[{\"expression\":\"COST\","
+         "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2,10],\"series\":[{"
+         "\"expression\":\"COST\","
          "\"values\":[15,20,null]}]}\n",
          kCostWarning});
   check({"bar as JSON: text categories are strings",
          {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
          {{"FORM.GRF", Form().type(1).expr(1, "UPPER(LEFT(REGION, 2))").expr(2, "MONTH")},
           {"sales.csv", kSales}},
-         "{\"type\":\"bar\",\"categories\":[\"NO\",\"SO\",\"WE\"],\"series\":[{\"expression\":"
+         "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"NO\",\"SO\",\"WE\"],"
+         "\"series\":[{\"expression\":"
          "\"MONTH\",\"values\":[2,2,10]}]}\n"});
   check({"texts are the data's bytes: as they are in CSV, made valid UTF-8 in JSON",
          {"data", "FORM.GRF", "--data", "b.csv"},
@@ -118,12 +120,67 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
          {"data", "FORM.GRF", "--data", "b.csv", "--format", "json"},
          {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
           {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n"}},
-         "{\"type\":\"bar\",\"categories\":[\"Z\xC3\xBCrich\",\"\xEF\xBF\xBD\\\\\\\"q\"],"
+         "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"Z\xC3\xBCrich\","
+         "\"\xEF\xBF\xBD\\\\\\\"q\"],"
          "\"series\":[{\"expression\":\"V\",\"values\":[1,2]}]}\n"});
   check({"no X: each row is its own category",
          {"data", "FORM.GRF", "--data", "sales.csv"},
          {{"FORM.GRF", Form().type(1).expr(2, "MONTH * 10")}, {"sales.csv", kSales}},
          "category,MONTH * 10\n1,10\n2,20\n3,10\n4,100\n"});
+}
+
+// Dates in several spellings: two of them the same day, one a time whose zone moves it to
+// the next day, one with a fraction of a second.
+const std::string kDates =
+    "WHEN,V\n"
+    "2024-01-05,1\n"
+    "Jan 2 2024,2\n"
+    "5 jan 2024,4\n"
+    "2024-01-05T10:30:00.25Z,8\n"
+    "2023-12-31T23:30-01:00,16\n";
+
+TEST(GrfData, DatesAreCategoriesInOrderAndPointsAtTheirInstant) {
+  const std::string line = Form().type(3).expr(1, "WHEN").expr(2, "V");
+  check({"line: date categories ascending, one per instant, shown as DATE shows them",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", line}, {"d.csv", kDates}},
+         "category,V\n2024-01-01T00:30:00,16\n2024-01-02,2\n2024-01-05,5\n"
+         "2024-01-05T10:30:00.250,8\n"});
+  check({"JSON names the kind of the categories",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", line}, {"d.csv", kDates}},
+         "{\"type\":\"line\",\"category_kind\":\"date\",\"categories\":[\"2024-01-01T00:30:"
+         "00\",\"2024-01-02\",\"2024-01-05\",\"2024-01-05T10:30:00.250\"],\"series\":[{"
+         "\"expression\":\"V\",\"values\":[16,2,5,8]}]}\n"});
+  check({"one text that is no date makes every category a text, in order of appearance",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", line}, {"d.csv", kDates + "soon,32\n2024-01-05,64\n"}},
+         "category,V\n2024-01-05,65\nJan 2 2024,2\n5 jan 2024,4\n2024-01-05T10:30:00.25Z,8\n"
+         "2023-12-31T23:30-01:00,16\nsoon,32\n"});
+  check({"an eight-digit number among dates is a number: the categories are texts",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", line}, {"d.csv", "WHEN,V\n20240105,1\n2024-01-06,2\n"}},
+         "{\"type\":\"line\",\"category_kind\":\"text\",\"categories\":[\"20240105\","
+         "\"2024-01-06\"],\"series\":[{\"expression\":\"V\",\"values\":[1,2]}]}\n"});
+  check({"ambiguous day-month texts are dates through DATE's order",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", Form().type(1).expr(1, "DATE(WHEN, 'DMY')").expr(2, "V")},
+          {"d.csv", "WHEN,V\n05/01/2024,1\n1/2/2024,2\n5.1.2024,4\n"}},
+         "category,V\n2024-01-05,5\n2024-02-01,2\n"});
+  // (2024-01-01, 1) and (2024-01-03 noon, 5) at days 19723 and 19725.5: b = 4 / 2.5 = 1.6,
+  // a = 1 - 1.6 * 19723.
+  check({"regression: date points shown as DATE shows them, fitted on their days",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", Form().type(6).expr(1, "WHEN").expr(2, "V")},
+          {"d.csv", "WHEN,V\n2024-01-01,1\nJan 3 2024 12:00,5\n"}},
+         "x,V\n2024-01-01,1\n2024-01-03T12:00:00,5\n\nseries,a,b,r2,n\nV,-31555.800000000003,"
+         "1.6,1,2\n"});
+  check({"scatter as JSON: date points as texts",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", Form().type(4).expr(1, "WHEN").expr(2, "V")},
+          {"d.csv", "WHEN,V\n2024-01-01,1\n2024-01-03,5\n"}},
+         "{\"type\":\"scatter\",\"series\":[{\"expression\":\"V\"}],\"points\":[{\"x\":"
+         "\"2024-01-01\",\"y\":[1]},{\"x\":\"2024-01-03\",\"y\":[5]}]}\n"});
 }
 
 TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {

@@ -3,8 +3,12 @@
 // ordering and folding that grf data does.
 #include "vega/vega_chart.h"
 
+#include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
+#include "data/date.h"
+#include "vega/vega_dates.h"
 #include "vega/vega_translate.h"
 
 using data::Expression;
@@ -90,8 +94,32 @@ Json category_axis() {
           {"labelOverlap", "greedy"}};
 }
 
-// by_value: the categories are numbers, placed by value (line and step graphs).
-Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request, bool by_value) {
+// An X of dates on a time axis in UTC, from a field of ISO texts.
+Json date_x(const chart::ChartInput& f, const std::string& field) {
+  return {{"field", field},
+          {"type", "temporal"},
+          {"scale", {{"type", "utc"}}},
+          {"title", axis_title(f.x_title)}};
+}
+
+// A date's days since 1970-01-01 as the ISO text Vega reads as that instant, to the
+// millisecond: YYYY-MM-DD for a midnight, else with its time and Z (UTC).
+std::string iso_instant(double days) {
+  constexpr std::int64_t kMillisPerDay = 86400000;
+  auto millis = static_cast<std::int64_t>(std::llround(days * static_cast<double>(kMillisPerDay)));
+  std::int64_t day = millis / kMillisPerDay - (millis % kMillisPerDay < 0 ? 1 : 0);
+  data::DateTime d{day, (millis - day * kMillisPerDay) * 1000000};
+  char buffer[data::kDateTextSize];
+  return std::string(data::date_text(d, buffer)) + (d.nanosecond != 0 ? "Z" : "");
+}
+
+// A category's date label (DATE's text) as the ISO text Vega reads as that instant.
+std::string iso_label(const std::string& label) { return label.size() > 10 ? label + "Z" : label; }
+
+// by_value: the categories are numbers, placed by value (line and step graphs). dates: the
+// categories are dates, drawn on a time axis by a line or step graph.
+Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request, bool by_value,
+                   bool dates = false) {
   Json mark;
   if (request.kind == GraphKind::kBar) {
     mark = {{"type", "bar"}};
@@ -116,6 +144,7 @@ Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request, bool
   encoding["y"] = {{"field", "value"}, {"type", "quantitative"}, {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
   if (request.kind == GraphKind::kBar) encoding["xOffset"] = {{"field", "series"}};
+  if (dates && request.kind != GraphKind::kBar) encoding["x"] = date_x(f, "date");
   return {{"mark", mark}, {"encoding", encoding}};
 }
 
@@ -124,7 +153,8 @@ bool places_numbers_by_value(GraphKind kind) {
   return kind == GraphKind::kLine || kind == GraphKind::kStep;
 }
 
-Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
+// dates: x is a date, as an ISO text.
+Json points_encoding(const chart::ChartInput& f, const GraphRequest& request, bool dates = false) {
   Json encoding;
   encoding["x"] = {{"field", "x"},
                    {"type", "quantitative"},
@@ -135,6 +165,7 @@ Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
                    {"scale", {{"zero", false}}},
                    {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
+  if (dates) encoding["x"] = date_x(f, "x");
   return encoding;
 }
 
@@ -162,12 +193,14 @@ Json pie_layer(const chart::ChartInput& f, std::size_t slices) {
 
 // The points grf render draws (at most its sample of 10,000), one row per point and series
 // with a value.
-Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request) {
+// dates: x is a date's days, given as its ISO text.
+Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request, bool dates) {
   Json rows = Json::array();
   for (std::size_t i = 0; i < drawn.xs.size(); ++i) {
+    Json x = dates ? Json(iso_instant(drawn.xs[i])) : Json(drawn.xs[i]);
     for (std::size_t k = 0; k < request.y.size() && k < drawn.series.size(); ++k) {
       const chart::Value& y = drawn.series[k].values[i];
-      if (y) rows.push_back({{"x", drawn.xs[i]}, {"series", request.y[k].role}, {"value", *y}});
+      if (y) rows.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *y}});
     }
   }
   return rows;
@@ -192,20 +225,23 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     return vl;
   }
   if (rows_are_points(request.kind)) {
+    bool dates = numbers.x_is_date;
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
-                        {"encoding", points_encoding(f, request)}};
+                        {"encoding", points_encoding(f, request, dates)}};
     if (request.kind == GraphKind::kScatter) {
-      vl["data"] = {{"values", point_rows(f, request)}};
+      vl["data"] = {{"values", point_rows(f, request, dates)}};
       vl.update(point_layer);
       return vl;
     }
-    point_layer["data"] = {{"values", point_rows(f, request)}};
+    point_layer["data"] = {{"values", point_rows(f, request, dates)}};
     Json lines = Json::array();
     for (std::size_t k = 0; k < numbers.fits.size(); ++k) {
       const Fit& fit = numbers.fits[k];
       if (!fit.a || !fit.b || f.x_range.empty) continue;
       for (double x : {f.x_range.low, f.x_range.high}) {
-        lines.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *fit.a + *fit.b * x}});
+        lines.push_back({{"x", dates ? Json(iso_instant(x)) : Json(x)},
+                         {"series", request.y[k].role},
+                         {"value", *fit.a + *fit.b * x}});
       }
     }
     if (lines.empty()) {
@@ -215,11 +251,12 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     }
     Json line_layer = {{"data", {{"values", lines}}},
                        {"mark", {{"type", "line"}}},
-                       {"encoding", points_encoding(f, request)}};
+                       {"encoding", points_encoding(f, request, dates)}};
     vl["layer"] = Json::array({point_layer, line_layer});
     return vl;
   }
   const GroupedNumbers& g = numbers.grouped;
+  bool dates = g.category_kind == data::CategoryKind::kDate;
   Json rows = Json::array();
   for (std::size_t c = 0; c < g.labels.size(); ++c) {
     for (std::size_t k = 0; k < g.values.size(); ++k) {
@@ -229,10 +266,11 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
                       {"order", order},
                       {"series", request.y[k].role},
                       {"value", optional_number(g.values[k][c])}});
+      if (dates) rows.back()["date"] = iso_label(g.labels[c]);
     }
   }
   vl["data"] = {{"values", rows}};
-  vl.update(grouped_layer(f, request, g.numeric && places_numbers_by_value(request.kind)));
+  vl.update(grouped_layer(f, request, g.numeric && places_numbers_by_value(request.kind), dates));
   return vl;
 }
 
@@ -345,13 +383,25 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
     return vl;
   }
 
+  // The date of an X value that is a text, as the date reader gives it.
+  int date_steps = 0;
+  VegaStepAdder date_step = [&](const std::string& expression) {
+    std::string as = "x_date_" + std::to_string(date_steps++);
+    transforms.push_back(calculate(expression, as));
+    return datum(as);
+  };
+  std::string date = vega_date_of("(isString(" + x + ") ? " + x + " : null)", {}, date_step);
+
   Json fold = Json::array();
   for (std::size_t k = 0; k < t.y.size(); ++k) {
     transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
     fold.push_back(request.y[k].role);
   }
   if (rows_are_points(request.kind)) {
+    // A number, else a date's days.
+    std::string days = vega_date_part(date, "DAYS", date_step);
     transforms.push_back(calculate(vega_number_of(x), "x"));
+    transforms.push_back(calculate("datum.x != null ? datum.x : " + days, "x"));
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
     transforms.push_back(filter("datum.value != null"));
@@ -377,18 +427,26 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
   transforms.push_back(
       calculate("isNumber(" + x + ") || (isString(" + x + ") && " + vega_converts(x) + ") ? 1 : 0",
                 "numeric"));
+  // Else dates, one category per instant shown as DATE shows it, when every X value is a
+  // text that is a date.
+  std::string date_text = vega_date_text(date, date_step);
+  std::string days = vega_date_part(date, "DAYS", date_step);
+  transforms.push_back(calculate(date + " != null ? 1 : 0", "is_date"));
   transforms.push_back(
       {{"joinaggregate",
-        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}}})}});
+        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}},
+                     {{"op", "min"}, {"field", "is_date"}, {"as", "all_dates"}}})}});
   transforms.push_back(calculate("datum.all_numeric ? (isNumber(" + x + ") ? " + x +
-                                     " : toNumber(" + x + ")) + 0 : " + vega_text_of(x),
+                                     " : toNumber(" + x + ")) + 0 : datum.all_dates ? " +
+                                     date_text + " : " + vega_text_of(x),
                                  "key"));
   transforms.push_back(
       {{"joinaggregate", Json::array({{{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
        {"groupby", Json::array({"key"})}});
   transforms.push_back(
       calculate("datum.all_numeric ? " + vega_number_text("datum.key") + " : datum.key", "label"));
-  transforms.push_back(calculate("datum.all_numeric ? datum.key : datum.first", "order"));
+  transforms.push_back(calculate(
+      "datum.all_numeric ? datum.key : datum.all_dates ? " + days + " : datum.first", "order"));
   transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
   transforms.push_back(
       {{"aggregate", Json::array({{{"op", "sum"}, {"field", "value"}, {"as", "sum"}},

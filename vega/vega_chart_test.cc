@@ -257,6 +257,41 @@ TEST(VegaChart, NamesTheTableAndEscapesFieldNamesVegaReadsAsPaths) {
   EXPECT_EQ(table_data("T.TSV", '\t', {"K"})["format"]["type"], "tsv");
 }
 
+// Date categories: a line or step on a time axis from ISO texts (a time in UTC), bars
+// evenly spaced by label; date points likewise, with the fitted line's ends.
+TEST(VegaChart, DrawsDatesOnATimeAxisExceptBars) {
+  GraphNumbers numbers;
+  numbers.grouped.numeric = false;
+  numbers.grouped.category_kind = data::CategoryKind::kDate;
+  numbers.grouped.labels = {"2024-01-05", "2024-01-05T10:30:00.250"};
+  numbers.grouped.numbers = {19727, 19727.4375};
+  numbers.grouped.values = {{1.0, 2.0}};
+  for (GraphKind kind : {GraphKind::kLine, GraphKind::kStep, GraphKind::kBar}) {
+    Json vl = inline_chart(request_of(kind, 1), numbers, look_of({"a"}));
+    const Json& x = vl["encoding"]["x"];
+    if (kind == GraphKind::kBar) {
+      EXPECT_EQ(x["type"], "nominal");
+    } else {
+      EXPECT_EQ(x, Json::parse(R"({"field": "date", "type": "temporal",
+                                   "scale": {"type": "utc"}, "title": "Month"})"));
+    }
+    EXPECT_EQ(vl["data"]["values"][1]["date"], "2024-01-05T10:30:00.250Z");
+    EXPECT_EQ(vl["data"]["values"][1]["label"], "2024-01-05T10:30:00.250");
+  }
+  GraphNumbers points;
+  points.kind = GraphKind::kRegression;
+  points.x_is_date = true;
+  points.fits = {data::Fit{1.0, 2.0, 1.0, 2}};
+  chart::ChartInput look = look_of({"a"});
+  look.xs = {19727, 19728.5};
+  look.series[0].values = {1.0, 3.0};
+  look.x_range = {19727, 19728.5, false};
+  Json vl = inline_chart(request_of(GraphKind::kRegression, 1), points, look);
+  EXPECT_EQ(vl["layer"][0]["encoding"]["x"]["type"], "temporal");
+  EXPECT_EQ(vl["layer"][0]["data"]["values"][1]["x"], "2024-01-06T12:00:00Z");
+  EXPECT_EQ(vl["layer"][1]["data"]["values"][0]["x"], "2024-01-05");
+}
+
 }  // namespace
 
 }  // namespace vega

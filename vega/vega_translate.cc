@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/utf8.h"
+#include "vega/vega_dates.h"
 
 using data::Expression;
 using data::expression_function_name;
@@ -331,7 +332,17 @@ class Translator {
       case Op::kYear:
       case Op::kMonth:
       case Op::kDay:
-        return date_part(n.op, a[0], out);
+      case Op::kQuarter:
+      case Op::kWeekday:
+      case Op::kWeek:
+      case Op::kHour:
+      case Op::kDays: {
+        std::string date = vega_date_of(text_field(a[0]), {true, ""}, adder());
+        out = {vega_date_part(date, std::string(name), adder()), Kind::kNumber, false};
+        return true;
+      }
+      case Op::kDate:
+        return date(n, a, out);
     }
     return refuse("an unknown operator cannot be translated");
   }
@@ -409,23 +420,25 @@ class Translator {
     return true;
   }
 
-  bool date_part(Op op, const Ref& a, Ref& out) {
-    std::string t = text_field(a);
-    auto part = [&](int from, int to) {
-      return "toNumber(substring(" + t + ", " + std::to_string(from) + ", " + std::to_string(to) +
-             "))";
-    };
-    std::string shaped =
-        step("(" + is_null(t) + " ? null : test(/^[0-9]{4}-[0-9]{2}-[0-9]{2}($|[ T])/, " + t +
-             ") ? [" + part(0, 4) + ", " + part(5, 7) + ", " + part(8, 10) + "] : null)");
-    std::string y = shaped + "[0]", m = shaped + "[1]", d = shaped + "[2]";
-    std::string leap = "((" + y + " % 4 === 0 && " + y + " % 100 !== 0) || " + y + " % 400 === 0)";
-    std::string last = "(" + m + " === 2 ? (" + leap + " ? 29 : 28) : " + m + " === 4 || " + m +
-                       " === 6 || " + m + " === 9 || " + m + " === 11 ? 30 : 31)";
-    std::string wanted = op == Op::kYear ? y : op == Op::kMonth ? m : d;
-    out.ref = step("(" + is_null(shaped) + " || " + m + " < 1 || " + m + " > 12 || " + d +
-                   " < 1 || " + d + " > " + last + " ? null : " + wanted + ")");
-    out.kind = Kind::kNumber;
+  VegaStepAdder adder() {
+    return [this](const std::string& expression) { return step(expression); };
+  }
+
+  // DATE of a text (with an order) or of a year, month and day.
+  bool date(const ExpressionNodeView& n, const Ref* a, Ref& out) {
+    std::string d;
+    if (n.arg_count == 3) {
+      d = vega_date_from_parts(number_field(a[0]), number_field(a[1]), number_field(a[2]), adder());
+    } else {
+      VegaDateReading how{true, ""};
+      if (n.arg_count == 2) {
+        std::string o = text_field(a[1]);
+        how.order = "(" + is_null(o) + " ? null : lower(" + o + ") === 'dmy' ? 1 : lower(" + o +
+                    ") === 'mdy' ? 2 : null)";
+      }
+      d = vega_date_of(text_field(a[0]), how, adder());
+    }
+    out = {vega_date_text(d, adder()), Kind::kText, false};
     return true;
   }
 
