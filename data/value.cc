@@ -36,6 +36,10 @@ std::string_view missing_reason(Missing why) {
       return "NULL";
     case Missing::kBeyondRange:
       return "a number beyond the range of a double";
+    case Missing::kDeliberate:
+      return "NULL in the expression";
+    case Missing::kNoValue:
+      return "an aggregate of no value";
   }
   return "no value";
 }

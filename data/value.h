@@ -19,10 +19,19 @@ enum class Missing : std::uint8_t {
   kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
                  // blank DBF field
   kBeyondRange,  // a number in the table beyond the range of a double (JSON)
+  // Gaps by intent, which no warning counts and strict accepts:
+  kDeliberate,  // NULL written in the expression, or an operation on it
+  kNoValue,     // an aggregate over no value (SUM, AVG, MIN or MAX of a category without any)
 };
 
 // How many reasons there are, kNone included.
-inline constexpr int kMissingReasons = static_cast<int>(Missing::kBeyondRange) + 1;
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kNoValue) + 1;
+
+// Whether a missing value is a gap by intent rather than a value that could not be
+// computed: such gaps are never counted in warnings.
+constexpr bool is_deliberate_gap(Missing why) {
+  return why == Missing::kDeliberate || why == Missing::kNoValue;
+}
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);

@@ -195,15 +195,13 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
 
 TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {
   // North 10+5, exploded by 1.5; South 20, exploded because "x" > "1" as texts; West has no
-  // size, so its total is 0 and it is left out.
+  // size, so it is left out (its row was warned of already).
   check({"pie",
          {"data", "FORM.GRF", "--data", "sales.csv"},
          {{"FORM.GRF", kPie}, {"sales.csv", kSales}},
          "slice,size,exploded\nNorth,15,1\nSouth,20,1\n",
          "FORM.GRF: size expression \"COST\": no value for 1 row, the first at line 5 " +
-             kNotNumber +
-             "\n"
-             "FORM.GRF: 1 slice left out, its total not above 0: \"West, far\"\n"});
+             kNotNumber + "\n"});
   // Eleven slices a..k of sizes 1..11: the nine largest stay, a and b make Other (3),
   // exploded because a is.
   std::string eleven = "S,N\n";
