@@ -429,6 +429,27 @@ Accumulation accumulation_of(GraphKind kind) {
   return Accumulation::kGroupedSums;
 }
 
+bool compile_slot(const GraphRequest& request, const ExpressionSlot& slot, bool is_x,
+                  const std::vector<std::string>& columns, Expression& expression,
+                  std::string& problem, std::vector<std::string>* unresolved) {
+  ExpressionProblem p;
+  bool compiled = expression.compile(slot.text, columns, p, unresolved);
+  // Aggregates are for the values of grouped graphs: their Y, a pie's size and explode.
+  bool points = rows_are_points(request.kind);
+  if (expression.has_aggregates() && (is_x || points)) {
+    compiled = false;
+    p.position = expression.aggregate_position();
+    p.message = "the " + slot.role + " expression" +
+                (points ? " of a " + std::string(request.type_name) + " graph" : "") +
+                " takes no aggregate";
+  }
+  if (!compiled) {
+    problem = slot.role + " expression " + quoted(slot.text) + ", at " +
+              std::to_string(p.position + 1) + ": " + p.message;
+  }
+  return compiled;
+}
+
 std::string request_lacks(const GraphRequest& request) {
   if (request.y.empty() || request.y[0].text.empty()) {
     return "has no " + (request.y.empty() ? std::string("y") : request.y[0].role) +
@@ -456,25 +477,12 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   // A pie has one series, its size, and may explode slices.
   bool pie = s.accumulation == Accumulation::kSlices;
 
-  // Aggregates are for the values of grouped graphs: their Y, a pie's size and explode.
-  bool points = rows_are_points(request.kind);
-  auto prepare = [&](Slot& slot, Expression& expression, const ExpressionSlot& given,
-                     bool aggregates) {
+  auto prepare = [&](Slot& slot, Expression& expression, const ExpressionSlot& given, bool is_x) {
     slot.role = given.role;
     slot.text = given.text;
-    const std::string& text = given.text;
-    ExpressionProblem p;
-    bool compiled = expression.compile(text, columns, p);
-    if (expression.has_aggregates() && (!aggregates || points)) {
-      compiled = false;
-      p.position = expression.aggregate_position();
-      p.message = "the " + slot.role + " expression" +
-                  (points ? " of a " + std::string(request.type_name) + " graph" : "") +
-                  " takes no aggregate";
-    }
-    if (!compiled) {
-      problem = {DataProblem::kForm, slot.role + " expression " + quoted(text) + ", at " +
-                                         std::to_string(p.position + 1) + ": " + p.message};
+    std::string message;
+    if (!compile_slot(request, given, is_x, columns, expression, message)) {
+      problem = {DataProblem::kForm, message};
       return false;
     }
     for (int c : expression.columns()) {
@@ -486,7 +494,7 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   };
   Evaluator& e = s.evaluator;
   s.has_x = !request.x.text.empty();
-  if (s.has_x && !prepare(s.x, e.x, request.x, false)) return false;
+  if (s.has_x && !prepare(s.x, e.x, request.x, true)) return false;
   std::size_t series = pie ? 1 : request.y.size();
   s.y.resize(series);
   e.y.resize(series);
@@ -504,12 +512,12 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
     s.plans.push_back(std::move(p));
   };
   for (std::size_t i = 0; i < series; ++i) {
-    if (!prepare(s.y[i], e.y[i], request.y[i], true)) return false;
+    if (!prepare(s.y[i], e.y[i], request.y[i], false)) return false;
     if (!pie) numbers_.series.push_back(request.y[i].text);
     plan(e.y[i]);
   }
   s.has_explode = pie && !request.explode.text.empty();
-  if (s.has_explode && !prepare(s.explode, e.explode, request.explode, true)) return false;
+  if (s.has_explode && !prepare(s.explode, e.explode, request.explode, false)) return false;
   if (s.has_explode && e.explode.has_aggregates()) plan(e.explode);
 
   e.cells.assign(columns.size(), Value{});
