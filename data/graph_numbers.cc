@@ -140,8 +140,9 @@ struct GraphComputation::State {
     return false;
   }
 
-  // Gives the row's values to the terms of plan i, whose expression is ex, from slot's
-  // missing values (none is counted for COUNT, and a gap by intent never is).
+  // Puts the row's values for the terms of plan i (those of expression ex) into
+  // y_values, counting a missing one as slot's: once for the row, never for COUNT, and
+  // never a gap by intent. False when strict refuses it.
   bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex, std::size_t slot,
                   const TableSource& source, bool strict, DataProblem& problem) const {
     const Value* cells = e.cells.data();
