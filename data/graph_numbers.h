@@ -82,6 +82,15 @@ struct DataProblem {
   std::string message;
 };
 
+// Compiles one of the request's expressions against the columns (see Expression::compile),
+// as the computation does: false with the problem, naming the role and the position
+// ("y1 expression \"A +\", at 4: the expression ends too early"), when it does not compile
+// or has aggregates where none is taken: in the x (or slices) expression, is_x, and in
+// every expression of scatter and regression graphs.
+bool compile_slot(const GraphRequest& request, const ExpressionSlot& slot, bool is_x,
+                  const std::vector<std::string>& columns, Expression& expression,
+                  std::string& problem, std::vector<std::string>* unresolved = nullptr);
+
 // Why the request gives nothing to draw ("has no y1 expression: nothing to draw"), or
 // empty when it gives something.
 std::string request_lacks(const GraphRequest& request);

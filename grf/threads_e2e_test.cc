@@ -55,6 +55,14 @@ const std::vector<std::pair<std::string, std::string>> kForms = {
     {"regression", Form().type(6).expr(1, "MONTH").expr(2, "COST").expr(3, "TAX")},
     {"pie", Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3, "TAX > 1")},
     {"pie of taxes", Form().type(2).expr(1, "REGION").expr(2, "TAX")},
+    {"bar of aggregates", Form()
+                              .type(1)
+                              .expr(1, "REGION")
+                              .expr(2, "AVG(COST) + MIN(TAX) * MAX(TAX)")
+                              .expr(3, "SUM(COST) / COUNT(TAX)")
+                              .expr(4, "IIF(COUNT(*) > 2, SUM(TAX), NULL)")},
+    {"pie of averages",
+     Form().type(2).expr(1, "MONTH").expr(2, "AVG(TAX)").expr(3, "MAX(COST) > 0.5")},
 };
 
 // Threads and chunk sizes ("" leaves the default chunk).

@@ -232,6 +232,52 @@ TEST(VegaChart, KeepsTheNineLargestSlicesAndOtherInTransforms) {
                             "(datum.slices > 10 && datum.rank > 9) ? 'Other' : datum.slice"});
 }
 
+// Aggregates become one aggregate step per category, each op over a field once, followed
+// by the calculate steps over their values; the roles that take none are refused by name.
+TEST(VegaChart, SaysAggregatesAsAggregateStepsThenCalculateSteps) {
+  GraphRequest request = request_of(GraphKind::kBar, 2);
+  request.y[0].text = "SUM(B) / COUNT(*) + MIN(B) + MAX(B) + AVG(B) + COUNT(B)";
+  request.y[1].text = "IIF(A > 1, NULL, B)";
+  TransformsChart chart;
+  std::string error;
+  ASSERT_TRUE(transforms_chart(request, look_of({}), {"A", "B"}, bound_table(), chart, error))
+      << error;
+  const Json* aggregate = nullptr;
+  std::size_t calculates_after = 0;
+  for (const Json& step : chart.spec["transform"]) {
+    if (step.contains("aggregate")) aggregate = &step;
+    if (aggregate != nullptr && step.contains("calculate")) ++calculates_after;
+  }
+  ASSERT_NE(aggregate, nullptr);
+  EXPECT_EQ((*aggregate)["groupby"], Json::parse(R"(["label", "order"])"));
+  std::vector<std::string> ops;
+  for (const Json& op : (*aggregate)["aggregate"]) ops.push_back(op["op"]);
+  // One count of rows, one valid count of B's numbers; y2 sums its values.
+  EXPECT_EQ(ops, (std::vector<std::string>{"sum", "valid", "count", "min", "max", "mean", "valid",
+                                           "sum", "valid"}));
+  EXPECT_GT(calculates_after, 8u);
+
+  struct Refusal {
+    GraphKind kind;
+    std::string x, y;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {GraphKind::kScatter, "A", "AVG(B)",
+       "y1 expression \"AVG(B)\", at 1: the y1 expression of a scatter graph takes no aggregate"},
+      {GraphKind::kLine, "COUNT(*)", "B",
+       "x expression \"COUNT(*)\", at 1: the x expression takes no aggregate"},
+  };
+  for (const Refusal& c : refusals) {
+    GraphRequest r = request_of(c.kind, 1);
+    r.type_name = c.kind == GraphKind::kScatter ? "scatter" : "line";
+    r.x.text = c.x;
+    r.y[0].text = c.y;
+    EXPECT_FALSE(transforms_chart(r, look_of({}), {"A", "B"}, bound_table(), chart, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A table the user binds has the columns the expressions name, X first, then the
 // explode expression, then the Y expressions.
 TEST(VegaChart, TakesTheColumnsOfABoundTableFromTheExpressions) {

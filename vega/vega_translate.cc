@@ -95,21 +95,42 @@ std::string round_half_up(const std::string& v) {
 
 class Translator {
  public:
+  // aggregates: the fields of the aggregates' values, for the steps over them; null for
+  // the steps over a row's columns.
   Translator(const Expression& e, const std::vector<std::string>& columns, std::string_view prefix,
-             VegaTranslation& out, std::string& error)
-      : e_(e), columns_(columns), prefix_(prefix), out_(out), error_(error) {}
+             VegaTranslation& out, std::string& error,
+             const std::vector<std::string>* aggregates = nullptr)
+      : e_(e),
+        columns_(columns),
+        aggregates_(aggregates),
+        prefix_(prefix),
+        out_(out),
+        error_(error) {}
 
   bool run() {
     Ref root;
     if (!translate(e_.root(), root)) return false;
-    for (const VegaStep& s : out_.steps) {
-      if (vega_field(s.as) == root.ref) out_.result = s.as;
-    }
-    if (out_.result.empty()) {
-      step(root.ref);
-      out_.result = out_.steps.back().as;
-    }
+    out_.result = field_of(root);
     out_.number = root.kind == Kind::kNumber;
+    return true;
+  }
+
+  // The arguments of the expression's aggregates, each in a field of its own.
+  bool run_arguments(VegaAggregateArguments& out) {
+    for (std::size_t k = 0; k < e_.aggregate_count(); ++k) {
+      ExpressionNodeView n = e_.node(e_.aggregate_node(k));
+      out.ops.push_back(n.op);
+      if (n.op == Op::kCountAll) {
+        out.fields.emplace_back();
+        continue;
+      }
+      Ref a;
+      if (!translate(n.args[0], a)) return false;
+      Ref value = {
+          n.op == Op::kCount ? step("(" + is_null(a.ref) + " ? null : 1)") : number_field(a),
+          Kind::kNumber, false};
+      out.fields.push_back(field_of(value));
+    }
     return true;
   }
 
@@ -118,7 +139,17 @@ class Translator {
     std::string ref;  // a field reference or an inline literal
     Kind kind = Kind::kAny;
     bool inline_ = false;
+    bool null = false;  // the literal NULL
   };
+
+  // The name of the field holding r: that of its step, or of a step made for it.
+  std::string field_of(const Ref& r) {
+    for (const VegaStep& s : out_.steps) {
+      if (vega_field(s.as) == r.ref) return s.as;
+    }
+    step(r.ref);
+    return out_.steps.back().as;
+  }
 
   // Adds a step and returns the reference to its field.
   std::string step(std::string expression) {
@@ -149,6 +180,11 @@ class Translator {
 
   bool translate(int index, Ref& out) {
     ExpressionNodeView n = e_.node(index);
+    if (data::is_aggregate(n.op)) {
+      if (aggregates_ == nullptr) return refuse("an aggregate cannot be translated for a row");
+      out = {vega_field((*aggregates_)[static_cast<std::size_t>(n.column)]), Kind::kNumber, false};
+      return true;
+    }
     Ref a[3];
     if (n.op != Op::kColumn) {
       for (int i = 0; i < n.arg_count; ++i) {
@@ -174,6 +210,10 @@ class Translator {
         return true;
       case Op::kLogical:
         out = {n.logical ? "true" : "false", Kind::kLogical, true};
+        return true;
+      case Op::kNull:
+        // Vega's null is the missing value every step passes on.
+        out = {"null", Kind::kAny, true, true};
         return true;
       case Op::kColumn: {
         // A column is read once, however often the expression names it.
@@ -325,10 +365,16 @@ class Translator {
                        (n.op == Op::kMin ? " < " : " > ") + x + " ? " + y + " : " + x + ")",
                    Kind::kNumber);
       }
-      case Op::kIif:
+      case Op::kIif: {
+        // A NULL branch is of any kind.
+        Kind kind = a[1].null                ? a[2].kind
+                    : a[2].null              ? a[1].kind
+                    : a[1].kind == a[2].kind ? a[1].kind
+                                             : Kind::kAny;
         return set("(" + is_null(a[0].ref) + " ? null : " + truth_in(a[0].ref, a[0].kind) + " ? " +
                        a[1].ref + " : " + a[2].ref + ")",
-                   a[1].kind == a[2].kind ? a[1].kind : Kind::kAny);
+                   kind);
+      }
       case Op::kYear:
       case Op::kMonth:
       case Op::kDay:
@@ -343,6 +389,13 @@ class Translator {
       }
       case Op::kDate:
         return date(n, a, out);
+      case Op::kSum:
+      case Op::kAvg:
+      case Op::kMinOf:
+      case Op::kMaxOf:
+      case Op::kCount:
+      case Op::kCountAll:
+        break;  // above
     }
     return refuse("an unknown operator cannot be translated");
   }
@@ -444,6 +497,7 @@ class Translator {
 
   const Expression& e_;
   const std::vector<std::string>& columns_;
+  const std::vector<std::string>* aggregates_;
   std::map<int, Ref> columns_read_;
   std::map<std::string, std::string> numbers_, texts_;
   std::string prefix_;
@@ -458,6 +512,26 @@ bool translate_to_vega(const Expression& expression, const std::vector<std::stri
   out = {};
   error.clear();
   Translator t(expression, column_fields, prefix, out, error);
+  return t.run();
+}
+
+bool translate_aggregate_arguments(const Expression& expression,
+                                   const std::vector<std::string>& column_fields,
+                                   std::string_view prefix, VegaAggregateArguments& out,
+                                   std::string& error) {
+  out = {};
+  error.clear();
+  Translator t(expression, column_fields, prefix, out.rows, error);
+  return t.run_arguments(out);
+}
+
+bool translate_over_aggregates(const Expression& expression,
+                               const std::vector<std::string>& aggregate_fields,
+                               std::string_view prefix, VegaTranslation& out, std::string& error) {
+  out = {};
+  error.clear();
+  static const std::vector<std::string> kNoColumns;
+  Translator t(expression, kNoColumns, prefix, out, error, &aggregate_fields);
   return t.run();
 }
 

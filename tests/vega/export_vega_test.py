@@ -68,6 +68,19 @@ GRAPHS = [
     ("scatter_rows", "scatter", ["", "Q1"]),
     ("pie", "pie", ["REGION", "Q1", "Q2 > 1"]),
     ("pie_rows", "pie", ["", "`Total sales`", ""]),
+    # Aggregates and deliberate gaps: aggregate steps, then calculate steps over them.
+    ("bar_aggregates", "bar", ["REGION", "AVG(Q1)", "COUNT(*)", "SUM(Q1) / SUM(Q2)"]),
+    ("line_aggregates", "line", ["REGION", "MAX(Q1) - MIN(Q1)", "COUNT(Q2)",
+                                 "IIF(REGION = 'North', Q1, NULL)"]),
+    ("step_aggregates", "step", ["INT(Q1)", "100 * SUM(Q1 > 1) / COUNT(*)", "MIN(Q2)",
+                                 "IIF(COUNT(*) > 1, AVG(`Total sales`), NULL)"]),
+    ("bar_gaps", "bar", ["IIF(CODE = 'x', NULL, CODE)", "SUM(Q2) / (COUNT(Q2) - 2)",
+                         "AVG(IIF(Q1 > 1, Q1, .NULL.))"]),
+    ("pie_aggregates", "pie", ["REGION", "AVG(`Total sales`) + 10", "SUM(Q1) > 3"]),
+    ("pie_null", "pie", ["REGION", "IIF(Q1 > 0, Q1, NULL)", "NULL"]),
+    # The same aggregate over the same values, twice in a series and in two.
+    ("bar_same_aggregates", "bar", ["REGION", "MIN(Q1) + MAX(Q1) + SUM(Q1) + AVG(Q1)",
+                                    "COUNT(Q1) + COUNT(*) + SUM(Q1)", "Q1"]),
 ]
 
 
@@ -290,6 +303,8 @@ NUMBER_CASES = [
     "MAX(A, B)", "IIF(A > B, A, B)", "IIF(T = 'yes', 1, 0)", "IIF(B = 0, 0, A / B)",
     "YEAR(D)", "MONTH(D)", "DAY(D)", "YEAR('2024-01-01x')", "IIF(T, 1, 0)", "A / 0",
     "A / B > 1 OR .T.", "A / B > 1 AND .F.", "NOT A / B", "VAL(V)", "V + 0", "IIF(V, 1, 0)", "V = 1", "V = '1e'", "LEN(V)", "N * 1e300",
+    "NULL", "A + NULL", "IIF(A > 2, A, NULL)", "IIF(T = 'yes', NULL, B / A)", "MIN(NULL, A / 0)",
+    "NULL = NULL",
 ]
 TEXT_CASES = [
     "UPPER(T)", "LOWER(T)", "TRIM(T)", "LEFT(T, 2)", "LEFT(T, 0)", "LEFT(T, 2.9)",
