@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -47,14 +48,14 @@ cairo_status_t write_bytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-void set_color(cairo_t* cr, Rgb c) {
-  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+void set_color(cairo_t* cr, Rgb c, double opacity = 1) {
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, std::clamp(opacity, 0.0, 1.0));
 }
 
 // Fills and strokes the current path as asked, and clears it.
 void paint_path(cairo_t* cr, Paint fill, const Stroke& stroke) {
   if (fill.on) {
-    set_color(cr, fill.color);
+    set_color(cr, fill.color, fill.opacity);
     if (stroke.paint.on) {
       cairo_fill_preserve(cr);
     } else {
@@ -62,7 +63,7 @@ void paint_path(cairo_t* cr, Paint fill, const Stroke& stroke) {
     }
   }
   if (stroke.paint.on) {
-    set_color(cr, stroke.paint.color);
+    set_color(cr, stroke.paint.color, stroke.paint.opacity);
     cairo_set_line_width(cr, stroke.width);
     cairo_stroke(cr);
   }

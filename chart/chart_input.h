@@ -34,6 +34,11 @@ constexpr bool rows_are_points(Kind kind) {
   return kind == Kind::scatter || kind == Kind::regression;
 }
 
+// How the x axis places what it shows: categories evenly spaced in their order, or by
+// value on a linear axis (numbers) or a time axis (days since 1970-01-01, with fractions
+// for times of day).
+enum class XScale { categories, linear, time };
+
 // A value that may be missing (a gap).
 using Value = std::optional<double>;
 
@@ -90,6 +95,11 @@ struct ChartInput {
 
   // Bar, line and step graphs: the categories in drawing order, and one series per Y.
   std::vector<std::string> categories;
+  // Line and step graphs placed by value (x_scale linear or time): each category's x, in
+  // ascending order. Scatter and regression graphs always place x by value; time draws
+  // their xs on a time axis. Bar graphs always space their categories evenly.
+  XScale x_scale = XScale::categories;
+  std::vector<double> category_xs;
   // Scatter and regression graphs: the x of each drawn point, the series' y per drawn
   // point, how many points there were in all (drawn or not), and the ranges of x and y
   // over all of them, so a sample is drawn on the axes of the whole.

@@ -9,6 +9,7 @@
 #include "chart/line_decimation.h"
 #include "chart/point_sample.h"
 #include "chart/text.h"
+#include "chart/time_axis.h"
 
 namespace chart {
 namespace {
@@ -66,6 +67,13 @@ TickLabels tick_labels(const Axis& axis, double size) {
   return labels;
 }
 
+// The most points of a line or step series that are marked whatever their spacing, and
+// the least spacing (in strokes) that marks more.
+constexpr std::size_t kMostMarkedPoints = 60;
+constexpr double kLeastMarkerSpacing = 8;
+// How much of a scatter marker's colour covers what is under it.
+constexpr double kScatterOpacity = 0.55;
+
 int tick_target(double length, double spacing) {
   return std::clamp(static_cast<int>(length / spacing), 2, 10);
 }
@@ -98,6 +106,30 @@ struct CategoryLabels {
   std::size_t every = 1;  // every n-th label, when even turned ones would overlap
   double height = 0;
 };
+
+// Whether the graph's x axis is a value axis: always for points, for line and step graphs
+// when the input places their categories by value.
+bool x_by_value(const ChartInput& in) {
+  if (rows_are_points(in.kind)) return true;
+  return (in.kind == Kind::line || in.kind == Kind::step) && in.x_scale != XScale::categories &&
+         in.category_xs.size() == in.categories.size();
+}
+
+// The ticks and labels of a value x axis over range, for about target steps.
+void x_value_axis(const ChartInput& in, const Range& range, int target, Axis& axis,
+                  TickLabels& labels, double size) {
+  double low = range.empty ? 0 : range.low, high = range.empty ? 1 : range.high;
+  if (in.x_scale != XScale::time) {
+    axis = nice_axis(low, high, target);
+    labels = tick_labels(axis, size);
+    return;
+  }
+  TimeAxis time = time_axis(low, high, target);
+  axis = Axis{time.low, time.high, 0, 0, std::move(time.ticks)};
+  labels = {std::move(time.labels), 0};
+  for (const std::string& t : labels.texts)
+    labels.widest = std::max(labels.widest, text_width(t, size));
+}
 
 std::string fit_name(std::string_view name, std::string_view fallback) {
   return clean_text(name.empty() ? fallback : name);
@@ -307,7 +339,9 @@ class Builder {
   std::vector<LegendEntry> series_entries(const ChartInput& in) const {
     std::vector<LegendEntry> entries;
     for (std::size_t k = 0; k < in.series.size(); ++k) {
-      entries.push_back({fit_name(in.series[k].name, "Y" + std::to_string(k + 1)), color_of(k)});
+      bool line = in.kind == Kind::line || in.kind == Kind::step;
+      entries.push_back({fit_name(in.series[k].name, "Y" + std::to_string(k + 1)), color_of(k),
+                         line ? LegendEntry::line : LegendEntry::swatch});
       if (in.kind != Kind::regression) continue;
       const Fit* fit = k < in.fits.size() ? &in.fits[k] : nullptr;
       std::string equation = "no line";
@@ -394,8 +428,10 @@ class Builder {
     std::vector<LegendEntry> entries = series_entries(*in);
     double legend = legend_width(entries, 0.3);
     Range yr = value_range(*in);
+    bool by_value = x_by_value(*in);
     Range xr = in->x_range;
-    for (double x : in->xs) {
+    const std::vector<double> none;
+    for (double x : points_kind() ? in->xs : by_value ? in->category_xs : none) {
       if (std::isfinite(x)) xr.add(x);
     }
 
@@ -409,11 +445,10 @@ class Builder {
     for (int pass = 0; pass < 2; ++pass) {
       double half_x_label = 0;
       Range line_yr = yr;
-      if (points_kind()) {
-        x_axis =
-            nice_axis(xr.empty ? 0 : xr.low, xr.empty ? 1 : xr.high,
-                      tick_target(plot.width(), std::max(x_labels.widest, z_.label * 3) * 1.6));
-        x_labels = tick_labels(x_axis, z_.label);
+      if (by_value) {
+        x_value_axis(*in, xr,
+                     tick_target(plot.width(), std::max(x_labels.widest, z_.label * 3) * 1.6),
+                     x_axis, x_labels, z_.label);
         half_x_label = x_labels.widest / 2;
         // The fitted lines run across the x axis: the y axis takes in their ends.
         if (!xr.empty) add_fit_ends(*in, x_axis, line_yr);
@@ -430,7 +465,7 @@ class Builder {
           band.right - (legend > 0 ? legend + std::max(z_.gap * 2, half_x_label) : half_x_label);
       double axis_room = std::max(1.0, plot.width());
       double label_height;
-      if (points_kind()) {
+      if (by_value) {
         label_height = z_.label * kLineSpacing;
       } else {
         double slot = axis_room / std::max<std::size_t>(1, in->categories.size());
@@ -463,7 +498,7 @@ class Builder {
     // The x title under the labels.
     lines_down(x_title, (plot.left + plot.right) / 2,
                plot.bottom + z_.tick + z_.gap / 2 +
-                   (points_kind() ? z_.label * kLineSpacing : categories.height) + z_.gap / 2,
+                   (by_value ? z_.label * kLineSpacing : categories.height) + z_.gap / 2,
                Anchor::middle);
 
     auto to_y = [&](double v) {
@@ -478,8 +513,16 @@ class Builder {
            y_labels.texts[i], z_.label, Anchor::end);
     }
 
+    auto to_x = [&](double v) {
+      return plot.left + (v - x_axis.low) / (x_axis.high - x_axis.low) * plot.width();
+    };
+    if (by_value) draw_x_ticks(plot, x_axis, x_labels, to_x);
     if (points_kind()) {
-      draw_points(*in, plot, x_axis, x_labels, to_y);
+      draw_points(*in, plot, x_axis, to_x, to_y);
+    } else if (by_value) {
+      std::vector<double> xs;
+      for (double x : in->category_xs) xs.push_back(std::isfinite(x) ? to_x(x) : NAN);
+      draw_series_lines(*in, plot, xs, 0, true, to_y);
     } else {
       draw_categories(*in, plot, categories, to_y);
     }
@@ -514,15 +557,50 @@ class Builder {
              Anchor::middle);
       }
     }
+    if (in.kind != Kind::bar) {
+      std::vector<double> xs;
+      for (std::size_t i = 0; i < n; ++i) xs.push_back(centre(i));
+      draw_series_lines(in, plot, xs, slot / 2, false, to_y);
+      return;
+    }
     std::size_t count = in.series.size();
     Stroke outline{Paint::of(in_.border_text), 0.5 * z_.stroke};
-    bool decimate = decimate_;
-    std::size_t drawn = 0, total = 0;
     for (std::size_t k = 0; k < count; ++k) {
       const std::vector<Value>& values = in.series[k].values;
+      for (std::size_t i = 0; i < n; ++i) {
+        double v = value_or_nan(values, i);
+        if (std::isnan(v)) continue;
+        double y = to_y(v);
+        double width = slot * 0.8 / static_cast<double>(count);
+        double left =
+            plot.left + static_cast<double>(i) * slot + slot * 0.1 + static_cast<double>(k) * width;
+        double base = to_y(0);
+        scene_.items.push_back(Rect{left, std::min(y, base), width, std::fabs(base - y),
+                                    Paint::of(color_of(k)), bar_outline(width, outline)});
+      }
+    }
+  }
+
+  // The lines or steps of each series through the categories at xs (NaN: not drawn). A
+  // gap breaks the line. A step holds its value until the next category's x, or for tail
+  // past its own x at the end, and before a gap unless over_gap. Points are marked while
+  // a series has few of them or they stand well apart. A line of more categories than
+  // the band has pixels across is decimated per pixel column, and its note says so.
+  template <class ToY>
+  void draw_series_lines(const ChartInput& in, const Area& plot, const std::vector<double>& xs,
+                         double tail, bool over_gap, ToY to_y) {
+    std::size_t n = xs.size();
+    Stroke outline{Paint::of(in_.border_text), 0.5 * z_.stroke};
+    bool decimate = decimate_ && in.kind == Kind::line;
+    std::size_t drawn = 0, total = 0;
+    for (std::size_t k = 0; k < in.series.size(); ++k) {
+      const std::vector<Value>& values = in.series[k].values;
+      auto present = [&](std::size_t i) {
+        return i < n && std::isfinite(xs[i]) && !std::isnan(value_or_nan(values, i));
+      };
       Rgb color = color_of(k);
       Stroke line{Paint::of(color), 2.5 * z_.stroke};
-      std::vector<Point> run;
+      std::vector<Point> run, marks;
       ColumnDecimator columns(plot.left, run);
       auto flush = [&] {
         columns.flush();
@@ -531,34 +609,31 @@ class Builder {
         run.clear();
       };
       for (std::size_t i = 0; i < n; ++i) {
-        double v = value_or_nan(values, i);
-        if (std::isnan(v)) {
+        if (!present(i)) {
           flush();
           continue;
         }
-        double y = to_y(v);
+        Point p{xs[i], to_y(*values[i])};
         ++total;
-        if (in.kind == Kind::bar) {
-          double width = slot * 0.8 / static_cast<double>(count);
-          double left = plot.left + static_cast<double>(i) * slot + slot * 0.1 +
-                        static_cast<double>(k) * width;
-          double base = to_y(0);
-          scene_.items.push_back(Rect{left, std::min(y, base), width, std::fabs(base - y),
-                                      Paint::of(color), bar_outline(width, outline)});
-        } else if (decimate) {
-          columns.add({centre(i), y});
-        } else if (in.kind == Kind::line) {
-          run.push_back({centre(i), y});
-          scene_.items.push_back(Circle{{centre(i), y}, 3 * z_.stroke, Paint::of(color), outline});
-        } else {
-          // Step after: the value holds from its centre to the next category's centre, or
-          // to the end of its own slot before a gap and at the end.
-          bool next = i + 1 < n && !std::isnan(value_or_nan(values, i + 1));
-          if (run.empty() || run.back().y != y) run.push_back({centre(i), y});
-          run.push_back({next ? centre(i + 1) : centre(i) + slot / 2, y});
+        if (decimate) {
+          columns.add(p);
+          continue;
         }
+        marks.push_back(p);
+        if (in.kind == Kind::line) {
+          run.push_back(p);
+          continue;
+        }
+        bool next = i + 1 < n && std::isfinite(xs[i + 1]) && (over_gap || present(i + 1));
+        if (run.empty() || run.back().y != p.y) run.push_back(p);
+        Point end{next ? xs[i + 1] : xs[i] + tail, p.y};
+        if (end.x != p.x) run.push_back(end);
       }
       flush();
+      if (!markers_apart(marks)) continue;
+      for (const Point& p : marks) {
+        scene_.items.push_back(Circle{p, 3 * z_.stroke, Paint::of(color), outline});
+      }
     }
     if (decimate) set_decimation_note(drawn, total);
   }
@@ -580,12 +655,18 @@ class Builder {
                        scene_.items.begin() + static_cast<std::ptrdiff_t>(note_end_));
   }
 
-  template <class ToY>
-  void draw_points(const ChartInput& in, const Area& plot, const Axis& x_axis,
-                   const TickLabels& x_labels, ToY to_y) {
-    auto to_x = [&](double v) {
-      return plot.left + (v - x_axis.low) / (x_axis.high - x_axis.low) * plot.width();
-    };
+  // Whether the points (in ascending x) are few enough, or far enough apart, to mark.
+  bool markers_apart(const std::vector<Point>& points) const {
+    if (points.size() <= kMostMarkedPoints) return true;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      if (points[i].x - points[i - 1].x < kLeastMarkerSpacing * z_.stroke) return false;
+    }
+    return true;
+  }
+
+  // The ticks and labels under a value x axis.
+  template <class ToX>
+  void draw_x_ticks(const Area& plot, const Axis& x_axis, const TickLabels& x_labels, ToX to_x) {
     Stroke axis_stroke{Paint::of(in_.border_text), z_.stroke};
     for (std::size_t i = 0; i < x_axis.ticks.size(); ++i) {
       double x = to_x(x_axis.ticks[i]);
@@ -593,13 +674,20 @@ class Builder {
       text({x, plot.bottom + z_.tick + z_.gap / 2 + font_ascent(z_.label)}, x_labels.texts[i],
            z_.label, Anchor::middle);
     }
+  }
+
+  template <class ToX, class ToY>
+  void draw_points(const ChartInput& in, const Area& plot, const Axis& x_axis, ToX to_x, ToY to_y) {
+    // Seen through, so that the points of one series do not hide another's.
     for (std::size_t k = 0; k < in.series.size(); ++k) {
       Rgb color = color_of(k);
       for (std::size_t i = 0; i < in.xs.size(); ++i) {
         double y = value_or_nan(in.series[k].values, i);
         if (std::isnan(y) || !std::isfinite(in.xs[i])) continue;
-        scene_.items.push_back(
-            Circle{{to_x(in.xs[i]), to_y(y)}, 2.5 * z_.stroke, Paint::of(color), {}});
+        scene_.items.push_back(Circle{{to_x(in.xs[i]), to_y(y)},
+                                      2.5 * z_.stroke,
+                                      Paint::of(color, kScatterOpacity),
+                                      {Paint::of(color), 0.75 * z_.stroke}});
       }
       if (in.kind != Kind::regression || k >= in.fits.size()) continue;
       const Fit& fit = in.fits[k];

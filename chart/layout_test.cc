@@ -153,6 +153,131 @@ TEST(LayoutSteps, StepAfterEachCentreAndBrokenAtGaps) {
   EXPECT_EQ(steps[1].points.size(), 2u);  // the last value alone, to its slot's end
 }
 
+// Drawn positions stand in proportion to the values they show: drawn = a + b·value.
+void expect_proportional(const std::vector<double>& values, const std::vector<double>& drawn) {
+  ASSERT_EQ(values.size(), drawn.size());
+  ASSERT_GE(values.size(), 2u);
+  double per = (drawn.back() - drawn.front()) / (values.back() - values.front());
+  EXPECT_GT(per, 0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_NEAR(drawn[i], drawn.front() + per * (values[i] - values.front()), 1e-6) << i;
+  }
+}
+
+ChartInput by_value(Kind kind, XScale scale, std::vector<double> xs, std::vector<Value> ys) {
+  ChartInput in = categories(kind, {std::move(ys)});
+  in.x_scale = scale;
+  in.category_xs = std::move(xs);
+  return in;
+}
+
+TEST(LayoutByValue, LinesAndStepsPlaceNumbersOnALinearAxis) {
+  std::vector<double> xs = {1, 2, 10, 100};
+  Scene line = layout(by_value(Kind::line, XScale::linear, xs, {5, 7, 6, 9}));
+  std::vector<Polyline> lines = in_color<Polyline>(line, kGreen);
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<double> drawn;
+  for (const Point& p : lines[0].points) drawn.push_back(p.x);
+  expect_proportional(xs, drawn);
+  // Nice ticks under the axis, no category labels.
+  EXPECT_TRUE(has_text(line, "0") && has_text(line, "100"));
+  EXPECT_FALSE(has_text(line, "C1"));
+  expect_texts_inside(line);
+
+  // A step holds each value until the next x, also when the next value is a gap; a gap
+  // breaks it; the last value ends at its own x.
+  Scene step = layout(
+      by_value(Kind::step, XScale::linear, {0, 1, 3, 4, 10, 20}, {1, 2, std::nullopt, 4, 4, 3}));
+  std::vector<Polyline> steps = in_color<Polyline>(step, kGreen);
+  ASSERT_EQ(steps.size(), 2u);
+  std::vector<double> held;
+  for (const Point& p : steps[0].points) held.push_back(p.x);
+  // (0,1) → (1,1) → (1,2) → (3,2).
+  ASSERT_EQ(held.size(), 4u);
+  EXPECT_EQ(held[1], held[2]);
+  expect_proportional({0, 1, 3}, {held[0], held[1], held[3]});
+  // (4,4) → (10,4) → (20,4) → (20,3), the last value ending at its own x.
+  const auto& p = steps[1].points;
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_EQ(p[0].y, p[2].y);
+  EXPECT_EQ(p[2].x, p[3].x);
+  expect_proportional({0, 1, 3, 4, 10, 20}, {held[0], held[1], held[3], p[0].x, p[1].x, p[2].x});
+}
+
+TEST(LayoutByValue, DatesOnATimeAxisAndPointsTooAndBarsStayEven) {
+  // 2024-01-01, 02-01, 03-15 and 06-30, at noon for the last.
+  std::vector<double> days = {19723, 19754, 19797, 19904.5};
+  Scene s = layout(by_value(Kind::line, XScale::time, days, {1, 2, 3, 4}));
+  for (const char* month : {"Jan 2024", "Feb 2024", "Mar 2024", "Jul 2024"}) {
+    EXPECT_TRUE(has_text(s, month)) << month;
+  }
+  std::vector<Polyline> lines = in_color<Polyline>(s, kGreen);
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<double> drawn;
+  for (const Point& p : lines[0].points) drawn.push_back(p.x);
+  expect_proportional(days, drawn);
+
+  ChartInput points = base(Kind::scatter);
+  points.x_scale = XScale::time;
+  points.xs = {19723, 19723.25, 19723.5};
+  points.series = {{"Y", {1, 2, 3}}};
+  Scene hours = layout(points);
+  EXPECT_TRUE(has_text(hours, "Jan 1") && has_text(hours, "12:00"));
+  std::vector<double> dots;
+  for (const Circle& c : in_color<Circle>(hours, kGreen)) dots.push_back(c.centre.x);
+  expect_proportional(points.xs, dots);
+
+  // A bar graph keeps its categories evenly spaced, whatever the input says.
+  ChartInput bars = by_value(Kind::bar, XScale::linear, {1, 2, 100}, {1, 2, 3});
+  std::vector<Rect> rects = in_color<Rect>(layout(bars), kGreen);
+  ASSERT_EQ(rects.size(), 4u);  // the legend's swatch first
+  EXPECT_NEAR(rects[3].x - rects[2].x, rects[2].x - rects[1].x, 1e-9);
+}
+
+TEST(LayoutByValue, MarkersOnlyWhileThePointsStandApart) {
+  struct Case {
+    Kind kind;
+    int points, width;
+    bool marked;
+  } cases[] = {
+      {Kind::line, 60, 800, true},    // few enough, however close
+      {Kind::line, 120, 800, false},  // many, closer than 8 px
+      {Kind::step, 120, 800, false},  // the same
+      {Kind::line, 200, 4000, true},  // many, far enough apart
+      {Kind::step, 10, 800, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> xs;
+    std::vector<Value> ys;
+    for (int i = 0; i < c.points; ++i) {
+      xs.push_back(i);
+      ys.push_back(i % 3);
+    }
+    ChartInput in = by_value(c.kind, XScale::linear, xs, ys);
+    in.width = c.width;
+    std::vector<Circle> marks = in_color<Circle>(layout(in), kGreen);
+    EXPECT_EQ(marks.size(), c.marked ? std::size_t(c.points) : 0u) << c.points << " " << c.width;
+  }
+}
+
+TEST(LayoutByValue, LineLegendsShowALineAndScatterMarkersAreSeenThrough) {
+  Scene line = layout(by_value(Kind::step, XScale::linear, {1, 2}, {1, 2}));
+  EXPECT_TRUE(in_color<Rect>(line, kGreen).empty());
+  std::vector<Line> keys = in_color<Line>(line, kGreen);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].from.y, keys[0].to.y);
+
+  ChartInput in = base(Kind::scatter);
+  in.xs = {1, 1, 2};
+  in.series = {{"A", {1, 2, 3}}, {"B", {1, 2, 3}}};
+  for (Rgb c : {kGreen, kRed}) {
+    for (const Circle& dot : in_color<Circle>(layout(in), c)) {
+      EXPECT_LT(dot.fill.opacity, 1);
+      EXPECT_TRUE(dot.stroke.paint.on && dot.stroke.paint.color == c);
+    }
+  }
+}
+
 TEST(LayoutPie, AnglesProportionalToSizesAndTheExplodedSliceMovedOut) {
   ChartInput in = base(Kind::pie);
   in.slices = {{"North", 50, false}, {"South", 30, true}, {"East", 20, false}, {"None", 0, false}};

@@ -15,12 +15,13 @@ struct Point {
   double x = 0, y = 0;
 };
 
-// A fill or a stroke: none, or a colour.
+// A fill or a stroke: none, or a colour, opaque or seen through (opacity below 1).
 struct Paint {
   bool on = false;
   Rgb color;
+  double opacity = 1;
   static Paint none() { return {}; }
-  static Paint of(Rgb c) { return {true, c}; }
+  static Paint of(Rgb c, double opacity = 1) { return {true, c, opacity}; }
 };
 
 struct Stroke {

@@ -41,7 +41,11 @@ class Writer {
 
   void fill_and_stroke(Paint fill, const Stroke& stroke) {
     *this << " fill=\"" << fill << "\" stroke=\"" << stroke.paint << "\"";
+    if (fill.on && fill.opacity < 1) *this << " fill-opacity=\"" << fill.opacity << "\"";
     if (stroke.paint.on) *this << " stroke-width=\"" << stroke.width << "\"";
+    if (stroke.paint.on && stroke.paint.opacity < 1) {
+      *this << " stroke-opacity=\"" << stroke.paint.opacity << "\"";
+    }
   }
 
   void item(const Rect& r) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "data/aggregate_cells.h"
+#include "data/date.h"
 #include "data/key_index.h"
 #include "data/least_squares.h"
 #include "data/sum.h"
@@ -23,23 +25,16 @@ std::string plural(std::size_t n, std::string_view word, std::string_view words 
   return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-// A sum as the numbers show it: nothing when it is not a finite number, and 0 for -0 (a
-// sum of negative zeros), as a sum of nothing is.
-std::optional<double> shown(const Sum& sum) {
-  double v = sum.value();
-  if (!std::isfinite(v)) return std::nullopt;
-  return v + 0.0;
-}
-
-// The warning for sums that are not a finite number: "y1 expression "A": no sum for 2
-// categories, the first "x" (not a finite number); those are gaps". With strict it is the
-// problem instead, and the result is false.
-bool warn_not_finite(const std::string& name, std::size_t count, std::string_view what,
-                     std::string_view whats, std::string_view first, std::string_view consequence,
-                     bool strict, const std::function<void(std::string_view)>& warn,
-                     std::string& problem) {
-  std::string message = name + ": no sum for " + plural(count, what, whats) + ", the first " +
-                        quoted(first) + " (" + std::string(missing_reason(Missing::kOutOfRange)) +
+// The warning for the values of a series that are gaps because they could not be
+// computed: "y1 expression "A": no sum for 2 categories, the first "x" (not a finite
+// number); those are gaps". noun: "sum" for a series without aggregates, "value" for one
+// with. With strict it is the problem instead, and the result is false.
+bool warn_gaps(const std::string& name, std::string_view noun, std::size_t count,
+               std::string_view what, std::string_view whats, std::string_view first, Missing why,
+               std::string_view consequence, bool strict,
+               const std::function<void(std::string_view)>& warn, std::string& problem) {
+  std::string message = name + ": no " + std::string(noun) + " for " + plural(count, what, whats) +
+                        ", the first " + quoted(first) + " (" + std::string(missing_reason(why)) +
                         "); " + std::string(consequence);
   if (strict) {
     problem = message;
@@ -54,66 +49,122 @@ std::vector<std::string> names_or_defaults(std::vector<std::string> names, std::
   return names;
 }
 
-// Categories in the order they first appear, each with a sum per series.
+// Where each series' terms start among all the terms, and every term's aggregate in order.
+struct TermLayout {
+  std::vector<std::size_t> first;
+  std::vector<ExpressionOp> ops;
+
+  explicit TermLayout(const std::vector<SeriesPlan>& plans) {
+    for (const SeriesPlan& p : plans) {
+      first.push_back(ops.size());
+      ops.insert(ops.end(), p.terms.begin(), p.terms.end());
+    }
+  }
+};
+
+// The value of a series over a category's aggregates: a sum, or a value, or nothing with
+// the reason. A series without aggregates is its sum, nothing (kNoValue) when no row gave
+// it a value and (kOutOfRange) when the sum is not a finite number; one with aggregates is
+// its expression over their results.
+struct SeriesValue {
+  std::optional<double> value;
+  Missing why = Missing::kNone;
+};
+
+SeriesValue series_value(const SeriesPlan& plan, const AggregateCells& cells, std::size_t category,
+                         std::size_t first, std::vector<Value>& scratch) {
+  if (plan.combine == nullptr) {
+    if (cells.count(category, first) == 0) return {std::nullopt, Missing::kNoValue};
+    double v = cells.sum(category, first).value();
+    if (!std::isfinite(v)) return {std::nullopt, Missing::kOutOfRange};
+    // 0 for -0 (a sum of negative zeros), as a sum of nothing is.
+    return {v + 0.0, Missing::kNone};
+  }
+  scratch.resize(plan.terms.size());
+  for (std::size_t t = 0; t < plan.terms.size(); ++t)
+    scratch[t] = cells.result(category, first + t);
+  Value v = value_number(plan.combine->combine(scratch.data()));
+  if (v.kind == Value::kMissing) return {std::nullopt, v.why};
+  return {v.number + 0.0, Missing::kNone};
+}
+
+// The gaps of a series that could not be computed, counted for its warning.
+struct GapCount {
+  std::size_t count = 0;
+  std::size_t first = 0;  // the category (or slice) of the first
+  Missing why = Missing::kNone;
+
+  void note(const SeriesValue& v, std::size_t at) {
+    if (v.value || is_deliberate_gap(v.why)) return;
+    if (count++ == 0) {
+      first = at;
+      why = v.why;
+    }
+  }
+};
+
+// Categories in the order they first appear, each with its terms' aggregates.
+// The indices of keys in the keys' ascending order (std::string compares as unsigned
+// bytes, char_traits<char>::lt, whatever char is); in their own order unless sorted.
+template <typename Key>
+std::vector<std::size_t> ascending(const std::vector<Key>& keys, bool sorted = true) {
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (sorted)
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
 template <typename Key>
 class Groups {
  public:
-  explicit Groups(std::size_t width) : width_(width) {}
+  explicit Groups(std::vector<ExpressionOp> ops) : cells_(std::move(ops)) {}
 
   std::size_t find_or_add(typename KeyIndex<Key>::Lookup key) {
     std::size_t at = index_.find_or_add(key);
-    if (at * width_ == sums_.size()) {
-      sums_.resize(sums_.size() + width_);
-      present_.resize(present_.size() + width_, 0);
+    if (at == cells_categories_) {
+      cells_.add_category();
+      ++cells_categories_;
     }
     return at;
   }
-  void add(std::size_t category, std::size_t series, double value) {
-    sums_[category * width_ + series].add(value);
-    present_[category * width_ + series] = 1;
+  void add(std::size_t category, std::size_t term, double value) {
+    cells_.add(category, term, value);
   }
   // Adds other's categories, in their order, after this one's.
   void merge(const Groups& other) {
     for (std::size_t c = 0; c < other.keys().size(); ++c) {
-      std::size_t at = find_or_add(other.keys()[c]);
-      for (std::size_t i = 0; i < width_; ++i) {
-        std::size_t from = c * width_ + i;
-        if (!other.present_[from]) continue;
-        sums_[at * width_ + i].merge(other.sums_[from]);
-        present_[at * width_ + i] = 1;
-      }
+      cells_.merge(find_or_add(other.keys()[c]), other.cells_, c);
     }
   }
   void clear() {
     index_.clear();
-    sums_ = {};
-    present_ = {};
+    cells_.clear();
+    cells_categories_ = 0;
   }
   const std::vector<Key>& keys() const { return index_.keys(); }
-  // The sum of a category's series, or null when no row gave it a value.
-  const Sum* sum(std::size_t category, std::size_t series) const {
-    std::size_t at = category * width_ + series;
-    return present_[at] ? &sums_[at] : nullptr;
-  }
+  const AggregateCells& cells() const { return cells_; }
 
  private:
-  std::size_t width_;
   KeyIndex<Key> index_;
-  std::vector<Sum> sums_;
-  std::vector<unsigned char> present_;
+  AggregateCells cells_;
+  std::size_t cells_categories_ = 0;  // the categories cells_ holds
 };
 
-// Bar, line and step graphs: a sum per category and series. The categories are numbers,
-// in ascending order, as long as every x is or converts to one; texts in the order they
-// first appear from the first x that is not.
+// Bar, line and step graphs: the terms of each series per category. The categories are
+// numbers, in ascending order, as long as every x is or converts to one; else dates, in
+// ascending order and one per instant, as long as every x is a text that is a date; texts
+// in the order they first appear from the first x that is neither.
 class GroupedSums : public Accumulator {
  public:
-  GroupedSums(std::size_t series, bool has_x, std::vector<std::string> names)
-      : series_(series),
+  GroupedSums(std::vector<SeriesPlan> plans, bool has_x, std::vector<std::string> names)
+      : plans_(std::move(plans)),
+        layout_(plans_),
         has_x_(has_x),
-        names_(names_or_defaults(std::move(names), series)),
-        by_text_(series),
-        by_number_(series) {}
+        names_(names_or_defaults(std::move(names), plans_.size())),
+        by_text_(layout_.ops),
+        by_number_(layout_.ops) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
     std::size_t by_text = 0, by_number = 0;
@@ -132,6 +183,8 @@ class GroupedSums : public Accumulator {
     bool texts = !all_numeric_ || has_x_;
     if (all_numeric_) by_number = by_number_.find_or_add(key == 0 ? 0.0 : key);
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
+    if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
+    if (all_dates_ && by_text == instants_.size()) read_instants();
     for (std::size_t i = 0; i < y.size(); ++i) {
       if (!y[i]) continue;
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
@@ -149,54 +202,68 @@ class GroupedSums : public Accumulator {
       all_numeric_ = false;
       by_number_.clear();
     }
+    if (all_dates_ && !other.all_dates_) stop_dates();
     if (all_numeric_) by_number_.merge(other.by_number_);
     if (!all_numeric_ || has_x_) by_text_.merge(other.by_text_);
+    if (all_dates_) read_instants();
   }
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {
     GroupedNumbers& g = numbers.grouped;
+    const std::size_t series = plans_.size();
     g.numeric = all_numeric_;
-    g.values.assign(series_, {});
-    std::vector<std::size_t> not_finite(series_, 0), first_not_finite(series_, 0);
-    auto put = [&](const auto& groups, std::size_t c) {
-      for (std::size_t i = 0; i < series_; ++i) {
-        const Sum* sum = groups.sum(c, i);
-        std::optional<double> value = sum != nullptr ? shown(*sum) : std::nullopt;
-        if (sum != nullptr && !value && not_finite[i]++ == 0)
-          first_not_finite[i] = g.labels.size() - 1;
-        g.values[i].push_back(value);
+    g.category_kind = all_numeric_ ? CategoryKind::kNumber
+                      : all_dates_ ? CategoryKind::kDate
+                                   : CategoryKind::kText;
+    g.values.assign(series, {});
+    std::vector<GapCount> gaps(series);
+    std::vector<Value> scratch;
+    // Each series' value of category c of cells.
+    auto put_cells = [&](const AggregateCells& cells, std::size_t c) {
+      for (std::size_t i = 0; i < series; ++i) {
+        SeriesValue v = series_value(plans_[i], cells, c, layout_.first[i], scratch);
+        gaps[i].note(v, g.labels.size() - 1);
+        g.values[i].push_back(v.value);
       }
     };
     if (all_numeric_) {
       const std::vector<double>& keys = by_number_.keys();
-      std::vector<std::size_t> order(keys.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      for (std::size_t c : order) {
+      for (std::size_t c : ascending(keys)) {
         g.numbers.push_back(keys[c]);
         g.labels.push_back(number_text(keys[c]));
-        put(by_number_, c);
+        put_cells(by_number_.cells(), c);
+      }
+    } else if (all_dates_) {
+      // The texts of one instant are one category: their aggregates merged.
+      std::vector<std::size_t> order = ascending(instants_);
+      char text[kDateTextSize];
+      for (std::size_t at = 0, end; at < order.size(); at = end) {
+        const DateTime& instant = instants_[order[at]];
+        g.numbers.push_back(date_days(instant));
+        g.labels.emplace_back(date_text(instant, text));
+        for (end = at + 1; end < order.size() && instants_[order[end]] == instant;) ++end;
+        if (end == at + 1) {
+          put_cells(by_text_.cells(), order[at]);
+          continue;
+        }
+        AggregateCells merged(layout_.ops);
+        merged.add_category();
+        for (std::size_t k = at; k < end; ++k) merged.merge(0, by_text_.cells(), order[k]);
+        put_cells(merged, 0);
       }
     } else {
-      const std::vector<std::string>& keys = by_text_.keys();
-      std::vector<std::size_t> order(keys.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      // std::string compares as unsigned bytes (char_traits<char>::lt), whatever char is.
-      if (sort_texts_)
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-      for (std::size_t c : order) {
-        g.labels.push_back(keys[c]);
-        put(by_text_, c);
+      for (std::size_t c : ascending(by_text_.keys(), sort_texts_)) {
+        g.labels.push_back(by_text_.keys()[c]);
+        put_cells(by_text_.cells(), c);
       }
     }
-    for (std::size_t i = 0; i < series_; ++i) {
-      if (not_finite[i] == 0) continue;
-      if (!warn_not_finite(
-              names_[i], not_finite[i], "category", "categories", g.labels[first_not_finite[i]],
-              not_finite[i] == 1 ? "that is a gap" : "those are gaps", strict, warn, problem)) {
+    for (std::size_t i = 0; i < series; ++i) {
+      const GapCount& n = gaps[i];
+      if (n.count == 0) continue;
+      if (!warn_gaps(names_[i], plans_[i].combine == nullptr ? "sum" : "value", n.count, "category",
+                     "categories", g.labels[n.first], n.why,
+                     n.count == 1 ? "that is a gap" : "those are gaps", strict, warn, problem)) {
         return false;
       }
     }
@@ -207,13 +274,34 @@ class GroupedSums : public Accumulator {
   using TextGroups = Groups<std::string>;
   using NumberGroups = Groups<double>;
 
-  std::size_t series_;
+  std::vector<SeriesPlan> plans_;
+  TermLayout layout_;
   bool has_x_;
   std::vector<std::string> names_;
-  // By text always (when there is an X), by number while every x is one.
+  // Dates no more: some x is not a text that is a date.
+  void stop_dates() {
+    all_dates_ = false;
+    instants_ = {};
+  }
+  // The instants of the text categories added since the last, while every x is a date
+  // (each text is read once, however many rows spell it).
+  void read_instants() {
+    const std::vector<std::string>& keys = by_text_.keys();
+    for (std::size_t c = instants_.size(); c < keys.size(); ++c) {
+      DateTime instant;
+      if (!read_date(keys[c], instant)) return stop_dates();
+      instants_.push_back(instant);
+    }
+  }
+
+  // By text always (when there is an X), by number while every x is one; while every x is
+  // a text that is a date, each text category's instant, the categories of one instant
+  // becoming one at the end.
   bool all_numeric_ = true;
+  bool all_dates_ = true;
   TextGroups by_text_;
   NumberGroups by_number_;
+  std::vector<DateTime> instants_;
   char buffer_[kNumberTextSize];
 };
 
@@ -226,42 +314,69 @@ class PointsAndFits : public Accumulator {
     if (fits) fits_.assign(series, LeastSquares{});
   }
 
-  Value x_value(const Value& x) const override { return value_number(x); }
+  // A number, or a text that is a date (read again by add).
+  Value x_value(const Value& x) const override {
+    Value number = value_number(x);
+    DateTime unused;
+    if (number.kind == Value::kMissing && x.kind == Value::kText && read_date(x.text, unused))
+      return x;
+    return number;
+  }
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
-    for (std::size_t i = 0; i < fits_.size(); ++i) {
-      if (y[i]) fits_[i].add(x.number, *y[i]);
+    Point p{x.number, y, 0, false, {}};
+    if (x.kind == Value::kText) {
+      read_date(x.text, p.date);
+      p.x = date_days(p.date);
+      p.x_is_date = true;
+      ++dates_;
+    } else {
+      ++numbers_;
     }
-    if (on_point_) on_point_(Point{x.number, y});
+    for (std::size_t i = 0; i < fits_.size(); ++i) {
+      if (y[i]) fits_[i].add(p.x, *y[i]);
+    }
+    if (on_point_) on_point_(p);
   }
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PointsAndFits&>(other_kind);
     for (std::size_t i = 0; i < fits_.size(); ++i) fits_[i].merge(other.fits_[i]);
+    dates_ += other.dates_;
+    numbers_ += other.numbers_;
   }
 
   bool finish(GraphNumbers& numbers, bool, const std::function<void(std::string_view)>&,
               std::string&) override {
     for (const LeastSquares& f : fits_) numbers.fits.push_back(f.fit());
+    numbers.x_is_date = dates_ > 0 && numbers_ == 0;
     return true;
   }
 
  private:
+  // The points whose x was a date, and a number.
+  std::uint64_t dates_ = 0, numbers_ = 0;
   std::function<void(const Point&)> on_point_;
   std::vector<LeastSquares> fits_;
 };
 
-// Pie charts: a size per slice, in the order the slices first appear. Slices whose total
-// is not above 0 are left out; of more than ten, the nine largest stay (the first of equal
-// ones) and the rest are summed into Other, exploded when any of them is.
+// Pie charts: a size per slice, in the order the slices first appear. Slices without a
+// size are left out, and so are, with a warning, those whose size is not above 0; of more
+// than ten, the nine largest stay (the first of equal ones) and the rest are summed into
+// Other, exploded when any of them is.
 class PieSlices : public Accumulator {
  public:
-  explicit PieSlices(std::vector<std::string> names)
-      : name_(names_or_defaults(std::move(names), 1)[0]) {}
+  PieSlices(std::vector<SeriesPlan> plans, std::vector<std::string> names)
+      : plans_(std::move(plans)),
+        layout_(plans_),
+        names_(names_or_defaults(std::move(names), plans_.size())),
+        cells_(layout_.ops) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) override {
     std::size_t at = slice_of(value_text(x, buffer_));
-    if (y[0]) slices_[at].size.add(*y[0]);
+    for (std::size_t t = 0; t < y.size(); ++t) {
+      if (y[t]) cells_.add(at, t, *y[t]);
+    }
     if (exploded) slices_[at].exploded = true;
   }
 
@@ -269,38 +384,57 @@ class PieSlices : public Accumulator {
 
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PieSlices&>(other_kind);
-    for (const Slice& slice : other.slices_) {
+    for (std::size_t s = 0; s < other.slices_.size(); ++s) {
+      const Slice& slice = other.slices_[s];
       std::size_t at = slice_of(slice.label);
-      slices_[at].size.merge(slice.size);
+      cells_.merge(at, other.cells_, s);
       if (slice.exploded) slices_[at].exploded = true;
     }
   }
 
   bool finish(GraphNumbers& numbers, bool strict, const std::function<void(std::string_view)>& warn,
               std::string& problem) override {
-    // Sorted before the largest are chosen, so that of equal ones the first in byte order
-    // stays.
-    if (sort_texts_)
-      std::sort(slices_.begin(), slices_.end(),
-                [](const Slice& a, const Slice& b) { return a.label < b.label; });
-    std::vector<const Slice*> kept;
+    struct Kept {
+      const Slice* slice;
+      Sum size;
+      bool exploded;
+    };
+    std::vector<Kept> kept;
     std::string left_out;
     std::size_t left_count = 0;
-    const Slice* first_not_finite = nullptr;
-    std::size_t not_finite = 0;
-    for (const Slice& slice : slices_) {
-      double size = slice.size.value();
-      if (size > 0 && std::isfinite(size)) {
-        kept.push_back(&slice);
+    GapCount gaps, explode_gaps;
+    std::vector<Value> scratch;
+    const bool aggregated_explode = plans_.size() > 1;
+    // In byte order before the largest are chosen, so that of equal ones the first in byte
+    // order stays.
+    std::vector<std::string_view> labels;
+    labels.reserve(slices_.size());
+    for (const Slice& slice : slices_) labels.push_back(slice.label);
+    for (std::size_t s : ascending(labels, sort_texts_)) {
+      const Slice& slice = slices_[s];
+      SeriesValue size = series_value(plans_[0], cells_, s, 0, scratch);
+      gaps.note(size, s);
+      if (!size.value) continue;
+      if (!(*size.value > 0)) {
+        ++left_count;
+        if (left_count <= kNamedLeftOut)
+          left_out += (left_out.empty() ? "" : ", ") + quoted(slice.label);
         continue;
       }
-      if (size > 0) {
-        if (not_finite++ == 0) first_not_finite = &slice;
-        continue;
+      bool exploded = slice.exploded;
+      if (aggregated_explode) {
+        SeriesValue e = series_value(plans_[1], cells_, s, layout_.first[1], scratch);
+        explode_gaps.note(e, s);
+        exploded = e.value && *e.value != 0;
       }
-      ++left_count;
-      if (left_count <= kNamedLeftOut)
-        left_out += (left_out.empty() ? "" : ", ") + quoted(slice.label);
+      // Without aggregates the size is the sum itself, so that Other sums exactly.
+      Sum sum;
+      if (plans_[0].combine == nullptr) {
+        sum = cells_.sum(s, 0);
+      } else {
+        sum.add(*size.value);
+      }
+      kept.push_back(Kept{&slice, std::move(sum), exploded});
     }
     if (left_count > 0) {
       if (left_count > kNamedLeftOut)
@@ -314,10 +448,19 @@ class PieSlices : public Accumulator {
       }
       if (warn) warn(message);
     }
-    if (not_finite > 0 &&
-        !warn_not_finite(name_, not_finite, "slice", "slices", first_not_finite->label,
-                         not_finite == 1 ? "that slice is left out" : "those slices are left out",
-                         strict, warn, problem)) {
+    if (gaps.count > 0 &&
+        !warn_gaps(names_[0], plans_[0].combine == nullptr ? "sum" : "value", gaps.count, "slice",
+                   "slices", slices_[gaps.first].label, gaps.why,
+                   gaps.count == 1 ? "that slice is left out" : "those slices are left out", strict,
+                   warn, problem)) {
+      return false;
+    }
+    if (explode_gaps.count > 0 &&
+        !warn_gaps(names_[1], "value", explode_gaps.count, "slice", "slices",
+                   slices_[explode_gaps.first].label, explode_gaps.why,
+                   explode_gaps.count == 1 ? "that slice is not exploded"
+                                           : "those slices are not exploded",
+                   strict, warn, problem)) {
       return false;
     }
     std::vector<bool> stays(kept.size(), true);
@@ -325,7 +468,7 @@ class PieSlices : public Accumulator {
       std::vector<std::size_t> order(kept.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return kept[a]->size.value() > kept[b]->size.value();
+        return kept[a].size.value() > kept[b].size.value();
       });
       for (std::size_t rank = kMaxPieSlices - 1; rank < order.size(); ++rank)
         stays[order[rank]] = false;
@@ -335,58 +478,72 @@ class PieSlices : public Accumulator {
     for (std::size_t i = 0; i < kept.size(); ++i) {
       if (stays[i]) {
         numbers.slices.push_back(
-            PieSlice{kept[i]->label, kept[i]->size.value(), kept[i]->exploded});
+            PieSlice{kept[i].slice->label, kept[i].size.value(), kept[i].exploded});
       } else {
         any_other = true;
-        other.merge(kept[i]->size);
-        other_exploded = other_exploded || kept[i]->exploded;
+        other.merge(kept[i].size);
+        other_exploded = other_exploded || kept[i].exploded;
       }
     }
     if (!any_other) return true;
-    if (std::optional<double> size = shown(other)) {
-      numbers.slices.push_back(PieSlice{"Other", *size, other_exploded});
+    double size = other.value();
+    if (std::isfinite(size)) {
+      numbers.slices.push_back(PieSlice{"Other", size + 0.0, other_exploded});
       return true;
     }
-    return warn_not_finite(name_, 1, "slice", "slices", "Other", "that slice is left out", strict,
-                           warn, problem);
+    return warn_gaps(names_[0], "sum", 1, "slice", "slices", "Other", Missing::kOutOfRange,
+                     "that slice is left out", strict, warn, problem);
   }
 
  private:
   struct Slice {
     std::string label;
-    Sum size;
-    bool exploded = false;
+    bool exploded = false;  // by a row, when the explode expression has no aggregate
   };
 
   std::size_t slice_of(std::string_view label) {
     std::size_t at = index_.find_or_add(label);
-    if (at == slices_.size()) slices_.push_back(Slice{std::string(label), {}, false});
+    if (at == slices_.size()) {
+      slices_.push_back(Slice{std::string(label), false});
+      cells_.add_category();
+    }
     return at;
   }
 
-  std::string name_;
+  std::vector<SeriesPlan> plans_;
+  TermLayout layout_;
+  std::vector<std::string> names_;
   KeyIndex<std::string> index_;
   std::vector<Slice> slices_;
+  AggregateCells cells_;
   char buffer_[kNumberTextSize];
 };
 
 }  // namespace
 
-std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
-                                              bool has_x,
+std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation,
+                                              std::vector<SeriesPlan> series, bool has_x,
                                               std::function<void(const Point&)> on_point,
                                               std::vector<std::string> names) {
   switch (accumulation) {
     case Accumulation::kSlices:
-      return std::make_unique<PieSlices>(std::move(names));
+      return std::make_unique<PieSlices>(std::move(series), std::move(names));
     case Accumulation::kPoints:
     case Accumulation::kPointsAndFits:
-      return std::make_unique<PointsAndFits>(series, accumulation == Accumulation::kPointsAndFits,
-                                             std::move(on_point));
+      return std::make_unique<PointsAndFits>(
+          series.size(), accumulation == Accumulation::kPointsAndFits, std::move(on_point));
     case Accumulation::kGroupedSums:
       break;
   }
-  return std::make_unique<GroupedSums>(series, has_x, std::move(names));
+  return std::make_unique<GroupedSums>(std::move(series), has_x, std::move(names));
+}
+
+std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
+                                              bool has_x,
+                                              std::function<void(const Point&)> on_point,
+                                              std::vector<std::string> names) {
+  return make_accumulator(accumulation, std::vector<SeriesPlan>(series), has_x, std::move(on_point),
+                          std::move(names));
 }
 
 }  // namespace data

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/expression.h"
 #include "data/graph_numbers.h"
 #include "data/value.h"
 
@@ -26,8 +27,9 @@ class Accumulator {
   // when it is none).
   virtual Value x_value(const Value& x) const { return x; }
 
-  // One row whose x has a value: each series' value, nothing where it has none, and for a
-  // pie whether the row explodes its slice.
+  // One row whose x has a value: each term's value (see SeriesPlan), nothing where it has
+  // none, and for a pie whether the row explodes its slice (when its explode expression
+  // has no aggregate).
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
 
   // How many categories or slices the rows added so far give; 0 for points.
@@ -43,8 +45,10 @@ class Accumulator {
   void sort_texts() { sort_texts_ = true; }
 
   // Puts what was added into numbers once every row is in. A sum that is not a finite
-  // number is a gap (a pie slice left out), with a warning. Warnings go to warn; with
-  // strict a warning is the problem instead, and the result is false.
+  // number, or a value over aggregates that cannot be computed, is a gap (a pie slice left
+  // out), with a warning; a value that is a gap by intent (NULL, an aggregate of no value)
+  // is one without. Warnings go to warn; with strict a warning is the problem instead, and
+  // the result is false.
   virtual bool finish(GraphNumbers& numbers, bool strict,
                       const std::function<void(std::string_view)>& warn, std::string& problem) = 0;
 
@@ -52,10 +56,29 @@ class Accumulator {
   bool sort_texts_ = false;
 };
 
-// The accumulator for a kind of graph over the given number of series (a pie has one, its
-// size). has_x: the rows have an X expression (without one each row is numbered, and the
-// numbers are its categories). Points go to on_point as they are added. names: each
-// series as warnings name it ("y1 expression \"A\""); left out, "y1", "y2"...
+// How a series adds up the rows of each category (a pie's size, and its explode
+// expression when that has aggregates, likewise): one term for each aggregate of its
+// expression, to which every row gives a value or none, and the expression that combines
+// the terms' aggregates into the series' value. A series without aggregates is a single
+// kSum term, shown as its sum, and has no expression.
+struct SeriesPlan {
+  std::vector<ExpressionOp> terms = {ExpressionOp::kSum};
+  // Kept by the caller, and used only by finish() (Expression::combine).
+  Expression* combine = nullptr;
+};
+
+// The accumulator for a kind of graph over the given series, whose terms follow each
+// other in the values add() takes: a pie has one series, its size, and a second when its
+// explode expression has aggregates; points have one term per series. has_x: the rows
+// have an X expression (without one each row is numbered, and the numbers are its
+// categories). Points go to on_point as they are added. names: each series as warnings
+// name it ("y1 expression \"A\""); left out, "y1", "y2"...
+std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation,
+                                              std::vector<SeriesPlan> series, bool has_x,
+                                              std::function<void(const Point&)> on_point,
+                                              std::vector<std::string> names = {});
+
+// The same for series without aggregates.
 std::unique_ptr<Accumulator> make_accumulator(Accumulation accumulation, std::size_t series,
                                               bool has_x,
                                               std::function<void(const Point&)> on_point,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/date.h"
 #include "io/ascii_case.h"
 
 using io::ascii_lower;
@@ -24,9 +25,10 @@ struct Expression::Node {
   int arg[3] = {-1, -1, -1};
   int arg_count = 0;
   Value literal;
-  std::string text;  // a literal text, or the node's result when it makes a new text
-  int column = -1;
-  int depth = 1;  // the nodes on the longest path down from here, this one included
+  std::string text;          // a literal text, or the node's result when it makes a new text
+  int column = -1;           // a column's index, an aggregate's index among them
+  std::size_t position = 0;  // where a column or function is written
+  int depth = 1;             // the nodes on the longest path down from here, this one included
   // The top `+` of a run a + b + c ...: its operands in order, and their values of a row.
   std::vector<int> join;
   std::vector<Value> joined;
@@ -43,14 +45,32 @@ struct Function {
   int min_args;
   int max_args;
 };
+// clang-format off
 constexpr Function kFunctions[] = {
     {"UPPER", Op::kUpper, 1, 1},   {"LOWER", Op::kLower, 1, 1}, {"TRIM", Op::kTrim, 1, 1},
     {"LEN", Op::kLen, 1, 1},       {"LEFT", Op::kLeft, 2, 2},   {"RIGHT", Op::kRight, 2, 2},
     {"SUBSTR", Op::kSubstr, 2, 3}, {"STR", Op::kStr, 1, 2},     {"VAL", Op::kVal, 1, 1},
     {"ABS", Op::kAbs, 1, 1},       {"INT", Op::kInt, 1, 1},     {"ROUND", Op::kRound, 1, 2},
-    {"MIN", Op::kMin, 2, 2},       {"MAX", Op::kMax, 2, 2},     {"IIF", Op::kIif, 3, 3},
+    {"MIN", Op::kMin, 1, 2},       {"MAX", Op::kMax, 1, 2},     {"IIF", Op::kIif, 3, 3},
     {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
+    // Dates.
+    {"DATE", Op::kDate, 1, 3},     {"QUARTER", Op::kQuarter, 1, 1},
+    {"WEEKDAY", Op::kWeekday, 1, 1}, {"WEEK", Op::kWeek, 1, 1},
+    {"HOUR", Op::kHour, 1, 1},     {"DAYS", Op::kDays, 1, 1},
+    // Aggregates; MIN and MAX of one argument are too, and COUNT(*).
+    {"SUM", Op::kSum, 1, 1},       {"AVG", Op::kAvg, 1, 1},     {"COUNT", Op::kCount, 1, 1},
 };
+// clang-format on
+
+bool date_order(std::string_view text, DateOrder& order);
+
+// The aggregates that share a function's name.
+struct AggregateName {
+  Op op;
+  std::string_view name;
+};
+constexpr AggregateName kAggregateNames[] = {
+    {Op::kMinOf, "MIN"}, {Op::kMaxOf, "MAX"}, {Op::kCountAll, "COUNT"}};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -64,6 +84,7 @@ enum class Tok {
   kQuotedName,  // `...`
   kTrue,
   kFalse,
+  kNull,
   kOr,
   kAnd,
   kNot,
@@ -191,6 +212,7 @@ class Parser {
       if (same_without_case(word, "NOT")) return single(Tok::kNot, j - i);
       if (same_without_case(word, "TRUE")) return single(Tok::kTrue, j - i);
       if (same_without_case(word, "FALSE")) return single(Tok::kFalse, j - i);
+      if (same_without_case(word, "NULL")) return single(Tok::kNull, j - i);
       return single(Tok::kName, j - i);
     }
     if (c == '`' || c == '\'' || c == '"') {
@@ -260,11 +282,9 @@ class Parser {
         std::string_view word;
         Tok kind;
       };
-      static constexpr Dotted kDotted[] = {{"T", Tok::kTrue},
-                                           {"F", Tok::kFalse},
-                                           {"OR", Tok::kOr},
-                                           {"AND", Tok::kAnd},
-                                           {"NOT", Tok::kNot}};
+      static constexpr Dotted kDotted[] = {{"T", Tok::kTrue},  {"F", Tok::kFalse},
+                                           {"OR", Tok::kOr},   {"AND", Tok::kAnd},
+                                           {"NOT", Tok::kNot}, {"NULL", Tok::kNull}};
       for (const Dotted& d : kDotted) {
         if (same_without_case(word, d.word)) {
           tok_.kind = d.kind;
@@ -379,6 +399,13 @@ class Parser {
         if (!advance()) return -1;
         return add(std::move(n));
       }
+      case Tok::kNull: {
+        Node n;
+        n.op = Op::kNull;
+        n.literal = Value::missing(Missing::kDeliberate);
+        if (!advance()) return -1;
+        return add(std::move(n));
+      }
       case Tok::kLParen: {
         if (!advance()) return -1;
         int inner = parse_or(depth + 1);
@@ -409,9 +436,19 @@ class Parser {
     if (f == nullptr) return fail(name.pos, "unknown function " + std::string(name.text));
     Node n;
     n.op = f->op;
+    n.position = name.pos;
     if (!advance()) return -1;  // past '('
+    std::size_t at[3] = {};
+    if (f->op == Op::kCount && tok_.kind == Tok::kStar) {
+      if (!advance()) return -1;
+      if (tok_.kind != Tok::kRParen) return unexpected();
+      if (!advance()) return -1;
+      n.op = Op::kCountAll;
+      return add(std::move(n));
+    }
     if (tok_.kind != Tok::kRParen) {
       for (;;) {
+        if (n.arg_count < 3) at[n.arg_count] = tok_.pos;
         int a = parse_or(depth + 1);
         if (a < 0) return -1;
         if (n.arg_count < 3) n.arg[n.arg_count] = a;
@@ -422,13 +459,25 @@ class Parser {
     }
     if (tok_.kind != Tok::kRParen) return unexpected();
     if (n.arg_count < f->min_args || n.arg_count > f->max_args) {
+      // "1", "2 or 3", "1, 2 or 3".
       std::string want = std::to_string(f->min_args);
+      for (int k = f->min_args + 1; k < f->max_args; ++k) want += ", " + std::to_string(k);
       if (f->max_args != f->min_args) want += " or " + std::to_string(f->max_args);
       return fail(name.pos, std::string(f->name) + " takes " + want + " argument" +
                                 (f->max_args == 1 ? "" : "s") + ", not " +
                                 std::to_string(n.arg_count));
     }
+    if (f->op == Op::kDate && n.arg_count == 2) {
+      const Node& order = nodes_[static_cast<std::size_t>(n.arg[1])];
+      DateOrder unused;
+      if (order.op == Op::kText && !date_order(order.text, unused)) {
+        return fail(at[1], "DATE's order is 'DMY' or 'MDY', not '" + order.text + "'");
+      }
+    }
     if (!advance()) return -1;
+    if (n.arg_count == 1 && (n.op == Op::kMin || n.op == Op::kMax)) {
+      n.op = n.op == Op::kMin ? Op::kMinOf : Op::kMaxOf;
+    }
     return add_nested(std::move(n));
   }
 
@@ -471,6 +520,7 @@ class Parser {
     Node n;
     n.op = Op::kColumn;
     n.column = found;
+    n.position = name.pos;
     return add(std::move(n));
   }
 
@@ -485,6 +535,82 @@ class Parser {
   std::size_t end_ = 0;  // the end of the current token
 };
 
+// Numbers the aggregates of a parsed tree in the order they are written and checks where
+// they stand: none inside another, and when there are any, every column inside one.
+class AggregateCheck {
+ public:
+  AggregateCheck(std::vector<Node>& nodes, std::vector<int>& aggregates)
+      : nodes_(nodes), aggregates_(aggregates) {}
+
+  // False with the problem at the earliest offending position.
+  bool run(int root, ExpressionProblem& problem) {
+    walk(root, nullptr);
+    std::sort(aggregates_.begin(), aggregates_.end(), [&](int a, int b) {
+      return nodes_[static_cast<std::size_t>(a)].position <
+             nodes_[static_cast<std::size_t>(b)].position;
+    });
+    for (std::size_t k = 0; k < aggregates_.size(); ++k) {
+      nodes_[static_cast<std::size_t>(aggregates_[k])].column = static_cast<int>(k);
+    }
+    if (nested_ != nullptr) {
+      const Node* outer = nested_in_;
+      problem.position = nested_->position;
+      problem.message = std::string(aggregate_name(nested_->op)) + " inside " +
+                        std::string(aggregate_name(outer->op)) + ": aggregates do not nest";
+      return false;
+    }
+    if (!aggregates_.empty() && outside_ != nullptr) {
+      problem.position = outside_->position;
+      problem.message =
+          "not inside an aggregate: with an aggregate in the expression, every "
+          "column must stand inside one";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::string_view aggregate_name(Op op) {
+    for (const AggregateName& a : kAggregateNames) {
+      if (a.op == op) return a.name;
+    }
+    for (const Function& f : kFunctions) {
+      if (f.op == op) return f.name;
+    }
+    return {};
+  }
+
+  void walk(int index, const Node* inside) {
+    Node& n = nodes_[static_cast<std::size_t>(index)];
+    if (is_aggregate(n.op)) {
+      aggregates_.push_back(index);
+      if (inside != nullptr && (nested_ == nullptr || n.position < nested_->position)) {
+        nested_ = &n;
+        nested_in_ = inside;
+      }
+      inside = &n;
+    } else if (n.op == Op::kColumn && inside == nullptr &&
+               (outside_ == nullptr || n.position < outside_->position)) {
+      outside_ = &n;
+    }
+    for (int i = 0; i < n.arg_count && i < 3; ++i) walk(n.arg[i], inside);
+  }
+
+  std::vector<Node>& nodes_;
+  std::vector<int>& aggregates_;
+  const Node* nested_ = nullptr;  // the earliest aggregate inside another
+  const Node* nested_in_ = nullptr;
+  const Node* outside_ = nullptr;  // the earliest column outside every aggregate
+};
+
+// The missing value of an operation with a missing operand (a or b): a deliberate gap
+// wins, so that an operation on NULL gives NULL whatever else is missing.
+const Value& missing_of(const Value& a, const Value& b) {
+  if (a.kind != Value::kMissing) return b;
+  if (b.kind == Value::kMissing && is_deliberate_gap(b.why) && !is_deliberate_gap(a.why)) return b;
+  return a;
+}
+
 Value finite_number(double n) {
   return std::isfinite(n) ? Value::of_number(n) : Value::missing(Missing::kOutOfRange);
 }
@@ -496,26 +622,42 @@ std::size_t count_in(double n, std::size_t limit) {
   return t >= static_cast<double>(limit) ? limit : static_cast<std::size_t>(t);
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// YYYY-MM-DD with a real calendar day, then nothing, or a space or 'T' and anything.
-bool parse_date(std::string_view t, int& year, int& month, int& day) {
-  if (t.size() < 10 || t[4] != '-' || t[7] != '-') return false;
-  if (t.size() > 10 && t[10] != ' ' && t[10] != 'T') return false;
-  int digits[8];
-  const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
-  for (int i = 0; i < 8; ++i) {
-    if (!is_digit(t[at[i]])) return false;
-    digits[i] = t[at[i]] - '0';
+// A part of a date as YEAR, MONTH, DAY and the other date functions give it.
+double date_part(Op op, const DateTime& d) {
+  switch (op) {
+    case Op::kYear:
+      return civil_date(d).year;
+    case Op::kMonth:
+      return civil_date(d).month;
+    case Op::kDay:
+      return civil_date(d).day;
+    case Op::kQuarter:
+      return date_quarter(d);
+    case Op::kWeekday:
+      return date_weekday(d);
+    case Op::kWeek:
+      return date_iso_week(d);
+    case Op::kHour:
+      return date_hour(d);
+    default:
+      return date_days(d);
   }
-  year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-  month = digits[4] * 10 + digits[5];
-  day = digits[6] * 10 + digits[7];
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  int last = kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0);
-  return day <= last;
 }
+
+// DATE's order argument: 'DMY' or 'MDY', in any case.
+bool date_order(std::string_view text, DateOrder& order) {
+  if (same_without_case(text, "DMY")) {
+    order = DateOrder::kDayMonthYear;
+  } else if (same_without_case(text, "MDY")) {
+    order = DateOrder::kMonthDayYear;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Whether a number is whole and small enough for a date's part.
+bool whole_part(double n) { return std::trunc(n) == n && std::fabs(n) < 1e9; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -550,8 +692,19 @@ bool Expression::compile(std::string_view text, const std::vector<std::string>& 
   nodes_.clear();
   columns_.clear();
   problem = {};
+  aggregates_.clear();
+  aggregate_values_ = nullptr;
+  only_column_ = -1;
   Parser parser(text, columns, nodes_, columns_, problem, unresolved);
   root_ = parser.parse();
+  bool placed = root_ >= 0 && AggregateCheck(nodes_, aggregates_).run(root_, problem);
+  if (!aggregates_.empty()) {
+    aggregate_position_ = nodes_[static_cast<std::size_t>(aggregates_[0])].position;
+  }
+  if (!placed) {
+    root_ = -1;
+    return false;
+  }
   for (Node& n : nodes_) {
     if (n.op == Op::kText) n.literal = Value::of_text(n.text);
   }
@@ -578,11 +731,29 @@ bool Expression::compile(std::string_view text, const std::vector<std::string>& 
   only_column_ = -1;
   if (root_ >= 0 && nodes_[static_cast<std::size_t>(root_)].op == Op::kColumn)
     only_column_ = nodes_[static_cast<std::size_t>(root_)].column;
-  return root_ >= 0;
+  return true;
 }
 
 Value Expression::evaluate_tree(const Value* cells) {
   cells_ = cells;
+  aggregate_values_ = nullptr;
+  return eval(root_);
+}
+
+ExpressionOp Expression::aggregate_op(std::size_t k) const {
+  return nodes_[static_cast<std::size_t>(aggregates_[k])].op;
+}
+
+Value Expression::aggregate_argument(std::size_t k, const Value* cells) {
+  const Node& n = nodes_[static_cast<std::size_t>(aggregates_[k])];
+  if (n.op == Op::kCountAll) return Value::of_logical(true);
+  cells_ = cells;
+  return eval(n.arg[0]);
+}
+
+Value Expression::combine(const Value* aggregates) {
+  cells_ = nullptr;
+  aggregate_values_ = aggregates;
   return eval(root_);
 }
 
@@ -592,11 +763,16 @@ Value Expression::eval(int index) {
     case Op::kNumber:
     case Op::kText:
     case Op::kLogical:
+    case Op::kNull:
       return n.literal;
     case Op::kColumn:
       return cells_[n.column];
     default:
       break;
+  }
+  if (is_aggregate(n.op)) {
+    return aggregate_values_ != nullptr ? aggregate_values_[n.column]
+                                        : Value::missing(Missing::kNoValue);
   }
   if (n.op >= Op::kUpper) return call(n);
   if (n.op == Op::kAdd) return join(n);
@@ -613,8 +789,7 @@ Value Expression::eval(int index) {
 
   Value a = eval(n.arg[0]);
   Value b = eval(n.arg[1]);
-  if (a.kind == Value::kMissing) return a;
-  if (b.kind == Value::kMissing) return b;
+  if (a.kind == Value::kMissing || b.kind == Value::kMissing) return missing_of(a, b);
   switch (n.op) {
     case Op::kOr:
       return Value::of_logical(value_truth(a) || value_truth(b));
@@ -659,11 +834,15 @@ Value Expression::eval(int index) {
 }
 
 // A run a + b + c ..., as (a + b) + c would give it: texts joined, anything else added
-// as numbers, the first missing operand from the left the result. A run of texts is
-// joined once, into this node's buffer, and a join longer than kMaxTextSize is missing
+// as numbers, the first NULL operand the result, else the first missing one from the left. A run of
+// texts is joined once, into this node's buffer, and a join longer than kMaxTextSize is missing
 // before it is built; a single text is passed on as it is.
 Value Expression::join(Node& n) {
   for (std::size_t i = 0; i < n.join.size(); ++i) n.joined[i] = eval(n.join[i]);
+  // An operation on NULL gives NULL whatever else is missing.
+  for (const Value& v : n.joined) {
+    if (v.kind == Value::kMissing && is_deliberate_gap(v.why)) return v;
+  }
   std::size_t first = 0;  // the run of texts is joined[first..i)
   std::size_t size = 0;
   Value sum;
@@ -711,11 +890,18 @@ Value Expression::call(Node& n) {
     if (c.kind == Value::kMissing) return c;
     return eval(n.arg[value_truth(c) ? 1 : 2]);
   }
+  // With an argument missing the rest are evaluated still, since a NULL among them makes
+  // the result NULL.
   Value args[3];
+  const Value* missing = nullptr;
   for (int i = 0; i < n.arg_count; ++i) {
     args[i] = eval(n.arg[i]);
-    if (args[i].kind == Value::kMissing) return args[i];
+    if (args[i].kind == Value::kMissing &&
+        (missing == nullptr || &missing_of(*missing, args[i]) != missing)) {
+      missing = &args[i];
+    }
   }
+  if (missing != nullptr) return *missing;
   // The argument as a text or as a number.
   auto text = [&](int i) { return value_text(args[i], n.number); };
   auto number = [&](int i, double& out) {
@@ -802,10 +988,36 @@ Value Expression::call(Node& n) {
     }
     case Op::kYear:
     case Op::kMonth:
-    case Op::kDay: {
-      int year, month, day;
-      if (!parse_date(text(0), year, month, day)) return Value::missing(Missing::kBadDate);
-      return Value::of_number(n.op == Op::kYear ? year : n.op == Op::kMonth ? month : day);
+    case Op::kDay:
+    case Op::kQuarter:
+    case Op::kWeekday:
+    case Op::kWeek:
+    case Op::kHour:
+    case Op::kDays: {
+      DateTime d;
+      if (!read_date(text(0), d, DateOrder::kNone, true)) return Value::missing(Missing::kBadDate);
+      return Value::of_number(date_part(n.op, d));
+    }
+    case Op::kDate: {
+      DateTime d;
+      if (n.arg_count == 3) {
+        double y, m, day;
+        if (!number(0, y) || !number(1, m) || !number(2, day)) return not_a_number;
+        if (!whole_part(y) || !whole_part(m) || !whole_part(day) ||
+            !date_from_parts(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m),
+                             static_cast<std::int64_t>(day), d)) {
+          return Value::missing(Missing::kBadDate);
+        }
+      } else {
+        DateOrder order = DateOrder::kNone;
+        if (n.arg_count == 2 && !date_order(text(1), order)) {
+          return Value::missing(Missing::kBadDate);
+        }
+        if (!read_date(text(0), d, order, true)) return Value::missing(Missing::kBadDate);
+      }
+      char buffer[kDateTextSize];
+      n.text.assign(date_text(d, buffer));
+      return Value::of_text(n.text);
     }
     default:
       break;
@@ -816,6 +1028,9 @@ Value Expression::call(Node& n) {
 std::string_view expression_function_name(ExpressionOp op) {
   for (const Function& f : kFunctions) {
     if (f.op == op) return f.name;
+  }
+  for (const AggregateName& a : kAggregateNames) {
+    if (a.op == op) return a.name;
   }
   return {};
 }
@@ -836,7 +1051,7 @@ ExpressionNodeView Expression::node(int index) const {
 std::string column_reference(std::string_view column) {
   bool plain = !column.empty() && is_name_start(column[0]);
   for (char c : column) plain = plain && is_name_char(c);
-  for (std::string_view word : {"OR", "AND", "NOT", "TRUE", "FALSE"}) {
+  for (std::string_view word : {"OR", "AND", "NOT", "TRUE", "FALSE", "NULL"}) {
     plain = plain && !same_without_case(column, word);
   }
   if (plain) return std::string(column);

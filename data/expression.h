@@ -60,7 +60,27 @@ enum class ExpressionOp : unsigned char {
   kYear,
   kMonth,
   kDay,
+  // Dates.
+  kDate,
+  kQuarter,
+  kWeekday,
+  kWeek,
+  kHour,
+  kDays,
+  // Deliberate gaps and aggregates.
+  kNull,      // NULL, .NULL.
+  kSum,       // SUM(e)
+  kAvg,       // AVG(e)
+  kMinOf,     // MIN(e): MIN with one argument
+  kMaxOf,     // MAX(e)
+  kCount,     // COUNT(e)
+  kCountAll,  // COUNT(*)
 };
+
+// Whether the node is an aggregate, computed over the rows of a category rather than a row.
+constexpr bool is_aggregate(ExpressionOp op) {
+  return op >= ExpressionOp::kSum && op <= ExpressionOp::kCountAll;
+}
 
 // A function's name as the language spells it ("SUBSTR"); empty for anything else.
 std::string_view expression_function_name(ExpressionOp op);
@@ -74,7 +94,8 @@ struct ExpressionNodeView {
   double number = 0;           // kNumber
   std::string_view text;       // kText: the literal's bytes
   bool logical = false;        // kLogical
-  int column = -1;             // kColumn: the column's index
+  int column = -1;             // kColumn: the column's index; an aggregate: its index
+                               // among the expression's aggregates
 };
 
 // Why an expression cannot be compiled; position is the byte offset (from 0) it is about.
@@ -94,7 +115,8 @@ class Expression {
 
   // Parses text and resolves its names against the columns (matched without regard to
   // a-z/A-Z case). False with the problem on a syntax error, an unknown or ambiguous name,
-  // an unknown function or a wrong number of arguments.
+  // an unknown function or a wrong number of arguments, an aggregate inside another, or,
+  // in an expression with aggregates, a column outside every aggregate.
   // With unresolved, a name that matches no column is not a problem: it is added to
   // unresolved as first spelled (once, whatever the case of its other spellings, and not
   // when unresolved holds it already), and read as the column columns.size() + its index
@@ -107,6 +129,28 @@ class Expression {
   Value evaluate(const Value* cells) {
     return only_column_ >= 0 ? cells[only_column_] : evaluate_tree(cells);
   }
+
+  // The aggregates (SUM, AVG, MIN and MAX of one argument, COUNT): how many there are,
+  // where the first one is written (a byte offset from 0), and the node of each, in the
+  // order they are written. An expression with aggregates is computed in two stages: each
+  // row gives every aggregate's argument a value (aggregate_argument), and once a
+  // category's rows are aggregated, combine gives the expression's value from the
+  // aggregates' values. evaluate reads an aggregate as no value. After a compile that
+  // fails only on where aggregates stand (nested, or a column outside them), these still
+  // tell of them, so that a caller may name the role that takes none.
+  bool has_aggregates() const { return !aggregates_.empty(); }
+  std::size_t aggregate_count() const { return aggregates_.size(); }
+  std::size_t aggregate_position() const { return aggregate_position_; }
+  int aggregate_node(std::size_t k) const { return aggregates_[k]; }
+  ExpressionOp aggregate_op(std::size_t k) const;
+
+  // The argument of aggregate k for one row (cells as for evaluate); COUNT(*) has none,
+  // and gives true for every row.
+  Value aggregate_argument(std::size_t k, const Value* cells);
+
+  // The expression's value from the values of its aggregates, aggregates[k] that of
+  // aggregate k (a number, or missing when it has none).
+  Value combine(const Value* aggregates);
 
   // The columns the expression reads, each once, in the order they first appear.
   const std::vector<int>& columns() const { return columns_; }
@@ -125,9 +169,12 @@ class Expression {
 
   std::vector<Node> nodes_;
   std::vector<int> columns_;
+  std::vector<int> aggregates_;
+  std::size_t aggregate_position_ = 0;
   int root_ = -1;
   int only_column_ = -1;  // the column, when the expression is a column alone
   const Value* cells_ = nullptr;
+  const Value* aggregate_values_ = nullptr;
 };
 
 // How a column is written in an expression: as it is when it is a plain name (letters,

@@ -12,13 +12,13 @@ namespace data {
 namespace {
 
 const std::vector<std::string> kColumns = {"A", "B",           "T",   "CODE", "E",
-                                           "D", "Total sales", "dup", "DUP"};
+                                           "D", "Total sales", "dup", "DUP",  "NULL"};
 
 // The row: A=3, B=4, T=" abc ", CODE read from "00712", E empty, D a date.
 std::vector<Value> row() {
-  return {field_value("3"),     field_value("4"), field_value(" abc "),
-          field_value("00712"), field_value(""),  field_value("2024-02-29"),
-          field_value("10"),    field_value("1"), field_value("2")};
+  return {field_value("3"), field_value("4"),          field_value(" abc "), field_value("00712"),
+          field_value(""),  field_value("2024-02-29"), field_value("10"),    field_value("1"),
+          field_value("2"), field_value("7")};
 }
 
 // The result as the tests write it: n:NUMBER, t:"TEXT", l:true, or missing: REASON.
@@ -45,6 +45,7 @@ struct Case {
 const std::string kNotNumber = "missing: a text that does not convert to a number";
 const std::string kDivision = "missing: division by zero";
 const std::string kBadDate = "missing: not a date";
+const std::string kNull = "missing: NULL in the expression";
 
 const Case kCases[] = {
     // Precedence and associativity.
@@ -182,6 +183,32 @@ const Case kCases[] = {
     {"YEAR('2024-1-01')", kBadDate},
     {"YEAR('2024-01-01x')", kBadDate},
     {"YEAR(2024)", kBadDate},
+    // Dates of any form; an eight-digit number is one for the functions.
+    {"YEAR('Jan 1 2000')", "n:2000"},
+    {"YEAR('2015/01/01 01:00:00')", "n:2015"},
+    {"MONTH(20240105)", "n:1"},
+    {"DAY('20240105')", "n:5"},
+    {"DAY('2024-01-01T00:30+01:00')", "n:31"},
+    {"QUARTER('Aug 5, 2024')", "n:3"},
+    {"WEEKDAY('2024-01-07')", "n:7"},
+    {"WEEK('2021-01-03')", "n:53"},
+    {"HOUR('2024-01-05 23:59:59.9')", "n:23"},
+    {"HOUR(D)", "n:0"},
+    {"DAYS('1970-01-02T12:00')", "n:1.5"},
+    {"DAYS('2024-03-01') - DAYS(D)", "n:1"},
+    {"DATE('5 jan 2024')", "t:\"2024-01-05\""},
+    {"DATE('2024-01-05T10:30:00.25Z')", "t:\"2024-01-05T10:30:00.250\""},
+    {"DATE('2024-01-05T00:00')", "t:\"2024-01-05\""},
+    {"DATE('05/01/2024')", kBadDate},
+    {"DATE('05/01/2024', 'DMY')", "t:\"2024-01-05\""},
+    {"DATE('05/01/2024 10:00', 'mdy')", "t:\"2024-05-01T10:00:00\""},
+    {"DATE('05/01/2024', T)", kBadDate},
+    {"DATE(2024, 2, 29)", "t:\"2024-02-29\""},
+    {"DATE(2023, 2, 29)", kBadDate},
+    {"DATE(2024, 1.5, 1)", kBadDate},
+    {"DATE(2024, 'x', 1)", kNotNumber},
+    {"YEAR(DATE(1e300, 1, 1))", kBadDate},
+    {"DAYS('2024-02-30')", kBadDate},
     // Missing sides make AND and OR missing, both sides being evaluated.
     {"1 AND 1 / 0", kDivision},
     {".F. AND 1 / 0", kDivision},
@@ -198,6 +225,24 @@ const Case kCases[] = {
     {"'x' * 1 + B / 0", kNotNumber},
     {"TRIM(T) + LEFT(T, 3) + SUBSTR(T, 2, 2) + RIGHT(T, 2)", "t:\"abc ababc \""},
     {"LEN(T + T) - (T + 'x' + T = T + 'x' + T)", "n:9"},
+    // NULL, a deliberate gap, wins over every other missing value it meets.
+    {"NULL", kNull},
+    {"null + 1", kNull},
+    {".NULL.", kNull},
+    {"1 / 0 + NULL", kNull},
+    {"NULL * 'x'", kNull},
+    {"NULL = NULL", kNull},
+    {"NOT NULL", kNull},
+    {"-NULL", kNull},
+    {"LEFT(1 / 0, NULL)", kNull},
+    {"MIN(NULL, 'x')", kNull},
+    {"IIF(A > 1, A, NULL)", "n:3"},
+    {"IIF(A > 5, A, NULL)", kNull},
+    {"IIF(NULL, 1, 2)", kNull},
+    {"`NULL`", "n:7"},
+    // Aggregates evaluated for a row, without their rows aggregated, have no value.
+    {"SUM(A)", "missing: an aggregate of no value"},
+    {"MIN(A)", "missing: an aggregate of no value"},
 };
 
 TEST(Expression, EvaluatesEachCaseAgainstTheRow) {
@@ -259,6 +304,9 @@ TEST(Expression, CompilesTheDeepestFormExpressions) {
     EXPECT_TRUE(e.compile(text, kColumns, p)) << text << ": " << p.message;
   }
 }
+const std::string kNotInside =
+    "not inside an aggregate: with an aggregate in the expression, every column must stand "
+    "inside one";
 
 struct ErrorCase {
   std::string expression;
@@ -282,11 +330,14 @@ const ErrorCase kErrors[] = {
     {"ABS(1, 2)", 0, "ABS takes 1 argument, not 2"},
     {"IIF()", 0, "IIF takes 3 arguments, not 0"},
     {"MIN(1,)", 6, "unexpected ')'"},
+    {"DATE(A, 'YMD')", 8, "DATE's order is 'DMY' or 'MDY', not 'YMD'"},
+    {"DATE(1, 2, 3, 4)", 0, "DATE takes 1, 2 or 3 arguments, not 4"},
     {"A + NOPE", 4,
-     "no column named NOPE; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP"},
+     "no column named NOPE; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP, `NULL`"},
     {"`total SALES` + Dup", 16, "the name Dup matches more than one column: dup, DUP"},
     {"Total sales", 0,
-     "no column named Total; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP"},
+     "no column named Total; the columns are: A, B, T, CODE, E, D, `Total sales`, dup, DUP, "
+     "`NULL`"},
     {"'abc", 0, "the text is not closed"},
     {"A = \"abc", 4, "the text is not closed"},
     {"`abc", 0, "the quoted name is not closed"},
@@ -297,6 +348,20 @@ const ErrorCase kErrors[] = {
     {"1" + std::string(2000, '+') + "1", 102, "the expression is nested too deeply"},
     {"1" + std::string(150, '+') + "1", 102, "the expression is nested too deeply"},
     {"LEN(" + std::string(120, '-') + "1)", 104, "the expression is nested too deeply"},
+    // Aggregates: one argument (MIN and MAX of two are scalar), none nested, and every
+    // column inside one.
+    {"SUM(A, B)", 0, "SUM takes 1 argument, not 2"},
+    {"COUNT()", 0, "COUNT takes 1 argument, not 0"},
+    {"COUNT(* + 1)", 8, "unexpected '+'"},
+    {"SUM(*)", 4, "unexpected '*'"},
+    {"MIN(1, 2, 3)", 0, "MIN takes 1 or 2 arguments, not 3"},
+    {"A + SUM(B)", 0, kNotInside},
+    {"SUM(B) / (1 + `Total sales`)", 14, kNotInside},
+    {"COUNT(*) * IIF(SUM(A) > 1, B, 0)", 27, kNotInside},
+    {"SUM(A) + AVG(MAX(B))", 13, "MAX inside AVG: aggregates do not nest"},
+    {"COUNT(SUM(A)) + MIN(COUNT(*))", 6, "SUM inside COUNT: aggregates do not nest"},
+    {"MAX(MIN(A, B) + MIN(A))", 16, "MIN inside MAX: aggregates do not nest"},
+    {"NULL(1)", 4, "unexpected '('"},
 };
 
 TEST(Expression, RefusesWhatCannotBeCompiledWithThePosition) {
@@ -343,6 +408,41 @@ TEST(Expression, CollectsTheNamesItCannotResolve) {
   EXPECT_EQ(unresolved, (std::vector<std::string>{"y"}));
 }
 
+// An expression with aggregates: each row gives the aggregates' arguments, and the
+// aggregates' values give the expression's.
+TEST(Expression, CombinesTheValuesOfItsAggregates) {
+  Expression e;
+  ExpressionProblem p;
+  ASSERT_TRUE(e.compile("100 * sum(A) / Count(*) + MIN(2, 1) * min(T) - MAX(B + 1) + AVG(NULL)",
+                        kColumns, p))
+      << p.message;
+  EXPECT_TRUE(e.has_aggregates());
+  EXPECT_EQ(e.aggregate_position(), 6u);
+  ASSERT_EQ(e.aggregate_count(), 5u);
+  const ExpressionOp ops[] = {ExpressionOp::kSum, ExpressionOp::kCountAll, ExpressionOp::kMinOf,
+                              ExpressionOp::kMaxOf, ExpressionOp::kAvg};
+  std::vector<Value> cells = row();
+  const std::string arguments[] = {"n:3", "l:true", "t:\" abc \"", "n:5", kNull};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(e.aggregate_op(k), ops[k]) << k;
+    EXPECT_EQ(e.node(e.aggregate_node(k)).column, static_cast<int>(k));
+    EXPECT_EQ(shown(e.aggregate_argument(k, cells.data())), arguments[k]) << k;
+  }
+  // MIN(2, 1) is scalar: 1.
+  Value values[] = {Value::of_number(6), Value::of_number(4), Value::of_number(2),
+                    Value::of_number(1), Value::of_number(0)};
+  EXPECT_EQ(shown(e.combine(values)), "n:151");
+  values[1] = Value::of_number(0);
+  EXPECT_EQ(shown(e.combine(values)), kDivision);
+  values[4] = Value::missing(Missing::kNoValue);
+  EXPECT_EQ(shown(e.combine(values)), "missing: an aggregate of no value");
+
+  ASSERT_TRUE(e.compile("COUNT(*)", kColumns, p));
+  EXPECT_EQ(e.columns(), std::vector<int>{});
+  ASSERT_TRUE(e.compile("MIN(A, B)", kColumns, p));
+  EXPECT_FALSE(e.has_aggregates());
+}
+
 TEST(ColumnReference, QuotesNamesThatAreNotPlain) {
   EXPECT_EQ(column_reference("COST_2"), "COST_2");
   EXPECT_EQ(column_reference("_x"), "_x");
@@ -350,6 +450,7 @@ TEST(ColumnReference, QuotesNamesThatAreNotPlain) {
   EXPECT_EQ(column_reference("2020"), "`2020`");
   EXPECT_EQ(column_reference(""), "``");
   EXPECT_EQ(column_reference("Or"), "`Or`");
+  EXPECT_EQ(column_reference("null"), "`null`");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ struct ChunkPoints {
   std::vector<double> xs;
   std::vector<std::optional<double>> ys;  // width for each point
   std::vector<std::uint64_t> rows;        // counted from the chunk's first row
+  std::vector<unsigned char> x_is_date;
+  std::vector<DateTime> dates;  // for each point, its date when x_is_date
 };
 
 }  // namespace
@@ -82,6 +84,8 @@ struct GraphComputation::Evaluator {
   std::vector<Expression> y;
   Expression explode;
   std::vector<Value> cells;
+  // Each term's value for the row: the series' terms in order, then the explode
+  // expression's when it has aggregates (see SeriesPlan).
   std::vector<std::optional<double>> y_values;
 };
 
@@ -117,6 +121,11 @@ struct GraphComputation::State {
   bool too_many_in(const Accumulator& a) const {
     return max_categories != 0 && a.categories() > max_categories;
   }
+  // How each series adds up (then the explode expression, when it has aggregates), over
+  // the evaluator's expressions, and where each one's terms start among y_values.
+  std::vector<SeriesPlan> plans;
+  std::vector<std::size_t> term_first;
+  std::size_t terms = 0;
 
   // Each slot in the order of RowsRead::missing.
   const Slot& slot(std::size_t i) const { return i == 0 ? x : i <= y.size() ? y[i - 1] : explode; }
@@ -126,8 +135,10 @@ struct GraphComputation::State {
     r.missing.resize(y.size() + 2);
     std::vector<std::string> names;
     for (const Slot& slot : y) names.push_back(slot.role + " expression " + quoted(slot.text));
+    if (plans.size() > y.size())
+      names.push_back(explode.role + " expression " + quoted(explode.text));
     r.accumulator =
-        make_accumulator(accumulation, y.size(), has_x, std::move(on_point), std::move(names));
+        make_accumulator(accumulation, plans, has_x, std::move(on_point), std::move(names));
     return r;
   }
 
@@ -139,7 +150,7 @@ struct GraphComputation::State {
     for (std::size_t i = 0; i < y.size(); ++i) e.y[i].compile(y[i].text, columns_in_table, p);
     if (has_explode) e.explode.compile(explode.text, columns_in_table, p);
     e.cells.assign(columns_in_table.size(), Value{});
-    e.y_values.assign(y.size(), std::nullopt);
+    e.y_values.assign(terms, std::nullopt);
   }
 
   // Counts a missing value of slot i; with strict, the problem that stops the reading.
@@ -153,6 +164,44 @@ struct GraphComputation::State {
                                        m.first_where + " (" + std::string(missing_reason(v.why)) +
                                        ")"};
     return false;
+  }
+
+  // Puts the row's values for the terms of plan i (those of expression ex) into
+  // y_values, counting a missing one as slot's: once for the row, never for COUNT, and
+  // never a gap by intent. False when strict refuses it.
+  bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex, std::size_t slot,
+                  const TableSource& source, bool strict, DataProblem& problem) const {
+    const Value* cells = e.cells.data();
+    std::optional<double>* out = e.y_values.data() + term_first[i];
+    if (!ex.has_aggregates()) {
+      Value v = value_number(ex.evaluate(cells));
+      if (v.kind != Value::kMissing) {
+        *out = v.number;
+        return true;
+      }
+      out->reset();
+      return is_deliberate_gap(v.why) || note_missing(r, slot, v, source, strict, problem);
+    }
+    bool noted = false;
+    for (std::size_t k = 0; k < ex.aggregate_count(); ++k) {
+      Value v = ex.aggregate_argument(k, cells);
+      ExpressionOp op = ex.aggregate_op(k);
+      if (op == ExpressionOp::kCount || op == ExpressionOp::kCountAll) {
+        out[k] = v.kind == Value::kMissing ? std::nullopt : std::optional<double>(0.0);
+        continue;
+      }
+      v = value_number(v);
+      if (v.kind != Value::kMissing) {
+        out[k] = v.number;
+        continue;
+      }
+      out[k].reset();
+      // A row is counted once however many of the expression's aggregates it misses.
+      if (noted || is_deliberate_gap(v.why)) continue;
+      noted = true;
+      if (!note_missing(r, slot, v, source, strict, problem)) return false;
+    }
+    return true;
   }
 
   // Reads the source's rows to its end into r, with e's expressions. False with the
@@ -174,25 +223,24 @@ struct GraphComputation::State {
       Value xv =
           a.x_value(has_x ? e.x.evaluate(cells) : Value::of_number(static_cast<double>(r.rows)));
       if (xv.kind == Value::kMissing) {
-        if (!note_missing(r, 0, xv, source, strict, problem)) return false;
+        if (!is_deliberate_gap(xv.why) && !note_missing(r, 0, xv, source, strict, problem))
+          return false;
         continue;
       }
       for (std::size_t i = 0; i < y.size(); ++i) {
-        Value v = value_number(e.y[i].evaluate(cells));
-        if (v.kind == Value::kMissing) {
-          if (!note_missing(r, i + 1, v, source, strict, problem)) return false;
-          e.y_values[i].reset();
-        } else {
-          e.y_values[i] = v.number;
-        }
+        if (!take_terms(r, e, i, e.y[i], i + 1, source, strict, problem)) return false;
       }
       bool exploded = false;
-      if (has_explode) {
+      if (has_explode && e.explode.has_aggregates()) {
+        if (!take_terms(r, e, y.size(), e.explode, y.size() + 1, source, strict, problem))
+          return false;
+      } else if (has_explode) {
         Value v = e.explode.evaluate(cells);
-        if (v.kind == Value::kMissing) {
-          if (!note_missing(r, y.size() + 1, v, source, strict, problem)) return false;
-        } else {
+        if (v.kind != Value::kMissing) {
           exploded = value_truth(v);
+        } else if (!is_deliberate_gap(v.why) &&
+                   !note_missing(r, y.size() + 1, v, source, strict, problem)) {
+          return false;
         }
       }
       a.add(xv, e.y_values, exploded);
@@ -282,6 +330,8 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
         for (std::size_t i = 0; i < width; ++i)
           w.points.ys.push_back(i < p.y.size() ? p.y[i] : std::nullopt);
         w.points.rows.push_back(w.rows.rows);
+        w.points.x_is_date.push_back(p.x_is_date ? 1 : 0);
+        w.points.dates.push_back(p.date);
       };
     }
     w.rows = start_rows(std::move(on_point));
@@ -394,7 +444,7 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     for (std::size_t j = 0; j < points.xs.size(); ++j) {
       callbacks.point(Point{
           points.xs[j], std::span<const std::optional<double>>(points.ys.data() + j * width, width),
-          total.rows + points.rows[j]});
+          total.rows + points.rows[j], points.x_is_date[j] != 0, points.dates[j]});
     }
     merge(total, w.rows);
     source.rows_read_elsewhere(total.rows);
@@ -460,6 +510,27 @@ Accumulation accumulation_of(GraphKind kind) {
   return Accumulation::kGroupedSums;
 }
 
+bool compile_slot(const GraphRequest& request, const ExpressionSlot& slot, bool is_x,
+                  const std::vector<std::string>& columns, Expression& expression,
+                  std::string& problem, std::vector<std::string>* unresolved) {
+  ExpressionProblem p;
+  bool compiled = expression.compile(slot.text, columns, p, unresolved);
+  // Aggregates are for the values of grouped graphs: their Y, a pie's size and explode.
+  bool points = rows_are_points(request.kind);
+  if (expression.has_aggregates() && (is_x || points)) {
+    compiled = false;
+    p.position = expression.aggregate_position();
+    p.message = "the " + slot.role + " expression" +
+                (points ? " of a " + std::string(request.type_name) + " graph" : "") +
+                " takes no aggregate";
+  }
+  if (!compiled) {
+    problem = slot.role + " expression " + quoted(slot.text) + ", at " +
+              std::to_string(p.position + 1) + ": " + p.message;
+  }
+  return compiled;
+}
+
 std::string request_lacks(const GraphRequest& request) {
   if (request.y.empty() || request.y[0].text.empty()) {
     return "has no " + (request.y.empty() ? std::string("y") : request.y[0].role) +
@@ -487,14 +558,12 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   // A pie has one series, its size, and may explode slices.
   bool pie = s.accumulation == Accumulation::kSlices;
 
-  auto prepare = [&](Slot& slot, Expression& expression, const ExpressionSlot& given) {
+  auto prepare = [&](Slot& slot, Expression& expression, const ExpressionSlot& given, bool is_x) {
     slot.role = given.role;
     slot.text = given.text;
-    const std::string& text = given.text;
-    ExpressionProblem p;
-    if (!expression.compile(text, columns, p)) {
-      problem = {DataProblem::kForm, slot.role + " expression " + quoted(text) + ", at " +
-                                         std::to_string(p.position + 1) + ": " + p.message};
+    std::string message;
+    if (!compile_slot(request, given, is_x, columns, expression, message)) {
+      problem = {DataProblem::kForm, message};
       return false;
     }
     for (int c : expression.columns()) {
@@ -506,20 +575,35 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   };
   Evaluator& e = s.evaluator;
   s.has_x = !request.x.text.empty();
-  if (s.has_x && !prepare(s.x, e.x, request.x)) return false;
+  if (s.has_x && !prepare(s.x, e.x, request.x, true)) return false;
   std::size_t series = pie ? 1 : request.y.size();
   s.y.resize(series);
   e.y.resize(series);
+  // Each series' terms: its aggregates, or the sum of its values.
+  auto plan = [&](Expression& expression) {
+    SeriesPlan p;
+    if (expression.has_aggregates()) {
+      p.terms.clear();
+      for (std::size_t k = 0; k < expression.aggregate_count(); ++k)
+        p.terms.push_back(expression.aggregate_op(k));
+      p.combine = &expression;
+    }
+    s.term_first.push_back(s.terms);
+    s.terms += p.terms.size();
+    s.plans.push_back(std::move(p));
+  };
   for (std::size_t i = 0; i < series; ++i) {
-    if (!prepare(s.y[i], e.y[i], request.y[i])) return false;
+    if (!prepare(s.y[i], e.y[i], request.y[i], false)) return false;
     if (!pie) numbers_.series.push_back(request.y[i].text);
+    plan(e.y[i]);
   }
   s.has_explode = pie && !request.explode.text.empty();
-  if (s.has_explode && !prepare(s.explode, e.explode, request.explode)) return false;
+  if (s.has_explode && !prepare(s.explode, e.explode, request.explode, false)) return false;
+  if (s.has_explode && e.explode.has_aggregates()) plan(e.explode);
 
   s.max_categories = request.max_categories;
   e.cells.assign(columns.size(), Value{});
-  e.y_values.assign(series, std::nullopt);
+  e.y_values.assign(s.terms, std::nullopt);
   return true;
 }
 

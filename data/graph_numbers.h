@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/date.h"
 #include "data/expression.h"
 #include "data/least_squares.h"
 #include "data/table_source.h"
@@ -81,15 +82,31 @@ struct DataProblem {
   std::string message;
 };
 
+// Compiles one of the request's expressions against the columns (see Expression::compile),
+// as the computation does: false with the problem, naming the role and the position
+// ("y1 expression \"A +\", at 4: the expression ends too early"), when it does not compile
+// or has aggregates where none is taken: in the x (or slices) expression, is_x, and in
+// every expression of scatter and regression graphs.
+bool compile_slot(const GraphRequest& request, const ExpressionSlot& slot, bool is_x,
+                  const std::vector<std::string>& columns, Expression& expression,
+                  std::string& problem, std::vector<std::string>* unresolved = nullptr);
+
 // Why the request gives nothing to draw ("has no y1 expression: nothing to draw"), or
 // empty when it gives something.
 std::string request_lacks(const GraphRequest& request);
 
+// What the categories of a grouped graph are: numbers or dates, in ascending order, or
+// texts in the order they first appear.
+enum class CategoryKind { kNumber, kDate, kText };
+
 // Bar, line and step graphs: one value per category and series.
 struct GroupedNumbers {
-  bool numeric = true;              // the categories are numbers, in ascending order
-  std::vector<std::string> labels;  // each category as a text (a number in its text form)
-  std::vector<double> numbers;      // each category's number, when numeric
+  bool numeric = true;  // the categories are numbers, in ascending order
+  CategoryKind category_kind = CategoryKind::kNumber;
+  // Each category as a text: a number in its text form, a date as DATE shows it.
+  std::vector<std::string> labels;
+  // Each category's number, when numeric; a date's days since 1970-01-01 (see DAYS).
+  std::vector<double> numbers;
   // values[series][category]: the sum, or nothing for a gap.
   std::vector<std::vector<std::optional<double>>> values;
 };
@@ -102,10 +119,14 @@ struct PieSlice {
 
 // A scatter or regression point: x, and one y per series (nothing for a gap), and the
 // number of its row among the rows read, counted from 1.
+// A scatter or regression point whose x is a date has it as its days since 1970-01-01
+// (see DAYS), and the instant itself.
 struct Point {
   double x = 0;
   std::span<const std::optional<double>> y;
   std::uint64_t row = 0;
+  bool x_is_date = false;
+  DateTime date;  // when x_is_date
 };
 
 struct GraphNumbers {
@@ -115,6 +136,9 @@ struct GraphNumbers {
   GroupedNumbers grouped;           // bar, line, step
   std::vector<PieSlice> slices;     // pie, in the order they are drawn
   std::vector<Fit> fits;            // regression, one per series
+  // Scatter and regression: every x with a value was a date, given as its days since
+  // 1970-01-01 (see DAYS) and fitted by them.
+  bool x_is_date = false;
 };
 
 struct NumbersCallbacks {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace data {
@@ -243,6 +244,139 @@ TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
   EXPECT_EQ(p.message, "has no size expression: nothing to draw");
   EXPECT_FALSE(c.compile(request(GraphKind::kLine, "A", {""}, ""), source.columns(), p));
   EXPECT_EQ(p.message, "has no y1 expression: nothing to draw");
+}
+
+// ---- Aggregates and deliberate gaps ------------------------------------------------------
+
+// Rows of three categories: a has a value of A and B in each row but one B, b divides by
+// zero, c has no number in A.
+FakeSource weather() {
+  return FakeSource({"K", "A", "B", "R"}, {{"a", "1", "2", "rain"},
+                                           {"a", "3", "x", "sun"},
+                                           {"b", "5", "0", "rain"},
+                                           {"b", "", "0", "sun"},
+                                           {"c", "x", "1", "sun"}});
+}
+
+const std::string kRowsOfA =
+    ": no value for 2 rows, the first at row 4 (a text that does not convert to a number)";
+
+struct AggregateCase {
+  std::string y;
+  Values values;  // for a, b and c
+  std::vector<std::string> warnings;
+};
+
+TEST(Aggregates, EachFunctionAndTheirCombinationsByCategory) {
+  const AggregateCase cases[] = {
+      {"SUM(A)", {4, 5, gap}, {"y1 expression \"SUM(A)\"" + kRowsOfA}},
+      {"A", {4, 5, gap}, {"y1 expression \"A\"" + kRowsOfA}},
+      {"AVG(A)", {2, 5, gap}, {"y1 expression \"AVG(A)\"" + kRowsOfA}},
+      {"MIN(A)", {1, 5, gap}, {"y1 expression \"MIN(A)\"" + kRowsOfA}},
+      {"MAX(A) - min(A)", {2, 0, gap}, {"y1 expression \"MAX(A) - min(A)\"" + kRowsOfA}},
+      // COUNT counts the values, whatever their kind (an empty text is one), and warns of
+      // none.
+      {"COUNT(A)", {2, 2, 1}, {}},
+      {"COUNT(A / B)", {1, 0, 0}, {}},
+      {"COUNT(*)", {2, 2, 1}, {}},
+      {"100 * SUM(R = 'rain') / COUNT(*)", {50, 50, 0}, {}},
+      {"SUM(A) > 4", {0, 1, gap}, {"y1 expression \"SUM(A) > 4\"" + kRowsOfA}},
+      // A division by zero over aggregates is a gap the warning counts as a category; an
+      // aggregate of no value (c) is a gap it does not count.
+      {"SUM(A) / SUM(B)",
+       {2, gap, gap},
+       {"y1 expression \"SUM(A) / SUM(B)\": no value for 3 rows, the first at row 2 (a text "
+        "that does not convert to a number)",
+        "y1 expression \"SUM(A) / SUM(B)\": no value for 1 category, the first \"b\" (division "
+        "by zero); that is a gap"}},
+      {"IIF(COUNT(*) > 1, SUM(A), NULL)",
+       {4, 5, gap},
+       {"y1 expression \"IIF(COUNT(*) > 1, SUM(A), NULL)\"" + kRowsOfA}},
+      // NULL is a gap no warning counts.
+      {"IIF(R = 'rain', A, NULL)", {1, 5, gap}, {}},
+      {"AVG(IIF(R = 'rain', A, .null.))", {1, 5, gap}, {}},
+      {"SUM(A + NULL)", {gap, gap, gap}, {}},
+  };
+  for (const AggregateCase& c : cases) {
+    Outcome r = compute(request(GraphKind::kBar, "K", {c.y}), weather());
+    ASSERT_TRUE(r.ok) << c.y << ": " << r.problem.message;
+    EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"a", "b", "c"})) << c.y;
+    EXPECT_EQ(r.numbers.grouped.values[0], c.values) << c.y;
+    EXPECT_EQ(r.warnings, c.warnings) << c.y;
+  }
+}
+
+TEST(Aggregates, StrictAcceptsNullAndRefusesACategoryWithoutAValue) {
+  Outcome filtered = compute(request(GraphKind::kLine, "IIF(R = 'sun', NULL, K)",
+                                     {"IIF(R = 'rain', A, NULL)", "COUNT(*)"}),
+                             weather(), true);
+  ASSERT_TRUE(filtered.ok) << filtered.problem.message;
+  EXPECT_EQ(filtered.numbers.grouped.labels, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(filtered.numbers.grouped.values[0], (Values{1, 5}));
+  EXPECT_EQ(filtered.numbers.grouped.values[1], (Values{1, 1}));
+
+  Outcome divided = compute(request(GraphKind::kStep, "K", {"SUM(A) / SUM(B)"}),
+                            FakeSource({"K", "A", "B"}, {{"a", "1", "0"}, {"b", "1", "1"}}), true);
+  EXPECT_FALSE(divided.ok);
+  EXPECT_EQ(divided.problem.message,
+            "y1 expression \"SUM(A) / SUM(B)\": no value for 1 category, the first \"a\" "
+            "(division by zero); that is a gap");
+}
+
+TEST(Aggregates, PieSizeAndExplodeByAggregate) {
+  Outcome r = compute(request(GraphKind::kPie, "K", {"AVG(A)"}, "SUM(A) > 4"), weather());
+  ASSERT_TRUE(r.ok) << r.problem.message;
+  std::vector<std::tuple<std::string, double, bool>> slices;
+  for (const PieSlice& s : r.numbers.slices) slices.emplace_back(s.label, s.size, s.exploded);
+  // c has no size: it is left out, without a warning of its own.
+  EXPECT_EQ(slices,
+            (std::vector<std::tuple<std::string, double, bool>>{{"a", 2, false}, {"b", 5, true}}));
+  EXPECT_EQ(r.warnings, (std::vector<std::string>{"size expression \"AVG(A)\"" + kRowsOfA,
+                                                  "explode expression \"SUM(A) > 4\"" + kRowsOfA}));
+
+  // A bare explode expression is true when it is for any row of the slice; NULL is no row.
+  Outcome any = compute(request(GraphKind::kPie, "K", {"COUNT(*)"}, "IIF(R = 'sun', NULL, A > 4)"),
+                        weather(), true);
+  ASSERT_TRUE(any.ok) << any.problem.message;
+  ASSERT_EQ(any.numbers.slices.size(), 3u);
+  EXPECT_FALSE(any.numbers.slices[0].exploded);
+  EXPECT_TRUE(any.numbers.slices[1].exploded);
+  EXPECT_EQ(any.numbers.slices[2].size, 1);
+}
+
+TEST(Aggregates, RolesThatTakeNoneAreRefusedBeforeAnyRow) {
+  struct Refusal {
+    GraphRequest request;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {request(GraphKind::kBar, "SUM(A)", {"A"}),
+       "x expression \"SUM(A)\", at 1: the x expression takes no aggregate"},
+      {request(GraphKind::kPie, "K + COUNT(*)", {"A"}),
+       "slices expression \"K + COUNT(*)\", at 5: the slices expression takes no aggregate"},
+      {request(GraphKind::kPie, "COUNT(*)", {"A"}),
+       "slices expression \"COUNT(*)\", at 1: the slices expression takes no aggregate"},
+      {request(GraphKind::kScatter, "A", {"B", "1 + AVG(B)"}),
+       "y2 expression \"1 + AVG(B)\", at 5: the y2 expression of a scatter graph takes no "
+       "aggregate"},
+      {request(GraphKind::kRegression, "MAX(A)", {"B"}),
+       "x expression \"MAX(A)\", at 1: the x expression of a regression graph takes no "
+       "aggregate"},
+      {request(GraphKind::kLine, "K", {"A + SUM(B)"}),
+       "y1 expression \"A + SUM(B)\", at 1: not inside an aggregate: with an aggregate in the "
+       "expression, every column must stand inside one"},
+  };
+  for (const Refusal& c : refusals) {
+    GraphRequest named = c.request;
+    named.type_name = named.kind == GraphKind::kScatter      ? "scatter"
+                      : named.kind == GraphKind::kRegression ? "regression"
+                                                             : "bar";
+    GraphComputation computation;
+    DataProblem problem;
+    EXPECT_FALSE(computation.compile(named, {"K", "A", "B"}, problem)) << c.message;
+    EXPECT_EQ(problem.origin, DataProblem::kForm);
+    EXPECT_EQ(problem.message, c.message);
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class CsvWriter : public NumbersWriter {
   using NumbersWriter::NumbersWriter;
 
   void point(const Point& p) override {
-    put_number(p.x);
+    put_x(p);
     for (const std::optional<double>& y : p.y) {
       put(",");
       put_optional(y);
@@ -94,7 +94,13 @@ class JsonWriter : public NumbersWriter {
   void point(const Point& p) override {
     put(first_point_ ? "{\"x\":" : ",{\"x\":");
     first_point_ = false;
-    put_number(p.x);
+    if (p.x_is_date) {
+      put("\"");
+      put_x(p);
+      put("\"");
+    } else {
+      put_number(p.x);
+    }
     put(",\"y\":[");
     for (std::size_t i = 0; i < p.y.size(); ++i) {
       if (i > 0) put(",");
@@ -156,7 +162,10 @@ class JsonWriter : public NumbersWriter {
   void finish_grouped(const GraphNumbers& numbers) override {
     const GroupedNumbers& g = numbers.grouped;
     put_type(numbers.type_name);
-    put(",\"categories\":[");
+    static constexpr std::string_view kKinds[] = {"number", "date", "text"};
+    put(",\"category_kind\":\"");
+    put(kKinds[static_cast<int>(g.category_kind)]);
+    put("\",\"categories\":[");
     for (std::size_t c = 0; c < g.labels.size(); ++c) {
       if (c > 0) put(",");
       if (g.numeric) {
@@ -219,6 +228,12 @@ std::string csv_field(std::string_view text) {
 void NumbersWriter::put_number(double n) {
   char buffer[kNumberTextSize];
   put(number_text(n, buffer));
+}
+
+void NumbersWriter::put_x(const Point& p) {
+  if (!p.x_is_date) return put_number(p.x);
+  char buffer[kDateTextSize];
+  put(date_text(p.date, buffer));
 }
 
 void NumbersWriter::begin(const GraphNumbers& numbers) {

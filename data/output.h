@@ -42,6 +42,8 @@ class NumbersWriter {
 
   void put(std::string_view text) { out_.append(text); }
   void put_number(double n);
+  // A point's x: its number, or its date as DATE shows it.
+  void put_x(const Point& p);
   // After each point, slice, category or value: out may write what it holds.
   void end_piece() { out_.flush_when_full(); }
 

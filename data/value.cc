@@ -38,6 +38,10 @@ std::string_view missing_reason(Missing why) {
       return "a number beyond the range of a double";
     case Missing::kTooLong:
       return "a text longer than 64 MiB";
+    case Missing::kDeliberate:
+      return "NULL in the expression";
+    case Missing::kNoValue:
+      return "an aggregate of no value";
   }
   return "no value";
 }

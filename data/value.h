@@ -14,19 +14,28 @@ enum class Missing : std::uint8_t {
   kNone,
   kNotANumber,   // a text that does not convert where a number is needed
   kDivision,     // `/` or `%` by zero
-  kBadDate,      // YEAR, MONTH or DAY of a text that is not a date
+  kBadDate,      // a date function of a text that is not a date
   kOutOfRange,   // not a finite number: an overflow, no real root, an infinite REAL
   kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
                  // blank DBF field
   kBeyondRange,  // a number in the table beyond the range of a double (JSON)
   kTooLong,      // a text longer than kMaxTextSize
+  // Gaps by intent, which no warning counts and strict accepts:
+  kDeliberate,  // NULL written in the expression, or an operation on it
+  kNoValue,     // an aggregate over no value (SUM, AVG, MIN or MAX of a category without any)
 };
 
 // The longest text a value may hold, and the longest row a source reads: 64 MiB.
 constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;
 
 // How many reasons there are, kNone included.
-inline constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kNoValue) + 1;
+
+// Whether a missing value is a gap by intent rather than a value that could not be
+// computed: such gaps are never counted in warnings.
+constexpr bool is_deliberate_gap(Missing why) {
+  return why == Missing::kDeliberate || why == Missing::kNoValue;
+}
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);

@@ -90,6 +90,12 @@ chart::ChartInput decode(Bytes& b) {
     }
   }
   in.colors.resize(b.byte() % 11);
+  // Line and step categories placed by value take their x from the points' xs.
+  in.x_scale = static_cast<chart::XScale>(b.byte() % 3);
+  if (in.x_scale != chart::XScale::categories) {
+    in.category_xs = in.xs;
+    in.category_xs.resize(in.categories.size(), 0);
+  }
   return in;
 }
 

@@ -17,6 +17,7 @@
 
 #include "data/csv_reader.h"
 #include "data/csv_source.h"
+#include "data/date.h"
 #include "data/dbf_source.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
@@ -25,7 +26,10 @@
 #include "io/fd_io.h"
 #include "vega/vega_translate.h"
 
+using vega::translate_aggregate_arguments;
+using vega::translate_over_aggregates;
 using vega::translate_to_vega;
+using vega::VegaAggregateArguments;
 using vega::VegaTranslation;
 
 namespace data {
@@ -40,15 +44,8 @@ const std::vector<std::vector<std::string_view>> kRows = {
     {"-0", ".5", "\xFF\xFE", "", "2"},
 };
 
-// The translation into Vega's language: a refusal says why, and each step reads only
-// columns and the fields of earlier steps.
-std::string check_translation(const Expression& e) {
-  VegaTranslation t;
-  std::string error;
-  if (!translate_to_vega(e, kColumns, "p", t, error)) {
-    return error.empty() ? "a translation refused without a reason" : "";
-  }
-  if (t.steps.empty() || t.steps.back().as != t.result) return "a result that is not the last step";
+// Steps that read only columns and the fields of earlier steps.
+std::string check_steps(const VegaTranslation& t) {
   for (std::size_t i = 0; i < t.steps.size(); ++i) {
     const std::string& expression = t.steps[i].expression;
     for (std::size_t at = expression.find("datum[\"p_"); at != std::string::npos;
@@ -58,6 +55,33 @@ std::string check_translation(const Expression& e) {
     }
   }
   return "";
+}
+
+// The translation into Vega's language: a refusal says why, and each step reads only
+// columns and the fields of earlier steps. An expression with aggregates is translated in
+// its two stages: the arguments for each row, and the steps over the aggregates' fields.
+std::string check_translation(const Expression& e) {
+  VegaTranslation t;
+  std::string error;
+  if (e.has_aggregates()) {
+    VegaAggregateArguments a;
+    if (!translate_aggregate_arguments(e, kColumns, "p", a, error)) {
+      return error.empty() ? "a translation refused without a reason" : "";
+    }
+    if (a.fields.size() != e.aggregate_count() || a.ops.size() != e.aggregate_count()) {
+      return "a field for each aggregate was expected";
+    }
+    if (std::string fault = check_steps(a.rows); !fault.empty()) return fault;
+    std::vector<std::string> fields;
+    for (std::size_t k = 0; k < e.aggregate_count(); ++k) fields.push_back("a" + std::to_string(k));
+    if (!translate_over_aggregates(e, fields, "p", t, error)) {
+      return error.empty() ? "a translation refused without a reason" : "";
+    }
+  } else if (!translate_to_vega(e, kColumns, "p", t, error)) {
+    return error.empty() ? "a translation refused without a reason" : "";
+  }
+  if (t.steps.empty() || t.steps.back().as != t.result) return "a result that is not the last step";
+  return check_steps(t);
 }
 
 // A value the expressions can take: a finite number, a readable text, a missing value
@@ -95,6 +119,18 @@ std::string check_expression(std::string_view text) {
     for (std::string_view field : row) cells.push_back(field_value(field));
     Value v = e.evaluate(cells.data());
     if (std::string fault = check_value(v); !fault.empty()) return fault;
+    for (std::size_t k = 0; k < e.aggregate_count(); ++k) {
+      if (std::string fault = check_value(e.aggregate_argument(k, cells.data())); !fault.empty())
+        return fault;
+    }
+  }
+  // Over aggregates: every one a number, then every one without a value.
+  if (e.has_aggregates()) {
+    for (Value given : {Value::of_number(2), Value::missing(Missing::kNoValue)}) {
+      std::vector<Value> aggregates(e.aggregate_count(), given);
+      if (std::string fault = check_value(e.combine(aggregates.data())); !fault.empty())
+        return fault;
+    }
   }
   return "";
 }
@@ -204,12 +240,18 @@ std::string check_graphs(std::string_view bytes, char separator, std::size_t chu
     if (!source.start(error)) return "";
     columns = source.columns();
   }
+  // The second column summed as it is, and through aggregates in the grouped kinds.
+  std::string y = columns.size() > 1 ? column_reference(columns[1]) : "1";
+  std::string aggregated = "AVG(" + y + ") + MIN(" + y + ") / COUNT(*) - MAX(IIF(" + y +
+                           " > 0, NULL, " + y + ")) * COUNT(" + y + ")";
   for (GraphKind kind : {GraphKind::kBar, GraphKind::kPie, GraphKind::kRegression}) {
     GraphRequest request;
     request.kind = kind;
     request.x = {"x", column_reference(columns[0])};
-    request.y = {{"y1", columns.size() > 1 ? column_reference(columns[1]) : "1"}};
-    request.explode = {"explode", request.x.text + " > 0"};
+    request.y = {{"y1", y}};
+    if (kind == GraphKind::kBar) request.y.push_back({"y2", aggregated});
+    request.explode = {"explode",
+                       kind == GraphKind::kPie ? "SUM(" + y + ") > 1" : request.x.text + " > 0"};
     request.max_categories = max_categories;
     Outcome one = compute(bytes, separator, request, Reading{});
     if (!one.failure.empty()) return one.failure;
@@ -309,6 +351,32 @@ std::string check_postgres(std::string_view rest, bool url) {
   return "";
 }
 
+// The date reader, in every way it reads: what it reads is a day of the years 0 to 9999
+// whose parts are in range, and DATE's text of it reads back as the same instant.
+std::string check_date(std::string_view text) {
+  for (DateOrder order : {DateOrder::kNone, DateOrder::kDayMonthYear, DateOrder::kMonthDayYear}) {
+    for (bool eight_digits : {false, true}) {
+      DateTime d;
+      if (!read_date(text, d, order, eight_digits)) continue;
+      if (d.nanosecond < 0 || d.nanosecond >= 86400LL * 1000000000) return "a time beyond a day";
+      CivilDate c = civil_date(d);
+      DateTime again;
+      if (!date_from_parts(c.year, c.month, c.day, again) || again.day != d.day) {
+        return "a day that is not a calendar day";
+      }
+      if (date_quarter(d) < 1 || date_quarter(d) > 4 || date_weekday(d) < 1 ||
+          date_weekday(d) > 7 || date_iso_week(d) < 1 || date_iso_week(d) > 53 ||
+          date_hour(d) < 0 || date_hour(d) > 23 || !std::isfinite(date_days(d))) {
+        return "a part of a date out of its range";
+      }
+      char buffer[kDateTextSize];
+      std::string_view shown = date_text(d, buffer);
+      if (!read_date(shown, again) || again != d) return "DATE's text reads as another instant";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string check_data(const std::uint8_t* data, std::size_t size) {
@@ -324,6 +392,7 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     bool url = bytes.size() > 1 && bytes[1] == 'U';
     return check_postgres(bytes.substr(url ? 2 : 1), url);
   }
+  if (bytes[0] == 'W') return check_date(bytes.substr(1));
   if (bytes.size() < 3) return "";
   static constexpr char kSeparators[] = {',', ';', '\t', '|'};
   char separator = kSeparators[static_cast<unsigned char>(bytes[1]) % 4];

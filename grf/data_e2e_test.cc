@@ -100,14 +100,16 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
   check({"line as JSON: numeric categories are numbers, gaps null",
          {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
          {{"FORM.GRF", kLine}, {"sales.csv", kSales}},
-         "{\"type\":\"line\",\"categories\":[1,2,10],\"series\":[{\"expression\":\"COST\","
+         "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2,10],\"series\":[{"
+         "\"expression\":\"COST\","
          "\"values\":[15,20,null]}]}\n",
          kCostWarning});
   check({"bar as JSON: text categories are strings",
          {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
          {{"FORM.GRF", Form().type(1).expr(1, "UPPER(LEFT(REGION, 2))").expr(2, "MONTH")},
           {"sales.csv", kSales}},
-         "{\"type\":\"bar\",\"categories\":[\"NO\",\"SO\",\"WE\"],\"series\":[{\"expression\":"
+         "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"NO\",\"SO\",\"WE\"],"
+         "\"series\":[{\"expression\":"
          "\"MONTH\",\"values\":[2,2,10]}]}\n"});
   check({"texts are the data's bytes: as they are in CSV, made valid UTF-8 in JSON",
          {"data", "FORM.GRF", "--data", "b.csv"},
@@ -118,12 +120,67 @@ TEST(GrfData, BarLineAndStepGraphsSumByCategory) {
          {"data", "FORM.GRF", "--data", "b.csv", "--format", "json"},
          {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "V")},
           {"b.csv", "K,V\nZ\xC3\xBCrich,1\n\xFF\\\"q,2\n"}},
-         "{\"type\":\"bar\",\"categories\":[\"Z\xC3\xBCrich\",\"\xEF\xBF\xBD\\\\\\\"q\"],"
+         "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"Z\xC3\xBCrich\","
+         "\"\xEF\xBF\xBD\\\\\\\"q\"],"
          "\"series\":[{\"expression\":\"V\",\"values\":[1,2]}]}\n"});
   check({"no X: each row is its own category",
          {"data", "FORM.GRF", "--data", "sales.csv"},
          {{"FORM.GRF", Form().type(1).expr(2, "MONTH * 10")}, {"sales.csv", kSales}},
          "category,MONTH * 10\n1,10\n2,20\n3,10\n4,100\n"});
+}
+
+// Dates in several spellings: two of them the same day, one a time whose zone moves it to
+// the next day, one with a fraction of a second.
+const std::string kDates =
+    "WHEN,V\n"
+    "2024-01-05,1\n"
+    "Jan 2 2024,2\n"
+    "5 jan 2024,4\n"
+    "2024-01-05T10:30:00.25Z,8\n"
+    "2023-12-31T23:30-01:00,16\n";
+
+TEST(GrfData, DatesAreCategoriesInOrderAndPointsAtTheirInstant) {
+  const std::string line = Form().type(3).expr(1, "WHEN").expr(2, "V");
+  check({"line: date categories ascending, one per instant, shown as DATE shows them",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", line}, {"d.csv", kDates}},
+         "category,V\n2024-01-01T00:30:00,16\n2024-01-02,2\n2024-01-05,5\n"
+         "2024-01-05T10:30:00.250,8\n"});
+  check({"JSON names the kind of the categories",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", line}, {"d.csv", kDates}},
+         "{\"type\":\"line\",\"category_kind\":\"date\",\"categories\":[\"2024-01-01T00:30:"
+         "00\",\"2024-01-02\",\"2024-01-05\",\"2024-01-05T10:30:00.250\"],\"series\":[{"
+         "\"expression\":\"V\",\"values\":[16,2,5,8]}]}\n"});
+  check({"one text that is no date makes every category a text, in order of appearance",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", line}, {"d.csv", kDates + "soon,32\n2024-01-05,64\n"}},
+         "category,V\n2024-01-05,65\nJan 2 2024,2\n5 jan 2024,4\n2024-01-05T10:30:00.25Z,8\n"
+         "2023-12-31T23:30-01:00,16\nsoon,32\n"});
+  check({"an eight-digit number among dates is a number: the categories are texts",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", line}, {"d.csv", "WHEN,V\n20240105,1\n2024-01-06,2\n"}},
+         "{\"type\":\"line\",\"category_kind\":\"text\",\"categories\":[\"20240105\","
+         "\"2024-01-06\"],\"series\":[{\"expression\":\"V\",\"values\":[1,2]}]}\n"});
+  check({"ambiguous day-month texts are dates through DATE's order",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", Form().type(1).expr(1, "DATE(WHEN, 'DMY')").expr(2, "V")},
+          {"d.csv", "WHEN,V\n05/01/2024,1\n1/2/2024,2\n5.1.2024,4\n"}},
+         "category,V\n2024-01-05,5\n2024-02-01,2\n"});
+  // (2024-01-01, 1) and (2024-01-03 noon, 5) at days 19723 and 19725.5: b = 4 / 2.5 = 1.6,
+  // a = 1 - 1.6 * 19723.
+  check({"regression: date points shown as DATE shows them, fitted on their days",
+         {"data", "FORM.GRF", "--data", "d.csv"},
+         {{"FORM.GRF", Form().type(6).expr(1, "WHEN").expr(2, "V")},
+          {"d.csv", "WHEN,V\n2024-01-01,1\nJan 3 2024 12:00,5\n"}},
+         "x,V\n2024-01-01,1\n2024-01-03T12:00:00,5\n\nseries,a,b,r2,n\nV,-31555.800000000003,"
+         "1.6,1,2\n"});
+  check({"scatter as JSON: date points as texts",
+         {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
+         {{"FORM.GRF", Form().type(4).expr(1, "WHEN").expr(2, "V")},
+          {"d.csv", "WHEN,V\n2024-01-01,1\n2024-01-03,5\n"}},
+         "{\"type\":\"scatter\",\"series\":[{\"expression\":\"V\"}],\"points\":[{\"x\":"
+         "\"2024-01-01\",\"y\":[1]},{\"x\":\"2024-01-03\",\"y\":[5]}]}\n"});
 }
 
 TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
@@ -172,15 +229,13 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
 
 TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {
   // North 10+5, exploded by 1.5; South 20, exploded because "x" > "1" as texts; West has no
-  // size, so its total is 0 and it is left out.
+  // size, so it is left out (its row was warned of already).
   check({"pie",
          {"data", "FORM.GRF", "--data", "sales.csv"},
          {{"FORM.GRF", kPie}, {"sales.csv", kSales}},
          "slice,size,exploded\nNorth,15,1\nSouth,20,1\n",
          "FORM.GRF: size expression \"COST\": no value for 1 row, the first at line 5 " +
-             kNotNumber +
-             "\n"
-             "FORM.GRF: 1 slice left out, its total not above 0: \"West, far\"\n"});
+             kNotNumber + "\n"});
   // Eleven slices a..k of sizes 1..11: the nine largest stay, a and b make Other (3),
   // exploded because a is.
   std::string eleven = "S,N\n";
@@ -721,3 +776,82 @@ TEST(GrfData, RenderAndExportTakeEverySource) {
 }
 
 }  // namespace
+
+// Aggregates and NULL: means, counts and shares by category, filtered series that --strict
+// accepts, the gaps a warning counts by category, and the roles that take no aggregate.
+TEST(GrfData, AggregatesCountAverageAndFilter) {
+  // Month 1: -2, 10 and -4, one rainy row of three; month 2: 12 and a blank, one of two.
+  const std::string weather =
+      "MONTH,CITY,TEMP,WEATHER\n1,Oslo,-2,snow\n1,Rome,10,rain\n1,Oslo,-4,sun\n2,Rome,12,sun\n"
+      "2,Oslo,,rain\n";
+  auto with = [&](const std::string& form) {
+    return Files{{"FORM.GRF", form}, {"w.csv", weather}};
+  };
+  const std::vector<std::string> run = {"data", "FORM.GRF", "--data", "w.csv"};
+  auto strict = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = run;
+    args.push_back("--strict");
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const std::string blank_row = " no value for 1 row, the first at line 6 " + kNotNumber + "\n";
+  check({"mean, count and share of rainy rows by month", run,
+         with(Form()
+                  .type(1)
+                  .expr(1, "MONTH")
+                  .expr(2, "AVG(TEMP)")
+                  .expr(3, "COUNT(*)")
+                  .expr(4, "100*SUM(WEATHER='rain')/COUNT(*)")),
+         "category,AVG(TEMP),COUNT(*),100*SUM(WEATHER='rain')/COUNT(*)\n"
+         "1,1.3333333333333333,3,33.333333333333336\n2,12,2,50\n",
+         "FORM.GRF: y1 expression \"AVG(TEMP)\":" + blank_row});
+  check(
+      {"a series filtered by NULL passes --strict; COUNT counts every value, a blank too",
+       strict({"--format", "json"}),
+       with(Form()
+                .type(3)
+                .expr(1, "MONTH")
+                .expr(2, "IIF(CITY = 'Rome', TEMP, NULL)")
+                .expr(3, "COUNT(TEMP)")),
+       "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2],\"series\":[{"
+       "\"expression\":\"IIF(CITY = 'Rome', "
+       "TEMP, NULL)\",\"values\":[10,12]},{\"expression\":\"COUNT(TEMP)\",\"values\":[3,2]}]}\n"});
+  check(
+      {"--strict stops at a row an aggregate has no value for", strict({}),
+       with(Form().type(3).expr(1, "MONTH").expr(2, "MAX(TEMP) - MIN(TEMP)")), "",
+       "FORM.GRF: y1 expression \"MAX(TEMP) - MIN(TEMP)\": no value at line 6 " + kNotNumber + "\n",
+       1});
+  // Oslo has no row above 5: a division by zero, counted as a category.
+  check({"a ratio of sums, and a category it cannot be computed for", run,
+         with(Form().type(5).expr(1, "CITY").expr(2, "SUM(TEMP) / SUM(TEMP > 5)")),
+         "category,SUM(TEMP) / SUM(TEMP > 5)\nOslo,\nRome,11\n",
+         "FORM.GRF: y1 expression \"SUM(TEMP) / SUM(TEMP > 5)\":" + blank_row +
+             "FORM.GRF: y1 expression \"SUM(TEMP) / SUM(TEMP > 5)\": no value for 1 category, the "
+             "first \"Oslo\" (division by zero); that is a gap\n"});
+  check({"a pie of counts, exploded by an aggregate", run,
+         with(Form().type(2).expr(1, "CITY").expr(2, "COUNT(*)").expr(3, "AVG(TEMP) > 0")),
+         "slice,size,exploded\nOslo,3,0\nRome,2,1\n",
+         "FORM.GRF: explode expression \"AVG(TEMP) > 0\":" + blank_row});
+  check({"an aggregate in X", run, with(Form().type(1).expr(1, "SUM(TEMP)").expr(2, "TEMP")), "",
+         "FORM.GRF: x expression \"SUM(TEMP)\", at 1: the x expression takes no aggregate\n", 1});
+  check({"an aggregate in a scatter graph", run,
+         with(Form().type(4).expr(1, "MONTH").expr(2, "AVG(TEMP)")), "",
+         "FORM.GRF: y1 expression \"AVG(TEMP)\", at 1: the y1 expression of a scatter graph takes "
+         "no aggregate\n",
+         1});
+  check({"a column outside the aggregates", run,
+         with(Form().type(3).expr(1, "MONTH").expr(2, "TEMP + COUNT(*)")), "",
+         "FORM.GRF: y1 expression \"TEMP + COUNT(*)\", at 1: not inside an aggregate: with an "
+         "aggregate in the expression, every column must stand inside one\n",
+         1});
+  check({"aggregates do not nest", run,
+         with(Form().type(3).expr(1, "MONTH").expr(2, "SUM(MAX(TEMP))")), "",
+         "FORM.GRF: y1 expression \"SUM(MAX(TEMP))\", at 5: MAX inside SUM: aggregates do not "
+         "nest\n",
+         1});
+  check({"a column named NULL is written in backquotes",
+         {"data", "FORM.GRF", "--data", "n.csv", "--strict"},
+         {{"FORM.GRF", Form().type(1).expr(1, "K").expr(2, "`NULL` * 10").expr(3, "null")},
+          {"n.csv", "K,NULL\na,1\nb,2\n"}},
+         "category,`NULL` * 10,null\na,10,\nb,20,\n"});
+}

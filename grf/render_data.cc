@@ -26,6 +26,15 @@ std::string display_text(std::string_view bytes) {
   return chart::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
+// How the picture places X: scatter and regression points and the numeric categories of
+// line and step graphs by value, the rest (text categories, bar graphs) evenly spaced.
+chart::XScale x_scale_of(const GraphNumbers& numbers) {
+  if (rows_are_points(numbers.kind)) return chart::XScale::linear;
+  bool lines = numbers.kind == data::GraphKind::kLine || numbers.kind == data::GraphKind::kStep;
+  if (lines && numbers.grouped.numeric) return chart::XScale::linear;
+  return chart::XScale::categories;
+}
+
 }  // namespace
 
 bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct stat& form_status,
@@ -50,6 +59,10 @@ bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Outpu
   }
   const GraphNumbers& done = numbers;
   for (const std::string& label : done.grouped.labels) in.categories.push_back(display_text(label));
+  in.x_scale = x_scale_of(done);
+  if (in.x_scale != chart::XScale::categories && !rows_are_points(done.kind)) {
+    in.category_xs = done.grouped.numbers;
+  }
   for (std::size_t k = 0; k < in.series.size() && k < done.grouped.values.size(); ++k) {
     in.series[k].values = done.grouped.values[k];
   }

@@ -210,6 +210,30 @@ with tempfile.TemporaryDirectory() as work:
                 expect(len(levels) == len(set(v for v in values if v is not None)),
                        f"{name} series {k}: levels {levels}")
 
+    # Numeric X of lines and steps placed by value: 1, 2, 10 and 100 at distances in
+    # proportion, with nice ticks; a legend key is a short line; markers only on few points.
+    with open(os.path.join(work, "u.csv"), "w") as f:
+        f.write("x,a\n1,5\n2,7\n10,6\n100,9\n")
+    with open(os.path.join(work, "many.csv"), "w") as f:
+        f.write("x,a\n" + "".join(f"{1958 + i / 12},{i % 5}\n" for i in range(741)))
+    for code, name in ((3, "ULINE"), (5, "USTEP")):
+        make_form(work, name, dict(base, graph_type=code, page_title=name, expr=["x", "a"]))
+        data = numbers(work, name + ".GRF", "u.csv")
+        root = picture(work, name + ".GRF", "u.csv")
+        colour = PALETTE[COLOURS[0]]
+        points = [tuple(map(float, p.split(","))) for line in
+                  by_colour(root, "polyline", colour, "stroke") for p in line.get("points").split()]
+        xs = sorted({round(x, 2) for x, _ in points})
+        affine(list(zip(data["categories"], xs)), f"{name}: x by value")
+        expect(len(xs) == len(data["categories"]), f"{name}: x positions {xs}")
+        expect("100" in texts_of(root) and "1" not in texts_of(root), f"{name}: ticks not nice")
+        expect(len(by_colour(root, "circle", colour)) == 4, f"{name}: not a marker per point")
+        expect(not by_colour(root, "rect", colour) and by_colour(root, "line", colour, "stroke"),
+               f"{name}: the legend key is not a line")
+        root = picture(work, name + ".GRF", "many.csv")
+        expect(not by_colour(root, "circle", colour), f"{name}: 741 points marked")
+        expect(not any("1958.1" in t for t in texts_of(root)), f"{name}: fractional labels")
+
     # Pie: wedge angles in proportion to the sizes, the exploded wedge moved out.
     fields = dict(base, graph_type=2, page_title="Pie", expr=["region", "a + 10", "b < 0"])
     data, root = drawn(work, "PIE", fields)

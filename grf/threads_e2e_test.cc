@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ const std::vector<std::pair<std::string, std::string>> kForms = {
     {"regression", Form().type(6).expr(1, "MONTH").expr(2, "COST").expr(3, "TAX")},
     {"pie", Form().type(2).expr(1, "REGION").expr(2, "COST").expr(3, "TAX > 1")},
     {"pie of taxes", Form().type(2).expr(1, "REGION").expr(2, "TAX")},
+    {"bar of aggregates", Form()
+                              .type(1)
+                              .expr(1, "REGION")
+                              .expr(2, "AVG(COST) + MIN(TAX) * MAX(TAX)")
+                              .expr(3, "SUM(COST) / COUNT(TAX)")
+                              .expr(4, "IIF(COUNT(*) > 2, SUM(TAX), NULL)")},
+    {"pie of averages",
+     Form().type(2).expr(1, "MONTH").expr(2, "AVG(TAX)").expr(3, "MAX(COST) > 0.5")},
 };
 
 // Threads and chunk sizes ("" leaves the default chunk).
@@ -144,6 +153,25 @@ TEST(GrfThreads, TheCategoryLimitStopsWhereOnePassDoes) {
   }
 }
 
+// Dates in several spellings of the same few instants, and the same table ending in a
+// text that is no date, which makes every category a text.
+TEST(GrfThreads, DatesGiveTheBytesOfOneThread) {
+  const char* const spellings[] = {"2024-01-0%d", "Jan %d 2024", "%d JAN 2024",
+                                   "2024-01-0%dT12:00+01:00", "2024/01/0%d 11:00Z"};
+  std::string dates = "WHEN,V\n";
+  for (int i = 0; i < 60; ++i) {
+    char when[40];
+    std::snprintf(when, sizeof when, spellings[i % 5], 1 + i % 7);
+    dates += std::string(when) + "," + std::to_string(i) + "\n";
+  }
+  for (const std::string& table : {dates, dates + "soon,1\n"}) {
+    for (const std::string& form : {Form().type(3).expr(1, "WHEN").expr(2, "V"),
+                                    Form().type(6).expr(1, "WHEN").expr(2, "V")}) {
+      expect_same_for_every_split("dates", {"data", "FORM.GRF", "--format", "json"}, form, table);
+    }
+  }
+}
+
 TEST(GrfThreads, TheSampleOfPointsIsTheSameForAnyThreadCount) {
   // 12,000 points: more than a picture draws, so a sample of them.
   std::string table = "REGION,MONTH,COST,TAX\n";
@@ -206,7 +234,8 @@ TEST(GrfThreads, SumsAreExact) {
       {"in JSON too: null, no inf",
        "K,V\nbig,1e308\nbig,1e308\nok,1\nneg,-1e308\nneg,-1e308\n",
        {"--format", "json"},
-       "{\"type\":\"bar\",\"categories\":[\"big\",\"ok\",\"neg\"],\"series\":[{\"expression\":"
+       "{\"type\":\"bar\",\"category_kind\":\"text\",\"categories\":[\"big\",\"ok\",\"neg\"],"
+       "\"series\":[{\"expression\":"
        "\"V\","
        "\"values\":[null,1,null]}]}\n",
        gap_warning},

@@ -3,8 +3,15 @@
 // ordering and folding that grf data does.
 #include "vega/vega_chart.h"
 
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
+#include "data/date.h"
+#include "vega/vega_dates.h"
 #include "vega/vega_translate.h"
 
 using data::Expression;
@@ -80,7 +87,42 @@ Json series_color(const chart::ChartInput& f, const GraphRequest& request) {
   return color;
 }
 
-Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request) {
+// The category axis: labels turned further the more categories there are, and thinned
+// where they would still overlap.
+Json category_axis() {
+  std::string count = "length(domain('x'))";
+  return {{"labelAngle",
+           {{"expr", count + " <= " + std::to_string(kVegaFlatLabels) + " ? 0 : " + count +
+                         " <= " + std::to_string(kVegaSlantedLabels) + " ? -45 : -90"}}},
+          {"labelOverlap", "greedy"}};
+}
+
+// An X of dates on a time axis in UTC, from a field of ISO texts.
+Json date_x(const chart::ChartInput& f, const std::string& field) {
+  return {{"field", field},
+          {"type", "temporal"},
+          {"scale", {{"type", "utc"}}},
+          {"title", axis_title(f.x_title)}};
+}
+
+// A date's days since 1970-01-01 as the ISO text Vega reads as that instant, to the
+// millisecond: YYYY-MM-DD for a midnight, else with its time and Z (UTC).
+std::string iso_instant(double days) {
+  constexpr std::int64_t kMillisPerDay = 86400000;
+  auto millis = static_cast<std::int64_t>(std::llround(days * static_cast<double>(kMillisPerDay)));
+  std::int64_t day = millis / kMillisPerDay - (millis % kMillisPerDay < 0 ? 1 : 0);
+  data::DateTime d{day, (millis - day * kMillisPerDay) * 1000000};
+  char buffer[data::kDateTextSize];
+  return std::string(data::date_text(d, buffer)) + (d.nanosecond != 0 ? "Z" : "");
+}
+
+// A category's date label (DATE's text) as the ISO text Vega reads as that instant.
+std::string iso_label(const std::string& label) { return label.size() > 10 ? label + "Z" : label; }
+
+// by_value: the categories are numbers, placed by value (line and step graphs). dates: the
+// categories are dates, drawn on a time axis by a line or step graph.
+Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request, bool by_value,
+                   bool dates = false) {
   Json mark;
   if (request.kind == GraphKind::kBar) {
     mark = {{"type", "bar"}};
@@ -90,18 +132,32 @@ Json grouped_layer(const chart::ChartInput& f, const GraphRequest& request) {
     mark = {{"type", "line"}, {"interpolate", "step-after"}};
   }
   Json encoding;
-  encoding["x"] = {{"field", "label"},
-                   {"type", "nominal"},
-                   {"sort", {{"field", "order"}, {"op", "min"}}},
-                   {"axis", {{"labelAngle", 0}}},
-                   {"title", axis_title(f.x_title)}};
+  if (by_value) {
+    encoding["x"] = {{"field", "order"},
+                     {"type", "quantitative"},
+                     {"scale", {{"zero", false}}},
+                     {"title", axis_title(f.x_title)}};
+  } else {
+    encoding["x"] = {{"field", "label"},
+                     {"type", "nominal"},
+                     {"sort", {{"field", "order"}, {"op", "min"}}},
+                     {"axis", category_axis()},
+                     {"title", axis_title(f.x_title)}};
+  }
   encoding["y"] = {{"field", "value"}, {"type", "quantitative"}, {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
   if (request.kind == GraphKind::kBar) encoding["xOffset"] = {{"field", "series"}};
+  if (dates && request.kind != GraphKind::kBar) encoding["x"] = date_x(f, "date");
   return {{"mark", mark}, {"encoding", encoding}};
 }
 
-Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
+// Whether a grouped graph of the kind places numeric categories by value.
+bool places_numbers_by_value(GraphKind kind) {
+  return kind == GraphKind::kLine || kind == GraphKind::kStep;
+}
+
+// dates: x is a date, as an ISO text.
+Json points_encoding(const chart::ChartInput& f, const GraphRequest& request, bool dates = false) {
   Json encoding;
   encoding["x"] = {{"field", "x"},
                    {"type", "quantitative"},
@@ -112,6 +168,7 @@ Json points_encoding(const chart::ChartInput& f, const GraphRequest& request) {
                    {"scale", {{"zero", false}}},
                    {"title", axis_title(f.y_title)}};
   encoding["color"] = series_color(f, request);
+  if (dates) encoding["x"] = date_x(f, "x");
   return encoding;
 }
 
@@ -139,12 +196,14 @@ Json pie_layer(const chart::ChartInput& f, std::size_t slices) {
 
 // The points grf render draws (at most its sample of 10,000), one row per point and series
 // with a value.
-Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request) {
+// dates: x is a date's days, given as its ISO text.
+Json point_rows(const chart::ChartInput& drawn, const GraphRequest& request, bool dates) {
   Json rows = Json::array();
   for (std::size_t i = 0; i < drawn.xs.size(); ++i) {
+    Json x = dates ? Json(iso_instant(drawn.xs[i])) : Json(drawn.xs[i]);
     for (std::size_t k = 0; k < request.y.size() && k < drawn.series.size(); ++k) {
       const chart::Value& y = drawn.series[k].values[i];
-      if (y) rows.push_back({{"x", drawn.xs[i]}, {"series", request.y[k].role}, {"value", *y}});
+      if (y) rows.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *y}});
     }
   }
   return rows;
@@ -169,20 +228,23 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     return vl;
   }
   if (rows_are_points(request.kind)) {
+    bool dates = numbers.x_is_date;
     Json point_layer = {{"mark", {{"type", "point"}, {"filled", true}}},
-                        {"encoding", points_encoding(f, request)}};
+                        {"encoding", points_encoding(f, request, dates)}};
     if (request.kind == GraphKind::kScatter) {
-      vl["data"] = {{"values", point_rows(f, request)}};
+      vl["data"] = {{"values", point_rows(f, request, dates)}};
       vl.update(point_layer);
       return vl;
     }
-    point_layer["data"] = {{"values", point_rows(f, request)}};
+    point_layer["data"] = {{"values", point_rows(f, request, dates)}};
     Json lines = Json::array();
     for (std::size_t k = 0; k < numbers.fits.size(); ++k) {
       const Fit& fit = numbers.fits[k];
       if (!fit.a || !fit.b || f.x_range.empty) continue;
       for (double x : {f.x_range.low, f.x_range.high}) {
-        lines.push_back({{"x", x}, {"series", request.y[k].role}, {"value", *fit.a + *fit.b * x}});
+        lines.push_back({{"x", dates ? Json(iso_instant(x)) : Json(x)},
+                         {"series", request.y[k].role},
+                         {"value", *fit.a + *fit.b * x}});
       }
     }
     if (lines.empty()) {
@@ -192,11 +254,12 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     }
     Json line_layer = {{"data", {{"values", lines}}},
                        {"mark", {{"type", "line"}}},
-                       {"encoding", points_encoding(f, request)}};
+                       {"encoding", points_encoding(f, request, dates)}};
     vl["layer"] = Json::array({point_layer, line_layer});
     return vl;
   }
   const GroupedNumbers& g = numbers.grouped;
+  bool dates = g.category_kind == data::CategoryKind::kDate;
   Json rows = Json::array();
   for (std::size_t c = 0; c < g.labels.size(); ++c) {
     for (std::size_t k = 0; k < g.values.size(); ++k) {
@@ -206,10 +269,11 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
                       {"order", order},
                       {"series", request.y[k].role},
                       {"value", optional_number(g.values[k][c])}});
+      if (dates) rows.back()["date"] = iso_label(g.labels[c]);
     }
   }
   vl["data"] = {{"values", rows}};
-  vl.update(grouped_layer(f, request));
+  vl.update(grouped_layer(f, request, g.numeric && places_numbers_by_value(request.kind), dates));
   return vl;
 }
 
@@ -223,50 +287,161 @@ Json calculate(const std::string& expression, const std::string& as) {
 
 Json filter(const std::string& expression) { return {{"filter", expression}}; }
 
+std::string datum(const std::string& field) { return vega_field(field); }
+
+// The aggregates of an expression that has them: the expression, for the steps over
+// them, and each one's op and the field of its argument for a row.
+struct SlotAggregates {
+  Expression expression;
+  std::vector<data::ExpressionOp> ops;
+  std::vector<std::string> fields;
+};
+
 // The translated expressions of a request, their steps appended to transforms.
 struct Translated {
   std::string x;               // field of the X (or slice) value; empty: the row number
-  std::vector<std::string> y;  // fields of each series (or the size)
+  std::vector<std::string> y;  // fields of each series (or the size) without aggregates
   std::string explode;
+  bool x_number = true;  // the X is a number whatever the row holds (or there is none)
+  // Of each series (or the size), and of the explode expression, when it has aggregates.
+  std::vector<std::optional<SlotAggregates>> y_aggregates;
+  std::optional<SlotAggregates> explode_aggregates;
   bool byte_positions = false;
   bool text_order = false;
 };
 
 bool translate_request(const GraphRequest& request, const std::vector<std::string>& columns,
                        Json& transforms, Translated& t, std::string& error) {
-  // Each expression's steps are named after its role ("y1_0", "y1_1"...).
-  auto one = [&](const ExpressionSlot& slot, std::string& field) {
+  // Each expression's steps are named after its role ("y1_0", "y1_1"...); those of an
+  // expression with aggregates give the aggregates' arguments for each row.
+  bool x_number = false;
+  auto one = [&](const ExpressionSlot& slot, bool is_x, std::string& field,
+                 std::optional<SlotAggregates>* aggregates) {
     const std::string& text = slot.text;
     const std::string& role = slot.role;
     const std::string& prefix = slot.role;
     Expression e;
-    ExpressionProblem p;
-    if (!e.compile(text, columns, p)) {
-      error = role + " expression \"" + text + "\", at " + std::to_string(p.position + 1) + ": " +
-              p.message;
-      return false;
-    }
+    if (!data::compile_slot(request, slot, is_x, columns, e, error)) return false;
     VegaTranslation v;
     std::string why;
-    if (!translate_to_vega(e, columns, prefix, v, why)) {
+    bool translated;
+    if (e.has_aggregates() && aggregates != nullptr) {
+      VegaAggregateArguments a;
+      translated = translate_aggregate_arguments(e, columns, prefix, a, why);
+      v = std::move(a.rows);
+      *aggregates = SlotAggregates{std::move(e), std::move(a.ops), std::move(a.fields)};
+    } else {
+      translated = translate_to_vega(e, columns, prefix, v, why);
+      field = v.result;
+    }
+    if (!translated) {
       error = role + " expression \"" + text + "\": " + why;
       return false;
     }
     for (const VegaStep& s : v.steps) transforms.push_back(calculate(s.expression, s.as));
-    field = v.result;
+    x_number = v.number;
     t.byte_positions = t.byte_positions || v.byte_positions;
     t.text_order = t.text_order || v.text_order;
     return true;
   };
-  if (!request.x.text.empty() && !one(request.x, t.x)) return false;
-  t.y.resize(request.y.size());
-  for (std::size_t k = 0; k < request.y.size(); ++k) {
-    if (!one(request.y[k], t.y[k])) return false;
+  if (!request.x.text.empty()) {
+    if (!one(request.x, true, t.x, nullptr)) return false;
+    t.x_number = x_number;
   }
-  return request.explode.text.empty() || one(request.explode, t.explode);
+  t.y.resize(request.y.size());
+  t.y_aggregates.resize(request.y.size());
+  for (std::size_t k = 0; k < request.y.size(); ++k) {
+    if (!one(request.y[k], false, t.y[k], &t.y_aggregates[k])) return false;
+  }
+  return request.explode.text.empty() ||
+         one(request.explode, false, t.explode, &t.explode_aggregates);
 }
 
-std::string datum(const std::string& field) { return vega_field(field); }
+// The ops of one aggregate step, each op over a field once (Vega-Lite keeps only one of
+// the same op over the same field, whatever their names).
+class AggregateOps {
+ public:
+  // The name of the field that holds op over field (none for count), as unless the step
+  // has it already.
+  std::string add(const std::string& op, const std::string& field, const std::string& as) {
+    auto [at, added] = seen_.try_emplace({op, field}, as);
+    if (added) {
+      Json o = {{"op", op}};
+      if (!field.empty()) o["field"] = field;
+      o["as"] = as;
+      ops_.push_back(std::move(o));
+    }
+    return at->second;
+  }
+  const Json& ops() const { return ops_; }
+
+ private:
+  Json ops_ = Json::array();
+  std::map<std::pair<std::string, std::string>, std::string> seen_;
+};
+
+// How a series (a pie's size, an explode expression with aggregates) adds up a group's
+// rows: the ops of the aggregate step over the rows' fields, then the steps after it that
+// leave the series' value (a number, or null for a gap) in the field as. Without
+// aggregates the series is the sum of the number in row_field, a gap without a value;
+// with them, its expression over their values.
+bool add_up(const std::string& role, const std::optional<SlotAggregates>& aggregates,
+            const std::string& row_field, const std::string& as, AggregateOps& ops, Json& after,
+            std::string& error) {
+  auto op = [&](const char* name, const std::string& field, const std::string& out) {
+    return ops.add(name, field, out);
+  };
+  // A sum or mean of some values, or none; beyond the double range, none either.
+  auto of_values = [](const std::string& valid, const std::string& value, bool finite) {
+    std::string guard =
+        datum(valid) + " > 0" + (finite ? " && isFinite(" + datum(value) + ")" : "");
+    return "(" + guard + " ? " + datum(value) + " : null)";
+  };
+  if (!aggregates) {
+    std::string sum = op("sum", row_field, as + "_sum");
+    std::string valid = op("valid", row_field, as + "_valid");
+    after.push_back(calculate(of_values(valid, sum, true), as));
+    return true;
+  }
+  std::vector<std::string> values;
+  for (std::size_t k = 0; k < aggregates->ops.size(); ++k) {
+    const std::string& field = aggregates->fields[k];
+    std::string n = std::to_string(k);
+    std::string valid = role + "_valid" + n, value = role + "_value" + n;
+    std::string term;
+    switch (aggregates->ops[k]) {
+      case data::ExpressionOp::kCount:
+        term = datum(op("valid", field, valid));
+        break;
+      case data::ExpressionOp::kCountAll:
+        term = datum(op("count", "", "rows"));
+        break;
+      default: {
+        data::ExpressionOp a = aggregates->ops[k];
+        bool extreme = a == data::ExpressionOp::kMinOf || a == data::ExpressionOp::kMaxOf;
+        value = op(a == data::ExpressionOp::kSum     ? "sum"
+                   : a == data::ExpressionOp::kAvg   ? "mean"
+                   : a == data::ExpressionOp::kMinOf ? "min"
+                                                     : "max",
+                   field, value);
+        valid = op("valid", field, valid);
+        term = of_values(valid, value, !extreme);
+        break;
+      }
+    }
+    values.push_back(role + "_aggregate" + n);
+    after.push_back(calculate(term, values.back()));
+  }
+  VegaTranslation v;
+  std::string why;
+  if (!translate_over_aggregates(aggregates->expression, values, role + "_over", v, why)) {
+    error = role + " expression: " + why;
+    return false;
+  }
+  for (const VegaStep& s : v.steps) after.push_back(calculate(s.expression, s.as));
+  after.push_back(calculate(vega_number_of(datum(v.result)), as));
+  return true;
+}
 
 // The chart's spec; t: what the translation gave.
 Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
@@ -282,20 +457,29 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
   vl["data"] = std::move(data);
 
   if (request.kind == GraphKind::kPie) {
-    std::string size = vega_number_of(datum(t.y[0]));
-    std::string exploded = t.explode.empty() ? "0"
-                                             : "(" + datum(t.explode) + " != null && " +
-                                                   vega_truth_of(datum(t.explode)) + " ? 1 : 0)";
     transforms.push_back(filter(x + " != null"));
     transforms.push_back(calculate(vega_text_of(x), "slice"));
-    transforms.push_back(calculate(size, "slice_size"));
-    transforms.push_back(calculate(exploded, "slice_exploded"));
-    transforms.push_back(
-        {{"aggregate",
-          Json::array({{{"op", "sum"}, {"field", "slice_size"}, {"as", "total"}},
-                       {{"op", "max"}, {"field", "slice_exploded"}, {"as", "any_exploded"}},
-                       {{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
-         {"groupby", Json::array({"slice"})}});
+    AggregateOps ops;
+    Json after = Json::array();
+    if (!t.y_aggregates[0])
+      transforms.push_back(calculate(vega_number_of(datum(t.y[0])), "slice_size"));
+    if (!add_up("size", t.y_aggregates[0], "slice_size", "total", ops, after, error)) return {};
+    if (t.explode_aggregates) {
+      if (!add_up("explode", t.explode_aggregates, "", "explode_value", ops, after, error))
+        return {};
+      after.push_back(calculate(
+          "(datum.explode_value != null && datum.explode_value !== 0 ? 1 : 0)", "any_exploded"));
+    } else {
+      // Without aggregates, a slice explodes when any of its rows does.
+      std::string exploded = t.explode.empty() ? "0"
+                                               : "(" + datum(t.explode) + " != null && " +
+                                                     vega_truth_of(datum(t.explode)) + " ? 1 : 0)";
+      transforms.push_back(calculate(exploded, "slice_exploded"));
+      ops.add("max", "slice_exploded", "any_exploded");
+    }
+    ops.add("min", "row", "first");
+    transforms.push_back({{"aggregate", ops.ops()}, {"groupby", Json::array({"slice"})}});
+    for (Json& step : after) transforms.push_back(std::move(step));
     transforms.push_back(filter("datum.total > 0"));
     // The nine largest stay when there are more than ten; ties go by first appearance.
     transforms.push_back({{"window", Json::array({{{"op", "row_number"}, {"as", "rank"}}})},
@@ -316,13 +500,27 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
     return vl;
   }
 
+  // The date of an X value that is a text, as the date reader gives it.
+  int date_steps = 0;
+  VegaStepAdder date_step = [&](const std::string& expression) {
+    std::string as = "x_date_" + std::to_string(date_steps++);
+    transforms.push_back(calculate(expression, as));
+    return datum(as);
+  };
+  std::string date = vega_date_of("(isString(" + x + ") ? " + x + " : null)", {}, date_step);
+
   Json fold = Json::array();
   for (std::size_t k = 0; k < t.y.size(); ++k) {
-    transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
+    if (!t.y_aggregates[k]) {
+      transforms.push_back(calculate(vega_number_of(datum(t.y[k])), request.y[k].role));
+    }
     fold.push_back(request.y[k].role);
   }
   if (rows_are_points(request.kind)) {
+    // A number, else a date's days.
+    std::string days = vega_date_part(date, "DAYS", date_step);
     transforms.push_back(calculate(vega_number_of(x), "x"));
+    transforms.push_back(calculate("datum.x != null ? datum.x : " + days, "x"));
     transforms.push_back(filter("datum.x != null"));
     transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
     transforms.push_back(filter("datum.value != null"));
@@ -348,26 +546,39 @@ Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
   transforms.push_back(
       calculate("isNumber(" + x + ") || (isString(" + x + ") && " + vega_converts(x) + ") ? 1 : 0",
                 "numeric"));
+  // Else dates, one category per instant shown as DATE shows it, when every X value is a
+  // text that is a date.
+  std::string date_text = vega_date_text(date, date_step);
+  std::string days = vega_date_part(date, "DAYS", date_step);
+  transforms.push_back(calculate(date + " != null ? 1 : 0", "is_date"));
   transforms.push_back(
       {{"joinaggregate",
-        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}}})}});
+        Json::array({{{"op", "min"}, {"field", "numeric"}, {"as", "all_numeric"}},
+                     {{"op", "min"}, {"field", "is_date"}, {"as", "all_dates"}}})}});
   transforms.push_back(calculate("datum.all_numeric ? (isNumber(" + x + ") ? " + x +
-                                     " : toNumber(" + x + ")) + 0 : " + vega_text_of(x),
+                                     " : toNumber(" + x + ")) + 0 : datum.all_dates ? " +
+                                     date_text + " : " + vega_text_of(x),
                                  "key"));
   transforms.push_back(
       {{"joinaggregate", Json::array({{{"op", "min"}, {"field", "row"}, {"as", "first"}}})},
        {"groupby", Json::array({"key"})}});
   transforms.push_back(
       calculate("datum.all_numeric ? " + vega_number_text("datum.key") + " : datum.key", "label"));
-  transforms.push_back(calculate("datum.all_numeric ? datum.key : datum.first", "order"));
+  transforms.push_back(calculate(
+      "datum.all_numeric ? datum.key : datum.all_dates ? " + days + " : datum.first", "order"));
+  // Each category's series: aggregated over its rows, then folded into one row each.
+  AggregateOps ops;
+  Json after = Json::array();
+  for (std::size_t k = 0; k < t.y.size(); ++k) {
+    const std::string& role = request.y[k].role;
+    if (!add_up(role, t.y_aggregates[k], role, role, ops, after, error)) return {};
+  }
+  transforms.push_back({{"aggregate", ops.ops()}, {"groupby", Json::array({"label", "order"})}});
+  for (Json& step : after) transforms.push_back(std::move(step));
   transforms.push_back({{"fold", fold}, {"as", Json::array({"series", "value"})}});
-  transforms.push_back(
-      {{"aggregate", Json::array({{{"op", "sum"}, {"field", "value"}, {"as", "sum"}},
-                                  {{"op", "valid"}, {"field", "value"}, {"as", "valid"}}})},
-       {"groupby", Json::array({"label", "order", "series"})}});
-  transforms.push_back(calculate("datum.valid > 0 ? datum.sum : null", "value"));
   vl["transform"] = transforms;
-  vl.update(grouped_layer(f, request));
+  // Only an X that is always a number is known to give numeric categories here.
+  vl.update(grouped_layer(f, request, t.x_number && places_numbers_by_value(request.kind)));
   return vl;
 }
 }  // namespace

@@ -28,6 +28,10 @@ inline constexpr int kVegaWidth = 600;
 inline constexpr int kVegaHeight = 360;
 inline constexpr double kVegaPieRadius = 150;
 inline constexpr double kVegaExplodeShift = 14;
+// Category labels stay flat up to this many categories, slant up to the next, and stand
+// upright beyond.
+inline constexpr int kVegaFlatLabels = 12;
+inline constexpr int kVegaSlantedLabels = 30;
 
 // The chart with the numbers embedded. look: the form's titles and colours (see
 // chart_from_form), its series named by the Y expressions, and for a scatter or regression

@@ -83,6 +83,51 @@ TEST(VegaChart, OrdersNumericCategoriesByTheirNumberAndOffsetsBars) {
   EXPECT_EQ(vl["title"]["subtitleColor"], "#FFFFFF");
 }
 
+// Numeric categories of line and step graphs stand by value; text categories and bars
+// stay evenly spaced, their labels turned by count and thinned. Under --transforms only an
+// X that is always a number (or no X) is known to give numeric categories.
+TEST(VegaChart, PlacesNumericXOfLinesAndStepsByValue) {
+  GraphNumbers numbers;
+  numbers.grouped.labels = {"1", "100"};
+  numbers.grouped.numbers = {1, 100};
+  numbers.grouped.values = {{3.0, 4.0}};
+  struct Case {
+    GraphKind kind;
+    bool numeric;
+    const char* x;  // the X expression under --transforms
+    const char* type;
+  } cases[] = {
+      {GraphKind::kLine, true, "A * 2", "quantitative"},
+      {GraphKind::kStep, true, "", "quantitative"},
+      {GraphKind::kBar, true, "A * 2", "nominal"},
+      {GraphKind::kLine, false, "UPPER(A)", "nominal"},
+      {GraphKind::kStep, false, "A", "nominal"},  // a column may hold texts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    numbers.grouped.numeric = c.numeric;
+    GraphRequest request = request_of(c.kind, 1);
+    Json inline_x = inline_chart(request, numbers, look_of({"B0"}))["encoding"]["x"];
+    request.x.text = c.x;
+    TransformsChart chart;
+    std::string error;
+    ASSERT_TRUE(
+        transforms_chart(request, look_of({"B0"}), {"A", "B0"}, bound_table(), chart, error))
+        << error;
+    for (const Json& x : {inline_x, chart.spec["encoding"]["x"]}) {
+      EXPECT_EQ(x["type"], c.type);
+      if (x["type"] == "quantitative") {
+        EXPECT_EQ(x["field"], "order");
+        EXPECT_EQ(x["scale"], Json::parse(R"({"zero": false})"));
+      } else {
+        EXPECT_EQ(x["axis"]["labelOverlap"], "greedy");
+        EXPECT_EQ(x["axis"]["labelAngle"]["expr"],
+                  "length(domain('x')) <= 12 ? 0 : length(domain('x')) <= 30 ? -45 : -90");
+      }
+    }
+  }
+}
+
 TEST(VegaChart, DrawsARegressionLineAcrossTheXRangeOfEverySeriesWithAFit) {
   chart::ChartInput look = look_of({"B0", "B1"});
   look.xs = {1, 3};
@@ -187,6 +232,52 @@ TEST(VegaChart, KeepsTheNineLargestSlicesAndOtherInTransforms) {
                             "(datum.slices > 10 && datum.rank > 9) ? 'Other' : datum.slice"});
 }
 
+// Aggregates become one aggregate step per category, each op over a field once, followed
+// by the calculate steps over their values; the roles that take none are refused by name.
+TEST(VegaChart, SaysAggregatesAsAggregateStepsThenCalculateSteps) {
+  GraphRequest request = request_of(GraphKind::kBar, 2);
+  request.y[0].text = "SUM(B) / COUNT(*) + MIN(B) + MAX(B) + AVG(B) + COUNT(B)";
+  request.y[1].text = "IIF(A > 1, NULL, B)";
+  TransformsChart chart;
+  std::string error;
+  ASSERT_TRUE(transforms_chart(request, look_of({}), {"A", "B"}, bound_table(), chart, error))
+      << error;
+  const Json* aggregate = nullptr;
+  std::size_t calculates_after = 0;
+  for (const Json& step : chart.spec["transform"]) {
+    if (step.contains("aggregate")) aggregate = &step;
+    if (aggregate != nullptr && step.contains("calculate")) ++calculates_after;
+  }
+  ASSERT_NE(aggregate, nullptr);
+  EXPECT_EQ((*aggregate)["groupby"], Json::parse(R"(["label", "order"])"));
+  std::vector<std::string> ops;
+  for (const Json& op : (*aggregate)["aggregate"]) ops.push_back(op["op"]);
+  // One count of rows, one valid count of B's numbers; y2 sums its values.
+  EXPECT_EQ(ops, (std::vector<std::string>{"sum", "valid", "count", "min", "max", "mean", "valid",
+                                           "sum", "valid"}));
+  EXPECT_GT(calculates_after, 8u);
+
+  struct Refusal {
+    GraphKind kind;
+    std::string x, y;
+    std::string error;
+  };
+  const Refusal refusals[] = {
+      {GraphKind::kScatter, "A", "AVG(B)",
+       "y1 expression \"AVG(B)\", at 1: the y1 expression of a scatter graph takes no aggregate"},
+      {GraphKind::kLine, "COUNT(*)", "B",
+       "x expression \"COUNT(*)\", at 1: the x expression takes no aggregate"},
+  };
+  for (const Refusal& c : refusals) {
+    GraphRequest r = request_of(c.kind, 1);
+    r.type_name = c.kind == GraphKind::kScatter ? "scatter" : "line";
+    r.x.text = c.x;
+    r.y[0].text = c.y;
+    EXPECT_FALSE(transforms_chart(r, look_of({}), {"A", "B"}, bound_table(), chart, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A table the user binds has the columns the expressions name, X first, then the
 // explode expression, then the Y expressions.
 TEST(VegaChart, TakesTheColumnsOfABoundTableFromTheExpressions) {
@@ -210,6 +301,41 @@ TEST(VegaChart, NamesTheTableAndEscapesFieldNamesVegaReadsAsPaths) {
                  "parse": {"a\\.b": "string", "c\\[0\\]": "string", "d\\\\e": "string",
                            "f": "string"}}})"));
   EXPECT_EQ(table_data("T.TSV", '\t', {"K"})["format"]["type"], "tsv");
+}
+
+// Date categories: a line or step on a time axis from ISO texts (a time in UTC), bars
+// evenly spaced by label; date points likewise, with the fitted line's ends.
+TEST(VegaChart, DrawsDatesOnATimeAxisExceptBars) {
+  GraphNumbers numbers;
+  numbers.grouped.numeric = false;
+  numbers.grouped.category_kind = data::CategoryKind::kDate;
+  numbers.grouped.labels = {"2024-01-05", "2024-01-05T10:30:00.250"};
+  numbers.grouped.numbers = {19727, 19727.4375};
+  numbers.grouped.values = {{1.0, 2.0}};
+  for (GraphKind kind : {GraphKind::kLine, GraphKind::kStep, GraphKind::kBar}) {
+    Json vl = inline_chart(request_of(kind, 1), numbers, look_of({"a"}));
+    const Json& x = vl["encoding"]["x"];
+    if (kind == GraphKind::kBar) {
+      EXPECT_EQ(x["type"], "nominal");
+    } else {
+      EXPECT_EQ(x, Json::parse(R"({"field": "date", "type": "temporal",
+                                   "scale": {"type": "utc"}, "title": "Month"})"));
+    }
+    EXPECT_EQ(vl["data"]["values"][1]["date"], "2024-01-05T10:30:00.250Z");
+    EXPECT_EQ(vl["data"]["values"][1]["label"], "2024-01-05T10:30:00.250");
+  }
+  GraphNumbers points;
+  points.kind = GraphKind::kRegression;
+  points.x_is_date = true;
+  points.fits = {data::Fit{1.0, 2.0, 1.0, 2}};
+  chart::ChartInput look = look_of({"a"});
+  look.xs = {19727, 19728.5};
+  look.series[0].values = {1.0, 3.0};
+  look.x_range = {19727, 19728.5, false};
+  Json vl = inline_chart(request_of(GraphKind::kRegression, 1), points, look);
+  EXPECT_EQ(vl["layer"][0]["encoding"]["x"]["type"], "temporal");
+  EXPECT_EQ(vl["layer"][0]["data"]["values"][1]["x"], "2024-01-06T12:00:00Z");
+  EXPECT_EQ(vl["layer"][1]["data"]["values"][0]["x"], "2024-01-05");
 }
 
 }  // namespace

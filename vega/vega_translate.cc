@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/utf8.h"
+#include "vega/vega_dates.h"
 
 using data::Expression;
 using data::expression_function_name;
@@ -94,19 +95,41 @@ std::string round_half_up(const std::string& v) {
 
 class Translator {
  public:
+  // aggregates: the fields of the aggregates' values, for the steps over them; null for
+  // the steps over a row's columns.
   Translator(const Expression& e, const std::vector<std::string>& columns, std::string_view prefix,
-             VegaTranslation& out, std::string& error)
-      : e_(e), columns_(columns), prefix_(prefix), out_(out), error_(error) {}
+             VegaTranslation& out, std::string& error,
+             const std::vector<std::string>* aggregates = nullptr)
+      : e_(e),
+        columns_(columns),
+        aggregates_(aggregates),
+        prefix_(prefix),
+        out_(out),
+        error_(error) {}
 
   bool run() {
     Ref root;
     if (!translate(e_.root(), root)) return false;
-    for (const VegaStep& s : out_.steps) {
-      if (vega_field(s.as) == root.ref) out_.result = s.as;
-    }
-    if (out_.result.empty()) {
-      step(root.ref);
-      out_.result = out_.steps.back().as;
+    out_.result = field_of(root);
+    out_.number = root.kind == Kind::kNumber;
+    return true;
+  }
+
+  // The arguments of the expression's aggregates, each in a field of its own.
+  bool run_arguments(VegaAggregateArguments& out) {
+    for (std::size_t k = 0; k < e_.aggregate_count(); ++k) {
+      ExpressionNodeView n = e_.node(e_.aggregate_node(k));
+      out.ops.push_back(n.op);
+      if (n.op == Op::kCountAll) {
+        out.fields.emplace_back();
+        continue;
+      }
+      Ref a;
+      if (!translate(n.args[0], a)) return false;
+      Ref value = {
+          n.op == Op::kCount ? step("(" + is_null(a.ref) + " ? null : 1)") : number_field(a),
+          Kind::kNumber, false};
+      out.fields.push_back(field_of(value));
     }
     return true;
   }
@@ -116,7 +139,17 @@ class Translator {
     std::string ref;  // a field reference or an inline literal
     Kind kind = Kind::kAny;
     bool inline_ = false;
+    bool null = false;  // the literal NULL
   };
+
+  // The name of the field holding r: that of its step, or of a step made for it.
+  std::string field_of(const Ref& r) {
+    for (const VegaStep& s : out_.steps) {
+      if (vega_field(s.as) == r.ref) return s.as;
+    }
+    step(r.ref);
+    return out_.steps.back().as;
+  }
 
   // Adds a step and returns the reference to its field.
   std::string step(std::string expression) {
@@ -147,6 +180,11 @@ class Translator {
 
   bool translate(int index, Ref& out) {
     ExpressionNodeView n = e_.node(index);
+    if (data::is_aggregate(n.op)) {
+      if (aggregates_ == nullptr) return refuse("an aggregate cannot be translated for a row");
+      out = {vega_field((*aggregates_)[static_cast<std::size_t>(n.column)]), Kind::kNumber, false};
+      return true;
+    }
     Ref a[3];
     if (n.op != Op::kColumn) {
       for (int i = 0; i < n.arg_count; ++i) {
@@ -172,6 +210,10 @@ class Translator {
         return true;
       case Op::kLogical:
         out = {n.logical ? "true" : "false", Kind::kLogical, true};
+        return true;
+      case Op::kNull:
+        // Vega's null is the missing value every step passes on.
+        out = {"null", Kind::kAny, true, true};
         return true;
       case Op::kColumn: {
         // A column is read once, however often the expression names it.
@@ -323,14 +365,37 @@ class Translator {
                        (n.op == Op::kMin ? " < " : " > ") + x + " ? " + y + " : " + x + ")",
                    Kind::kNumber);
       }
-      case Op::kIif:
+      case Op::kIif: {
+        // A NULL branch is of any kind.
+        Kind kind = a[1].null                ? a[2].kind
+                    : a[2].null              ? a[1].kind
+                    : a[1].kind == a[2].kind ? a[1].kind
+                                             : Kind::kAny;
         return set("(" + is_null(a[0].ref) + " ? null : " + truth_in(a[0].ref, a[0].kind) + " ? " +
                        a[1].ref + " : " + a[2].ref + ")",
-                   a[1].kind == a[2].kind ? a[1].kind : Kind::kAny);
+                   kind);
+      }
       case Op::kYear:
       case Op::kMonth:
       case Op::kDay:
-        return date_part(n.op, a[0], out);
+      case Op::kQuarter:
+      case Op::kWeekday:
+      case Op::kWeek:
+      case Op::kHour:
+      case Op::kDays: {
+        std::string date = vega_date_of(text_field(a[0]), {true, ""}, adder());
+        out = {vega_date_part(date, std::string(name), adder()), Kind::kNumber, false};
+        return true;
+      }
+      case Op::kDate:
+        return date(n, a, out);
+      case Op::kSum:
+      case Op::kAvg:
+      case Op::kMinOf:
+      case Op::kMaxOf:
+      case Op::kCount:
+      case Op::kCountAll:
+        break;  // above
     }
     return refuse("an unknown operator cannot be translated");
   }
@@ -408,28 +473,31 @@ class Translator {
     return true;
   }
 
-  bool date_part(Op op, const Ref& a, Ref& out) {
-    std::string t = text_field(a);
-    auto part = [&](int from, int to) {
-      return "toNumber(substring(" + t + ", " + std::to_string(from) + ", " + std::to_string(to) +
-             "))";
-    };
-    std::string shaped =
-        step("(" + is_null(t) + " ? null : test(/^[0-9]{4}-[0-9]{2}-[0-9]{2}($|[ T])/, " + t +
-             ") ? [" + part(0, 4) + ", " + part(5, 7) + ", " + part(8, 10) + "] : null)");
-    std::string y = shaped + "[0]", m = shaped + "[1]", d = shaped + "[2]";
-    std::string leap = "((" + y + " % 4 === 0 && " + y + " % 100 !== 0) || " + y + " % 400 === 0)";
-    std::string last = "(" + m + " === 2 ? (" + leap + " ? 29 : 28) : " + m + " === 4 || " + m +
-                       " === 6 || " + m + " === 9 || " + m + " === 11 ? 30 : 31)";
-    std::string wanted = op == Op::kYear ? y : op == Op::kMonth ? m : d;
-    out.ref = step("(" + is_null(shaped) + " || " + m + " < 1 || " + m + " > 12 || " + d +
-                   " < 1 || " + d + " > " + last + " ? null : " + wanted + ")");
-    out.kind = Kind::kNumber;
+  VegaStepAdder adder() {
+    return [this](const std::string& expression) { return step(expression); };
+  }
+
+  // DATE of a text (with an order) or of a year, month and day.
+  bool date(const ExpressionNodeView& n, const Ref* a, Ref& out) {
+    std::string d;
+    if (n.arg_count == 3) {
+      d = vega_date_from_parts(number_field(a[0]), number_field(a[1]), number_field(a[2]), adder());
+    } else {
+      VegaDateReading how{true, ""};
+      if (n.arg_count == 2) {
+        std::string o = text_field(a[1]);
+        how.order = "(" + is_null(o) + " ? null : lower(" + o + ") === 'dmy' ? 1 : lower(" + o +
+                    ") === 'mdy' ? 2 : null)";
+      }
+      d = vega_date_of(text_field(a[0]), how, adder());
+    }
+    out = {vega_date_text(d, adder()), Kind::kText, false};
     return true;
   }
 
   const Expression& e_;
   const std::vector<std::string>& columns_;
+  const std::vector<std::string>* aggregates_;
   std::map<int, Ref> columns_read_;
   std::map<std::string, std::string> numbers_, texts_;
   std::string prefix_;
@@ -444,6 +512,26 @@ bool translate_to_vega(const Expression& expression, const std::vector<std::stri
   out = {};
   error.clear();
   Translator t(expression, column_fields, prefix, out, error);
+  return t.run();
+}
+
+bool translate_aggregate_arguments(const Expression& expression,
+                                   const std::vector<std::string>& column_fields,
+                                   std::string_view prefix, VegaAggregateArguments& out,
+                                   std::string& error) {
+  out = {};
+  error.clear();
+  Translator t(expression, column_fields, prefix, out.rows, error);
+  return t.run_arguments(out);
+}
+
+bool translate_over_aggregates(const Expression& expression,
+                               const std::vector<std::string>& aggregate_fields,
+                               std::string_view prefix, VegaTranslation& out, std::string& error) {
+  out = {};
+  error.clear();
+  static const std::vector<std::string> kNoColumns;
+  Translator t(expression, kNoColumns, prefix, out, error, &aggregate_fields);
   return t.run();
 }
 

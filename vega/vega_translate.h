@@ -27,6 +27,8 @@ struct VegaTranslation {
   // units, which sort as the bytes of UTF-8 do except for characters beyond U+FFFF.
   bool byte_positions = false;
   bool text_order = false;
+  // Whether the value is a number (or null) whatever the row holds.
+  bool number = false;
 };
 
 // Translates a compiled expression. column_fields[i] is the Vega field of column i, read
@@ -36,6 +38,26 @@ struct VegaTranslation {
 bool translate_to_vega(const data::Expression& expression,
                        const std::vector<std::string>& column_fields, std::string_view prefix,
                        VegaTranslation& out, std::string& error);
+
+// An expression with aggregates, said in two stages: steps that give each row the
+// arguments of the aggregates, and (translate_over_aggregates) steps that combine the
+// aggregates' values once the rows are grouped.
+struct VegaAggregateArguments {
+  VegaTranslation rows;  // the steps for each row; rows.result is unused
+  // For each aggregate in order: its op and the field of its argument for a row, a number
+  // or null (for COUNT: 1 when the argument has a value, else null; empty for COUNT(*)).
+  std::vector<data::ExpressionOp> ops;
+  std::vector<std::string> fields;
+};
+bool translate_aggregate_arguments(const data::Expression& expression,
+                                   const std::vector<std::string>& column_fields,
+                                   std::string_view prefix, VegaAggregateArguments& out,
+                                   std::string& error);
+// The expression over its aggregates: aggregate_fields[k] is the field that holds the
+// value of aggregate k (a number, or null for none) once the rows are grouped.
+bool translate_over_aggregates(const data::Expression& expression,
+                               const std::vector<std::string>& aggregate_fields,
+                               std::string_view prefix, VegaTranslation& out, std::string& error);
 
 // Vega expressions over a value of any kind held in field (a "datum[...]" reference):
 // the value where a number is needed (null when it has none), as a text, and whether it

@@ -13,6 +13,7 @@ MODULES is a folder holding node_modules with the pinned vega and vega-lite; whe
 empty (the build found no node or npm) the test is skipped (exit 77); when it is given, a
 missing node or package fails.
 """
+import datetime
 import json
 import math
 import os
@@ -58,6 +59,8 @@ GRAPHS = [
     ("bar_mixed", "bar", ["CODE", "Q1", "Q2"]),
     ("line_numeric", "line", ["INT(Q1)", "Q1 + Q2", "Q2"]),
     ("line_same_twice", "line", ["REGION", "Q1", "Q1"]),
+    ("line_uneven", "line", ["Q1 * Q1", "Q2"]),
+    ("step_uneven", "step", ["INT(Q1) * 10", "Q1"]),
     ("step_rows", "step", ["", "Q1 * 2", "Q2 / Q1"]),
     ("scatter", "scatter", ["Q1", "Q2", "`Total sales` / 100"]),
     ("regression", "regression", ["Q1", "Q1 * 2 + 1", "Q2"]),
@@ -65,7 +68,39 @@ GRAPHS = [
     ("scatter_rows", "scatter", ["", "Q1"]),
     ("pie", "pie", ["REGION", "Q1", "Q2 > 1"]),
     ("pie_rows", "pie", ["", "`Total sales`", ""]),
+    # Aggregates and deliberate gaps: aggregate steps, then calculate steps over them.
+    ("bar_aggregates", "bar", ["REGION", "AVG(Q1)", "COUNT(*)", "SUM(Q1) / SUM(Q2)"]),
+    ("line_aggregates", "line", ["REGION", "MAX(Q1) - MIN(Q1)", "COUNT(Q2)",
+                                 "IIF(REGION = 'North', Q1, NULL)"]),
+    ("step_aggregates", "step", ["INT(Q1)", "100 * SUM(Q1 > 1) / COUNT(*)", "MIN(Q2)",
+                                 "IIF(COUNT(*) > 1, AVG(`Total sales`), NULL)"]),
+    ("bar_gaps", "bar", ["IIF(CODE = 'x', NULL, CODE)", "SUM(Q2) / (COUNT(Q2) - 2)",
+                         "AVG(IIF(Q1 > 1, Q1, .NULL.))"]),
+    ("pie_aggregates", "pie", ["REGION", "AVG(`Total sales`) + 10", "SUM(Q1) > 3"]),
+    ("pie_null", "pie", ["REGION", "IIF(Q1 > 0, Q1, NULL)", "NULL"]),
+    # The same aggregate over the same values, twice in a series and in two.
+    ("bar_same_aggregates", "bar", ["REGION", "MIN(Q1) + MAX(Q1) + SUM(Q1) + AVG(Q1)",
+                                    "COUNT(Q1) + COUNT(*) + SUM(Q1)", "Q1"]),
 ]
+
+
+# How each grouped graph's X is drawn: numbers of line and step graphs by value (an X that
+# is always a number, or none), text categories and bars evenly spaced.
+X_TYPES = {"bar_text": "nominal", "bar_numeric": "nominal", "line_numeric": "quantitative",
+           "line_same_twice": "nominal", "line_uneven": "quantitative",
+           "step_uneven": "quantitative", "step_rows": "quantitative"}
+
+
+def check_x_type(name, chart):
+    graph = name.split("-")[0].split(" ")[0]
+    if graph not in X_TYPES:
+        return
+    with open(chart) as f:
+        x = json.load(f)["encoding"]["x"]
+    if x["type"] != X_TYPES[graph]:
+        fail(f"{name}: x is {x['type']}, not {X_TYPES[graph]}")
+    elif x["type"] == "nominal" and x["axis"].get("labelOverlap") != "greedy":
+        fail(f"{name}: the category labels are not thinned: {x['axis']}")
 
 
 def pie_table():
@@ -151,22 +186,35 @@ def check_grouped(name, numbers, result, transforms):
             fail(f"{name}: y{k + 1} {got} != {series['values']}")
 
 
+def days_of(x):
+    """A point's x as a number: a date (grf data's text, Vega's ISO text) as its days since
+    1970-01-01, computed as grf does: whole days plus the nanoseconds' fraction of a day."""
+    if not isinstance(x, str):
+        return x
+    when = datetime.datetime.fromisoformat(x.replace("Z", "+00:00"))
+    if when.tzinfo is None:
+        when = when.replace(tzinfo=datetime.timezone.utc)
+    since = when - datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+    return since.days + (since.seconds * 1000000 + since.microseconds) * 1000 / 86400e9
+
+
 def point_rows(numbers):
     rows = []
     for p in numbers["points"]:
         for k, y in enumerate(p["y"]):
             if y is not None:
-                rows.append((p["x"], f"y{k + 1}", y))
+                rows.append((days_of(p["x"]), f"y{k + 1}", y))
     return sorted(rows)
 
 
 def check_points(name, numbers, result, transforms):
-    got = sorted((r["x"], r["series"], r["value"]) for r in rows_with(result, ["x", "series", "value"]))
+    got = sorted((days_of(r["x"]), r["series"], r["value"])
+                 for r in rows_with(result, ["x", "series", "value"]))
     expected = point_rows(numbers)
     if numbers["type"] == "regression":
         # The points' dataset is the one holding every point.
         candidates = [
-            sorted((r["x"], r["series"], r["value"]) for r in rows)
+            sorted((days_of(r["x"]), r["series"], r["value"]) for r in rows)
             for rows in result["datasets"].values()
             if rows and all(k in rows[0] for k in ("x", "series", "value"))
         ]
@@ -179,16 +227,16 @@ def check_points(name, numbers, result, transforms):
     # series' own points in Vega's regression transform.
     for k, fit in enumerate(numbers["fits"]):
         slot = f"y{k + 1}"
-        xs = [x for x, s, _ in expected if s == slot] if transforms else [p["x"] for p in numbers["points"]]
+        xs = [x for x, s, _ in expected if s == slot] if transforms else [days_of(p["x"]) for p in numbers["points"]]
         ends = [] if fit["a"] is None else [min(xs), max(xs)]
         found = False
         for rows in result["datasets"].values():
             line = [r for r in rows if r.get("series") == slot and "x" in r and "value" in r]
             if len(line) != 2 or len(rows) > 2 * len(numbers["fits"]):
                 continue
-            line.sort(key=lambda r: r["x"])
-            if [r["x"] for r in line] == ends and all(
-                close(r["value"], fit["a"] + fit["b"] * r["x"], 1e-9) for r in line
+            line.sort(key=lambda r: days_of(r["x"]))
+            if [days_of(r["x"]) for r in line] == ends and all(
+                close(r["value"], fit["a"] + fit["b"] * days_of(r["x"]), 1e-9) for r in line
             ):
                 found = True
         if ends and not found:
@@ -255,6 +303,8 @@ NUMBER_CASES = [
     "MAX(A, B)", "IIF(A > B, A, B)", "IIF(T = 'yes', 1, 0)", "IIF(B = 0, 0, A / B)",
     "YEAR(D)", "MONTH(D)", "DAY(D)", "YEAR('2024-01-01x')", "IIF(T, 1, 0)", "A / 0",
     "A / B > 1 OR .T.", "A / B > 1 AND .F.", "NOT A / B", "VAL(V)", "V + 0", "IIF(V, 1, 0)", "V = 1", "V = '1e'", "LEN(V)", "N * 1e300",
+    "NULL", "A + NULL", "IIF(A > 2, A, NULL)", "IIF(T = 'yes', NULL, B / A)", "MIN(NULL, A / 0)",
+    "NULL = NULL",
 ]
 TEXT_CASES = [
     "UPPER(T)", "LOWER(T)", "TRIM(T)", "LEFT(T, 2)", "LEFT(T, 0)", "LEFT(T, 2.9)",
@@ -279,11 +329,13 @@ def random_expressions(count, seed=20261222):
     kind and every translatable operator and function, at most 60 bytes as a form holds."""
     rng = random.Random(seed)
     atoms = ["A", "B", "T", "D", "N", "V", "0", "1", "2.5", "1e3", ".5", "0.1", "'abc'",
-             "'1'", "''", "' 2 '", "'T'", "'yes'", "'2024-02-29'", ".T.", ".F."]
+             "'1'", "''", "' 2 '", "'T'", "'yes'", "'2024-02-29'", "'Jan 5 2024 9:30'",
+             "'2024-01-01T00:30:00.5+01:00'", "20240105", ".T.", ".F."]
     operators = ["+", "-", "*", "/", "%", "=", "<>", "<", "<=", ">", ">=", "AND", "OR"]
     functions = {"UPPER": 1, "LOWER": 1, "TRIM": 1, "LEN": 1, "LEFT": 2, "RIGHT": 2,
                  "SUBSTR": 3, "STR": 1, "VAL": 1, "ABS": 1, "INT": 1, "ROUND": 1, "MIN": 2,
-                 "MAX": 2, "IIF": 3, "YEAR": 1, "MONTH": 1, "DAY": 1}
+                 "MAX": 2, "IIF": 3, "YEAR": 1, "MONTH": 1, "DAY": 1, "DATE": 1, "QUARTER": 1,
+                 "WEEKDAY": 1, "WEEK": 1, "HOUR": 1, "DAYS": 1}
 
     def make(depth):
         r = rng.random()
@@ -303,6 +355,36 @@ def random_expressions(count, seed=20261222):
             made.append((e, rng.choice(["number", "text"])))
     return made
 
+
+# Dates as X: two spellings of one day, a zone that moves a time to another day, a fraction.
+DATED_TABLE = (
+    "W,V,U\n"
+    "2024-01-05,1,2\n"
+    "Jan 2 2024,2,\n"
+    "5 jan 2024,4,1\n"
+    "2024-01-05T10:30:00.25Z,8,3\n"
+    "2023-12-31T23:30-01:00,16,5\n"
+    "\"March 1, 2024 06:00\",3,1\n"
+)
+# Dates in every form and their refusals, with numbers that are dates for the functions.
+DATE_TABLE = "W,O\n" + "".join(f"\"{w}\",{o}\n" for w, o in [
+    ("2024-01-05", "DMY"), ("2024/02/29 10:30", "mdy"), ("2024-03", "x"), ("Jan 5 2024", "DMY"),
+    ("jan 5, 2024 23:59:59.5", "MDY"), ("5 SEPTEMBER 2024", "DMY"), ("December 31 1999", "DMY"),
+    ("2024-01-05T10:30:00.25Z", "DMY"), ("2024-01-01T00:30+01:00", "DMY"),
+    ("2024-12-31 23:30 -0130", "DMY"), ("2024-02-29T10", "DMY"), ("2024-01-05 (Fri)", "DMY"),
+    ("0000-01-01", "DMY"), ("9999-12-31T23:30-01:00", "DMY"), ("2023-02-29", "DMY"),
+    ("2024-01-05 24:00", "DMY"), ("2024-01-05 10:30 PM", "DMY"), ("2024-01-05T10:30+01", "DMY"),
+    ("05/01/2024", "DMY"), ("05/01/2024 9:05", "MDY"), ("25.12.2024", "MDY"), ("1-2-2024", "DMY"),
+    ("20240105", "DMY"), ("20240230", "DMY"), ("2021-01-03", "DMY"), ("2019-12-30 12:00", "DMY"),
+    ("2024-01-05T10:30:00.123456789", "DMY"), ("  2024-01-05\t", "DMY"), ("", "DMY"),
+    ("Sept 5 2024", "DMY"), ("2024-1-05", "DMY"), ("1970-01-01T00:00:00.000001", "DMY"),
+])
+DATE_NUMBER_CASES = [f"{f}(W)" for f in
+                     ("YEAR", "MONTH", "DAY", "QUARTER", "WEEKDAY", "WEEK", "HOUR", "DAYS")]
+DATE_NUMBER_CASES += ["DAYS(W) - DAYS('2024-01-01')", "YEAR(DATE(W, O))", "DAYS(20240105)"]
+DATE_TEXT_CASES = ["DATE(W)", "DATE(W, O)", "DATE(W, 'DMY')", "DATE(W, 'MDY')",
+                   "DATE(2024, 2, 29)", "DATE(2023, 2, 29)", "DATE(YEAR(W), 12, DAY(W))",
+                   "DATE(1999.5, 1, 1)"]
 
 # Texts beyond ASCII: bytes counted and cased as grf data does, compared as UTF-8.
 UTF8_TABLE = "T,U\n\u00e9t\u00e9,\u20ac5\nabc,\u00c9\n\u00e9,z\n"
@@ -378,10 +460,16 @@ def main():
             jobs.append((name, grf_numbers(grf, work, form, data, extra), chart, mode == "--transforms"))
 
         # Names Vega-Lite would read as paths, unless escaped.
+        write("dated.csv", DATED_TABLE)
         write("paths.csv", "K,a.b,c[0],d\\e\nx,1,2,3\ny,3,4,5\nx,5,,6\n")
         special = {
             "pie_other": ("pie", ["K", "V", "E"], "pie.csv"),
             "paths": ("bar", ["K", "`a.b`", "`c[0]`", "`d\\e`"], "paths.csv"),
+            "bar_dates": ("bar", ["W", "V", "U"], "dated.csv"),
+            "line_dates": ("line", ["W", "V", "U"], "dated.csv"),
+            "step_dates": ("step", ["W", "V"], "dated.csv"),
+            "scatter_dates": ("scatter", ["W", "V", "U"], "dated.csv"),
+            "regression_dates": ("regression", ["W", "V", "U"], "dated.csv"),
         }
         graphs = [(n, k, e, "table.csv") for n, k, e in GRAPHS]
         graphs += [(n, k, e, d) for n, (k, e, d) in special.items()]
@@ -418,6 +506,9 @@ def main():
         cases += [(e, "number", "utf8.csv") for e in UTF8_NUMBER_CASES]
         cases += [(e, "text", "utf8.csv") for e in UTF8_TEXT_CASES]
         cases += [(e, kind, "expr.csv") for e, kind in random_expressions(150)]
+        write("dates.csv", DATE_TABLE)
+        cases += [(e, "number", "dates.csv") for e in DATE_NUMBER_CASES]
+        cases += [(e, "text", "dates.csv") for e in DATE_TEXT_CASES]
         for i, (expression, kind, data) in enumerate(cases):
             exprs = ["", expression] if kind == "number" else [expression, "1"]
             form = make_form(grf, work, f"expr{i}", "bar", exprs)
@@ -450,15 +541,28 @@ def main():
         if len(sample) != 10000 or not all((p["x"], p["series"], p["value"]) in everything for p in sample):
             fail(f"the sample of 10,050 points has {len(sample)} points, or points not in the data")
 
+        # Many categories: the labels turned upright, and thinned where they still overlap.
+        write("categories.csv", "K,V\n" + "".join(f"category {i:02},{i}\n" for i in range(40)))
+        crowded = make_form(grf, work, "crowded", "bar", ["K", "V"])
+        for mode in ("--inline", "--transforms"):
+            export(f"crowded{mode}", crowded, "categories.csv", mode)
+        crowded_charts = [chart for name, _, chart, _ in jobs if name.startswith("crowded")]
+
         results = run([node, script] + [chart for _, _, chart, _ in jobs], work)
         if results.returncode != 0:
             fail(f"node failed: {results.stderr.decode()}")
         lines = results.stdout.decode().splitlines()
-        for (name, numbers, _, transforms), line in zip(jobs, lines):
+        for (name, numbers, chart, transforms), line in zip(jobs, lines):
             # Numbers as doubles on both sides: JavaScript writes 1.2e20 as 120000000000000000000.
             check(name, numbers, json.loads(line, parse_int=float), transforms)
+            check_x_type(name, chart)
         if len(lines) != len(jobs):
             fail(f"node rendered {len(lines)} of {len(jobs)} charts")
+        for chart in crowded_charts:
+            with open(chart + ".svg") as f:
+                picture = f.read()
+            if "rotate(-90)" not in picture or "rotate(0)" in picture:
+                fail(f"{chart}: 40 category labels are not turned upright")
 
         for expression, message in UNTRANSLATABLE:
             form = make_form(grf, work, "refused", "bar", ["", expression])
