@@ -132,6 +132,10 @@ class Groups {
   void add(std::size_t category, std::size_t term, double value) {
     cells_.add(category, term, value);
   }
+  // Adds the terms of others' category from to category.
+  void merge_cells(std::size_t category, const AggregateCells& others, std::size_t from) {
+    cells_.merge(category, others, from);
+  }
   // Adds other's categories, in their order, after this one's.
   void merge(const Groups& other) {
     for (std::size_t c = 0; c < other.keys().size(); ++c) {
@@ -167,6 +171,26 @@ class GroupedSums : public Accumulator {
         by_number_(layout_.ops) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
+    Place p = place(x);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      if (!y[i]) continue;
+      if (all_numeric_) by_number_.add(p.by_number, i, *y[i]);
+      if (p.texts) by_text_.add(p.by_text, i, *y[i]);
+    }
+  }
+
+  void add_group(const Value& x, const AggregateCells& cells, std::size_t from, bool) override {
+    Place p = place(x);
+    if (all_numeric_) by_number_.merge_cells(p.by_number, cells, from);
+    if (p.texts) by_text_.merge_cells(p.by_text, cells, from);
+  }
+
+  // Where an x's terms go: its category among numbers (while all are) and among texts.
+  struct Place {
+    std::size_t by_text = 0, by_number = 0;
+    bool texts = false;
+  };
+  Place place(const Value& x) {
     std::size_t by_text = 0, by_number = 0;
     double key = 0;
     bool numeric = x.kind == Value::kNumber;
@@ -185,11 +209,7 @@ class GroupedSums : public Accumulator {
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
     if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
     if (all_dates_ && by_text == instants_.size()) read_instants();
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      if (!y[i]) continue;
-      if (all_numeric_) by_number_.add(by_number, i, *y[i]);
-      if (texts) by_text_.add(by_text, i, *y[i]);
-    }
+    return Place{by_text, by_number, texts};
   }
 
   std::size_t categories() const override {
@@ -377,6 +397,13 @@ class PieSlices : public Accumulator {
     for (std::size_t t = 0; t < y.size(); ++t) {
       if (y[t]) cells_.add(at, t, *y[t]);
     }
+    if (exploded) slices_[at].exploded = true;
+  }
+
+  void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
+                 bool exploded) override {
+    std::size_t at = slice_of(value_text(x, buffer_));
+    cells_.merge(at, cells, from);
     if (exploded) slices_[at].exploded = true;
   }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/aggregate_cells.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
 #include "data/value.h"
@@ -31,6 +32,15 @@ class Accumulator {
   // none, and for a pie whether the row explodes its slice (when its explode expression
   // has no aggregate).
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
+
+  // Rows that were added up elsewhere (a database's GROUP BY): their x, their terms'
+  // aggregates (cells' category from, laid out as add() takes the terms) and whether one
+  // of them explodes the slice. The same as adding the rows one by one; for the grouped
+  // kinds and the pie only.
+  virtual void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
+                         bool exploded) {
+    (void)x, (void)cells, (void)from, (void)exploded;
+  }
 
   // How many categories or slices the rows added so far give; 0 for points.
   virtual std::size_t categories() const { return 0; }

@@ -74,6 +74,12 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                    ? std::string()
                    : std::string("the number of threads is from 1 to 1024");
       });
+  command
+      .add_option("--push-down", o.push_down,
+                  "PostgreSQL: compute a bar, line, step or pie graph's numbers on the server as "
+                  "one query when that is exact (auto, the default), always so or refuse "
+                  "(always), or from every row (never)")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   if (own_options) own_options();
   std::string out_help =
       rules.picture

@@ -169,12 +169,19 @@ TEST(GrfPostgres, EveryGraphTypeGivesWhatTheSameRowsGiveAsCsv) {
                              "SELECT * FROM sales ORDER BY region DESC"},
                             {{"FORM.GRF", Form().type(1).expr(1, "REGION").expr(2, "1")}});
   EXPECT_EQ(desc.out, "category,1\nZed,1\nWest,2\nSouth,1\nNorth,2\nEast,2\n");
-  // A NULL is a missing value counted by its reason, at its row.
-  e2e::RunResult nulls = run(
-      {"data", "FORM.GRF", "--data", server->url(), "--query", "SELECT * FROM sales ORDER BY id"},
-      {{"FORM.GRF", Form().type(1).expr(1, "REGION").expr(2, "TAX")}});
+  // A NULL is a missing value counted by its reason, at its row; the server's groups count
+  // it without knowing the row.
+  std::vector<std::string> nulls_run = {
+      "data", "FORM.GRF", "--data", server->url(), "--query", "SELECT * FROM sales ORDER BY id"};
+  const std::string nulls_form = Form().type(1).expr(1, "REGION").expr(2, "TAX");
+  nulls_run.insert(nulls_run.end(), {"--push-down", "never"});
+  e2e::RunResult nulls = run(nulls_run, {{"FORM.GRF", nulls_form}});
   EXPECT_EQ(nulls.err,
             "FORM.GRF: y1 expression \"TAX\": no value for 1 row, the first at row 2 (NULL)\n");
+  nulls_run.back() = "always";
+  e2e::RunResult pushed = run(nulls_run, {{"FORM.GRF", nulls_form}});
+  EXPECT_EQ(pushed.err, "FORM.GRF: y1 expression \"TAX\": no value for 1 row (NULL)\n");
+  EXPECT_EQ(pushed.out, nulls.out);
 }
 
 TEST(GrfPostgres, EachTypeGivesItsValue) {
@@ -229,11 +236,21 @@ TEST(GrfPostgres, EachTypeGivesItsValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     e2e::RunResult r = run({"data", "FORM.GRF", "--data", server->url(), "--query",
-                            "SELECT " + c.value + " AS v, 1 AS n"},
+                            "SELECT " + c.value + " AS v, 1 AS n", "--push-down", "never"},
                            {{"FORM.GRF", form}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "category,N\n" + c.out);
     EXPECT_EQ(r.err, c.err);
+    // The server's query reads each type alike; its warnings do not know the row.
+    e2e::RunResult pushed = run({"data", "FORM.GRF", "--data", server->url(), "--query",
+                                 "SELECT " + c.value + " AS v, 1 AS n", "--push-down", "always"},
+                                {{"FORM.GRF", form}});
+    std::string err = c.err;
+    if (std::size_t at = err.find(", the first at row 1"); at != std::string::npos)
+      err.erase(at, std::string(", the first at row 1").size());
+    EXPECT_EQ(pushed.status, 0);
+    EXPECT_EQ(pushed.out, r.out);
+    EXPECT_EQ(pushed.err, err);
   }
 }
 
@@ -336,16 +353,22 @@ TEST(GrfPostgres, ASignalOrTheTimeoutStopsTheQueryOnTheServer) {
     // The server would sleep on for a minute, not knowing its client is gone.
     EXPECT_TRUE(sleeping_becomes("0", 5));
   }
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  e2e::RunResult r =
-      run({"data", "FORM.GRF", "--data", server->url(), "--query", slow, "--timeout", "0.5"},
-          {{"FORM.GRF", form}});
-  EXPECT_LT(e2e::seconds_since(start), 20);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, server->url() + ": row 1: stopped, the run took longer than --timeout 0.5 s\n");
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(sleeping_becomes("0", 5));
+  // Reading the rows, the first row is where it stops; the server's groups have no rows.
+  for (const char* mode : {"never", "always"}) {
+    SCOPED_TRACE(mode);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    e2e::RunResult r = run({"data", "FORM.GRF", "--data", server->url(), "--query", slow,
+                            "--timeout", "0.5", "--push-down", mode},
+                           {{"FORM.GRF", form}});
+    EXPECT_LT(e2e::seconds_since(start), 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, server->url() +
+                         (std::string(mode) == "never" ? ": row 1" : ": the graph's query") +
+                         ": stopped, the run took longer than --timeout 0.5 s\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(sleeping_becomes("0", 5));
+  }
 }
 
 TEST(GrfPostgres, ThePasswordIsNeverShown) {
