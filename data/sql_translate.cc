@@ -437,6 +437,16 @@ class Translator {
 
   std::string column_sql(int c) const {
     std::string name = columns_[static_cast<std::size_t>(c)];
+    // A column of no known type is named as the form spells it: a plain name as the
+    // server takes it unquoted, in lower case.
+    bool plain = types_.empty() && !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    for (char ch : name) {
+      plain = plain && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                        (ch >= '0' && ch <= '9') || ch == '_');
+    }
+    if (plain) {
+      for (char& ch : name) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
     std::string s = "s.\"";
     for (char ch : name) {
       s += ch;
@@ -919,7 +929,8 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   std::vector<ExpressionSlot> slots(request.y.begin(), request.y.begin() + series);
   bool explode = pie && !request.explode.text.empty();
   if (explode) slots.push_back(request.explode);
-  std::vector<std::string> terms_sql;  // the grouped query's columns for the terms
+  std::vector<std::string> terms_sql;   // the grouped query's columns for the terms
+  std::vector<std::string> cancelling;  // the rows of sums that cancel, as inexact
   std::string explode_sql;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const ExpressionSlot& slot = slots[i];
@@ -990,12 +1001,20 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
     switch (out.terms[j]) {
       case ExpressionOp::kSum:
       case ExpressionOp::kAvg: {
+        // Whole values exactly as integers; the others as the decimals of their shortest
+        // texts, which no overflow stops. A sum that cancels most of its values' magnitude
+        // would keep too few of its digits: its rows are then counted as inexact.
         std::string whole = v + " = trunc(" + v + ") AND abs(" + v + ") <= " + power_of_two(53);
-        outer.push_back("sum(" + v + "::int8) FILTER (WHERE " + whole + ")");
-        outer.push_back("sum(" + v + " * " + power_of_two(-64) + ") FILTER (WHERE NOT (" + whole +
-                        ") AND abs(" + v + ") >= " + power_of_two(-900) + ")");
-        outer.push_back("sum(" + v + ") FILTER (WHERE NOT (" + whole + ") AND abs(" + v + ") < " +
-                        power_of_two(-900) + ")");
+        std::string ints = "sum(" + v + "::int8) FILTER (WHERE " + whole + ")";
+        std::string decimals = "sum(" + v + "::text::numeric) FILTER (WHERE NOT (" + whole + "))";
+        std::string magnitude = "(coalesce(sum(abs(" + v + "::int8)) FILTER (WHERE " + whole +
+                                "), 0) + coalesce(sum(abs(" + v +
+                                ")::text::numeric) FILTER (WHERE NOT (" + whole + ")), 0))";
+        outer.push_back(ints);
+        outer.push_back(decimals);
+        cancelling.push_back("(CASE WHEN " + decimals + " IS NOT NULL AND abs(coalesce(" + ints +
+                             ", 0) + " + decimals + ") * 4096 < " + magnitude + " THEN count(" + v +
+                             ") ELSE 0 END)");
         break;
       }
       case ExpressionOp::kMinOf:
@@ -1014,7 +1033,9 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   for (const std::string& b : bads) bad = bad.empty() ? b : either(bad, b);
   std::string sql = "SELECT xk, xv, xw, count(*) AS rows, ";
   sql += numbered ? "min(grf_row) AS first" : "NULL::int8 AS first";
-  sql += ", count(*) FILTER (WHERE bad) AS bad";
+  sql += ", count(*) FILTER (WHERE bad)";
+  for (const std::string& c : cancelling) sql += "\n  + " + c;
+  sql += " AS bad";
   for (const std::string& o : outer) sql += ",\n  " + o;
   sql += "\nFROM (SELECT " + xk + " AS xk, " + xt + " AS xv, (CASE WHEN " + xk + " = 0 THEN " + xw +
          " END) AS xw,\n  " + bad + " AS bad";
