@@ -318,11 +318,12 @@ TEST(GrfPostgres, TheSessionOnlyReadsAndAQueryIsOneStatement) {
   EXPECT_EQ(server->value("SELECT count(*) FROM kept"), "3");
 }
 
-// The number of statements running pg_sleep(60) on the server (this one's left out).
+// The number of statements sleeping in pg_sleep on the server (this one's left out): told
+// by what they wait for, since the text of a graph's query is longer than the server keeps.
 std::string sleeping() {
   return server->value(
-      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE "
-      "'%pg_sleep(60)%' AND pid <> pg_backend_pid()");
+      "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND wait_event = 'PgSleep' "
+      "AND pid <> pg_backend_pid()");
 }
 
 // Waits up to the seconds for sleeping() to become want.
