@@ -793,6 +793,7 @@ bool GraphComputation::run_groups(GroupRows& rows, const SqlGraphQuery& query, b
         case ExpressionOp::kSum:
         case ExpressionOp::kAvg:
           sum.add(number_of(rows.field(at++)));
+          sum.add(std::ldexp(number_of(rows.field(at++)), 64));
           sum.add(number_of(rows.field(at++)));
           break;
         case ExpressionOp::kMinOf:

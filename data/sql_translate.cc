@@ -25,7 +25,18 @@ enum Kinds : unsigned { kMissingKind = 1, kTextKind = 2, kNumberKind = 4, kLogic
 struct Sql {
   std::string k, n = "NULL::float8", t = "NULL::text", w = "NULL::int", b = "false";
   unsigned kinds = 0;
+  // For a number that is always a whole one (a logical's 1 or 0, a column of integers):
+  // column of integers), which sums exactly as an integer.
+  std::string integer;  // the number as a bigint, NULL when missing: it sums exactly so
+  // The number or NULL, when it can be said more shortly than by k and n.
+  std::string value;
 };
+
+// The value's number, or NULL when it is no number.
+std::string number_or_null(const Sql& v) {
+  if (!v.integer.empty()) return v.integer;
+  return v.value.empty() ? "(CASE WHEN " + v.k + " = 2 THEN " + v.n + " END)" : v.value;
+}
 
 std::string number_literal(int n) { return std::to_string(n); }
 
@@ -330,6 +341,14 @@ class Translator {
   // convert.
   Sql number_of(const Sql& a) {
     if ((a.kinds & ~(kMissingKind | kNumberKind)) == 0) return a;
+    if ((a.kinds & ~(kMissingKind | kLogicalKind)) == 0) {
+      Sql v = a;
+      v.kinds = (a.kinds & kMissingKind) | kNumberKind;
+      v.k = "(CASE WHEN " + a.k + " = 0 THEN 0 ELSE 2 END)";
+      v = named(v);
+      v.integer = "(CASE WHEN " + v.k + " = 2 THEN " + v.n + "::int8 END)";
+      return v;
+    }
     Sql converted = convert(a.t, false);
     Sql v = named(
         cases({{a.k + " = 0", a}, {a.k + " >= 2", number(a.n)}, {converted.k + " = 2", converted}},
@@ -369,7 +388,7 @@ class Translator {
   std::vector<std::string> pending_bad_;
   // Each subquery's alias, and the size of its expressions with every reference in place.
   std::vector<std::pair<std::string, std::size_t>> sizes_;
-  static constexpr std::size_t kFenceSize = 4000;
+  static constexpr std::size_t kFenceSize = 40000;
 
   // The size of sql with the expressions of the subqueries it refers to in place.
   std::size_t expanded_size(const std::string& sql) const {
@@ -435,6 +454,11 @@ class Translator {
     }
   }
 
+ public:
+  // A column's name as the query writes it.
+  std::string column_name(int c) const { return column_sql(c).substr(2); }
+
+ private:
   std::string column_sql(int c) const {
     std::string name = columns_[static_cast<std::size_t>(c)];
     // A column of no known type is named as the form spells it: a plain name as the
@@ -463,12 +487,25 @@ class Translator {
     switch (type) {
       case SqlColumnType::kLogical:
         return named(cases(arms, logical(col)));
-      case SqlColumnType::kInteger:
-        return named(cases(arms, number(col + "::int8::float8")));
-      case SqlColumnType::kDouble:
-        arms.push_back(
-            {col + " IN ('NaN', 'Infinity', '-Infinity')", missing(Missing::kOutOfRange)});
-        return named(cases(arms, number(col)));
+      case SqlColumnType::kInteger: {
+        Sql v = named(cases(arms, number(col + "::int8::float8")));
+        v.integer = col + "::int8";
+        return v;
+      }
+      case SqlColumnType::kBigInt: {
+        // Beyond 2^53 the server adds the integers themselves, grf their nearest doubles.
+        Sql v = named(cases(arms, number(col + "::float8")));
+        v.integer = col;
+        return v;
+      }
+      case SqlColumnType::kDouble: {
+        std::string infinite = col + " IN ('NaN', 'Infinity', '-Infinity')";
+        arms.push_back({infinite, missing(Missing::kOutOfRange)});
+        Sql v = named(cases(arms, number(col)));
+        // (NaN sorts above every number, Infinity too.)
+        v.value = "(CASE WHEN abs(" + col + ") < 'Infinity'::float8 THEN " + col + " END)";
+        return v;
+      }
       case SqlColumnType::kReal:
         arms.push_back(
             {col + " IN ('NaN', 'Infinity', '-Infinity')", missing(Missing::kOutOfRange)});
@@ -477,8 +514,9 @@ class Translator {
         arms.push_back(
             {col + " IN ('NaN', 'Infinity', '-Infinity')", missing(Missing::kOutOfRange)});
         arms.push_back({"abs(" + col + ") >= " + beyond_double(), missing(Missing::kBeyondRange)});
-        arms.push_back({"abs(" + col + ") <= " + rounds_to_zero(),
-                        number("(CASE WHEN " + col + " < 0 THEN '-0' ELSE '0' END)::float8")});
+        arms.push_back(
+            {"abs(" + col + ") <= " + rounds_to_zero(),
+             number("(CASE WHEN " + col + " < 0 THEN '-0'::float8 ELSE '0'::float8 END)")});
         return named(cases(arms, number(col + "::float8")));
       }
       case SqlColumnType::kText:
@@ -524,7 +562,7 @@ class Translator {
                     "b.fp) - length(ltrim(" + g + "b.fp, '0')) ELSE 0 END) AS e",
                 g + "c");
     std::string a = g + "a.", b = g + "b.", c = g + "c.";
-    Sql zero = number("(CASE WHEN " + b + "sign = '-' THEN '-0' ELSE '0' END)::float8");
+    Sql zero = number("(CASE WHEN " + b + "sign = '-' THEN '-0'::float8 ELSE '0'::float8 END)");
     Sql beyond = missing(typed ? Missing::kBeyondRange : Missing::kNotANumber);
     std::string decimal =
         "(" + b + "sign || '0.' || " + c + "mz || 'e' || (" + c + "e + 1))::numeric";
@@ -760,8 +798,9 @@ class Translator {
         arms.push_back({"abs(" + d + ") > 300", inexact()});
         arms.push_back({d + " > 0 AND abs(" + v + ") <= 1e290 / " + scale,
                         number(rounded(v + " * " + scale) + " / " + scale)});
-        arms.push_back({d + " < 0 AND " + v + " <> 0 AND abs(" + v + ") < 1e-5",
-                        number("(CASE WHEN " + v + " < 0 THEN '-0' ELSE '0' END)::float8")});
+        arms.push_back(
+            {d + " < 0 AND " + v + " <> 0 AND abs(" + v + ") < 1e-5",
+             number("(CASE WHEN " + v + " < 0 THEN '-0'::float8 ELSE '0'::float8 END)")});
         arms.push_back({d + " < 0 AND abs(" + v + ") < 1e300",
                         number(rounded(v + " * " + scale) + " / " + scale)});
         out = named(cases(arms, inexact()));
@@ -841,6 +880,7 @@ SqlColumnType sql_column_type(unsigned type_oid) {
     case 16:
       return SqlColumnType::kLogical;
     case 20:
+      return SqlColumnType::kBigInt;
     case 21:
     case 23:
     case 26:
@@ -918,10 +958,20 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   }
   Sql xv;
   if (!tr.node(x, x.root(), xv)) return fail(request.x);
+  // (A value's w is NULL whenever it has one, its t when it is no text, its n when it is
+  // no number or logical.)
   std::string xk = xv.k, xw = xv.w;
-  std::string xt = "(CASE WHEN " + xv.k + " = 1 THEN " + xv.t + " WHEN " + xv.k + " = 2 THEN " +
-                   xv.n + "::text WHEN " + xv.k + " = 3 THEN (CASE WHEN " + xv.n +
-                   " <> 0 THEN 't' ELSE 'f' END) END)";
+  unsigned x_kinds = xv.kinds & ~kMissingKind;
+  std::string logical_text = "(CASE WHEN " + xv.n + " <> 0 THEN 't' ELSE 'f' END)";
+  std::string xt = x_kinds == kTextKind ? xv.t
+                   // (A double the server writes as its shortest text, and which a shard
+                   // can group by: a cast to text is not sent to one.)
+                   : x_kinds == kNumberKind ? xv.n
+                   : x_kinds == kLogicalKind
+                       ? logical_text
+                       : "(CASE WHEN " + xv.k + " = 1 THEN " + xv.t + " WHEN " + xv.k +
+                             " = 2 THEN " + xv.n + "::text WHEN " + xv.k + " = 3 THEN " +
+                             logical_text + " END)";
   std::vector<std::string> bads = {xv.b};
 
   std::size_t series = pie ? 1 : request.y.size();
@@ -931,6 +981,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   if (explode) slots.push_back(request.explode);
   std::vector<std::string> terms_sql;   // the grouped query's columns for the terms
   std::vector<std::string> cancelling;  // the rows of sums that cancel, as inexact
+  std::vector<bool> whole_terms;        // whether a term's values are all whole numbers
   std::string explode_sql;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const ExpressionSlot& slot = slots[i];
@@ -954,9 +1005,10 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         v = tr.number_of(v);
         bads.push_back(v.b);
         std::string value = "v" + std::to_string(out.terms.size());
-        row_columns.push_back("(CASE WHEN " + v.k + " = 2 THEN " + v.n + " END) AS " + value);
+        row_columns.push_back(number_or_null(v) + " AS " + value);
         out.terms.push_back(ExpressionOp::kSum);
         terms_sql.push_back(value);
+        whole_terms.push_back(!v.integer.empty());
       }
       row_columns.push_back("(CASE WHEN " + v.k + " = 0 AND " + v.w + " NOT IN (8, 9) THEN " + v.w +
                             " END) AS " + w);
@@ -965,6 +1017,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
       // The first reason among the aggregates' arguments that have none: a row is counted
       // once however many it misses.
       std::string reason = "NULL::int";
+      std::vector<bool> whole(e.aggregate_count(), true);
       for (std::size_t k = e.aggregate_count(); k-- > 0;) {
         ExpressionOp op = e.aggregate_op(k);
         std::string value = "v" + std::to_string(out.terms.size() + k);
@@ -982,13 +1035,15 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         }
         v = tr.number_of(v);
         bads.push_back(v.b);
-        row_columns.push_back("(CASE WHEN " + v.k + " = 2 THEN " + v.n + " END) AS " + value);
+        whole[k] = !v.integer.empty();
+        row_columns.push_back(number_or_null(v) + " AS " + value);
         reason = "(CASE WHEN " + v.k + " = 0 AND " + v.w + " NOT IN (8, 9) THEN " + v.w + " ELSE " +
                  reason + " END)";
       }
       for (std::size_t k = 0; k < e.aggregate_count(); ++k) {
         out.terms.push_back(e.aggregate_op(k));
         terms_sql.push_back("v" + std::to_string(out.terms.size() - 1));
+        whole_terms.push_back(whole[k]);
       }
       row_columns.push_back(reason + " AS " + w);
     }
@@ -1001,20 +1056,28 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
     switch (out.terms[j]) {
       case ExpressionOp::kSum:
       case ExpressionOp::kAvg: {
-        // Whole values exactly as integers; the others as the decimals of their shortest
-        // texts, which no overflow stops. A sum that cancels most of its values' magnitude
-        // would keep too few of its digits: its rows are then counted as inexact.
-        std::string whole = v + " = trunc(" + v + ") AND abs(" + v + ") <= " + power_of_two(53);
-        std::string ints = "sum(" + v + "::int8) FILTER (WHERE " + whole + ")";
-        std::string decimals = "sum(" + v + "::text::numeric) FILTER (WHERE NOT (" + whole + "))";
-        std::string magnitude = "(coalesce(sum(abs(" + v + "::int8)) FILTER (WHERE " + whole +
-                                "), 0) + coalesce(sum(abs(" + v +
-                                ")::text::numeric) FILTER (WHERE NOT (" + whole + ")), 0))";
-        outer.push_back(ints);
-        outer.push_back(decimals);
-        cancelling.push_back("(CASE WHEN " + decimals + " IS NOT NULL AND abs(coalesce(" + ints +
-                             ", 0) + " + decimals + ") * 4096 < " + magnitude + " THEN count(" + v +
-                             ") ELSE 0 END)");
+        if (whole_terms[j]) {
+          outer.push_back("sum(" + v + ")");
+          outer.push_back("NULL::float8");
+          outer.push_back("NULL::float8");
+          break;
+        }
+        // The server adds doubles, scaled by 2^-64 so that no sum overflows (and tiny ones
+        // apart, which the scaling would lose). Whole values up to 2^53 whose magnitudes add
+        // up to at most 2^53 are added exactly so; such ones beyond, or others that cancel
+        // most of their magnitude (too few digits would be left), make their rows inexact.
+        std::string scale = " * " + power_of_two(-64);
+        std::string big = "abs(" + v + ") >= " + power_of_two(-900);
+        std::string scaled = "sum(" + v + scale + ") FILTER (WHERE " + big + ")";
+        std::string magnitude = "sum(abs(" + v + ")" + scale + ") FILTER (WHERE " + big + ")";
+        outer.push_back("NULL::numeric");
+        outer.push_back(scaled);
+        outer.push_back("sum(" + v + ") FILTER (WHERE NOT (" + big + "))");
+        cancelling.push_back("(CASE WHEN bool_and(" + v + " = trunc(" + v + ") AND abs(" + v +
+                             ") <= " + power_of_two(53) + ") THEN (CASE WHEN " + magnitude + " > " +
+                             power_of_two(53 - 64) + " THEN count(" + v +
+                             ") ELSE 0 END) WHEN abs(" + scaled + ") * 1024 < " + magnitude +
+                             " THEN count(" + v + ") ELSE 0 END)");
         break;
       }
       case ExpressionOp::kMinOf:
@@ -1037,15 +1100,23 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   for (const std::string& c : cancelling) sql += "\n  + " + c;
   sql += " AS bad";
   for (const std::string& o : outer) sql += ",\n  " + o;
-  sql += "\nFROM (SELECT " + xk + " AS xk, " + xt + " AS xv, (CASE WHEN " + xk + " = 0 THEN " + xw +
-         " END) AS xw,\n  " + bad + " AS bad";
+  // An X that is a column as it is: the rows are grouped by the column too, so that a table
+  // partitioned by it is grouped partition by partition (on each shard of a table spread
+  // over servers).
+  ExpressionNodeView x_root = x.node(x.root());
+  // (Of a type known to have an equality: not any other type, json has none.)
+  bool x_column = x_root.op == ExpressionOp::kColumn && !types.empty() &&
+                  types[static_cast<std::size_t>(x_root.column)] != SqlColumnType::kOther;
+  sql +=
+      "\nFROM (SELECT " + xk + " AS xk, " + xt + " AS xv, " + xw + " AS xw,\n  " + bad + " AS bad";
+  if (x_column) sql += ", s." + tr.column_name(x_root.column) + " AS gx";
   if (numbered) sql += ", grf_row";
   for (const std::string& c : row_columns) sql += ",\n  " + c;
   sql += "\nFROM ";
   sql += numbered ? "(SELECT row_number() OVER () AS grf_row, q.* FROM " + from + " AS q) AS s"
                   : from + " AS s";
   for (const std::string& l : tr.laterals) sql += "\n" + l;
-  sql += "\n) AS r\nGROUP BY xk, xv, xw";
+  sql += x_column ? "\n) AS r\nGROUP BY gx, xk, xv, xw" : "\n) AS r\nGROUP BY xk, xv, xw";
   out.sql = std::move(sql);
   return true;
 }

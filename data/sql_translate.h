@@ -21,7 +21,8 @@ namespace data {
 enum class SqlColumnType {
   kAny,
   kLogical,  // boolean
-  kInteger,  // smallint, integer, bigint, oid
+  kInteger,  // smallint, integer, oid
+  kBigInt,   // bigint
   kReal,     // real: its shortest text read as a double
   kDouble,   // double precision
   kNumeric,  // numeric: its exact decimal
@@ -46,7 +47,8 @@ struct SqlGraphQuery {
   // (the first row's number, with a query), bad (rows the query cannot compute exactly),
   // then for each Y and explode expression the rows that had no value and the first
   // reason, then for each term its count (and for SUM and AVG the sum of its whole values
-  // up to 2^53 and the decimal sum of its others; for MIN and MAX the extreme), then
+  // up to 2^53, of its others times 2^-64 and of its tiny ones; for MIN and MAX the
+  // extreme), then
   // whether a row explodes the slice.
   static constexpr int kFixedColumns = 6;
 };

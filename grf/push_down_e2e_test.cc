@@ -171,7 +171,7 @@ const std::vector<Graph>& graphs() {
       bar("G", "I / 4", false),
       bar("G", "I % 3"),
       bar("G", "F % 2", false),
-      bar("G", "I ^ 2"),
+      bar("G", "I ^ 2", false),
       bar("G", "2 ^ 0.5 + R ^ 2"),
       bar("G", "-F"),
       bar("G", "+T"),
@@ -206,7 +206,7 @@ const std::vector<Graph>& graphs() {
       bar("ROUND(I, -1)", "1"),
       bar("G", "MIN(I, F)"),
       bar("G", "MAX(T, 3)"),
-      bar("G", "IIF(B, I, NULL)"),
+      bar("G", "IIF(B, I, NULL)", false),
       bar("IIF(T, 'yes', G)", "1"),
       // Dates.
       bar("YEAR(DT)", "1"),
@@ -383,6 +383,93 @@ TEST(GrfPushDown, GrfSqlPrintsTheQueryThatRunsThere) {
   EXPECT_EQ(neither.status, 1);
   EXPECT_EQ(neither.err,
             "FORM.GRF: the query reads a table: give --table NAME or --query SELECT...\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the server has postgres_fdw (Debian's postgresql package carries it).
+bool has_postgres_fdw() {
+  return server->value(
+             "SELECT count(*) FROM pg_available_extensions WHERE name = "
+             "'postgres_fdw'") == "1";
+}
+
+TEST(GrfPushDown, ATablePartitionedOverShardsGivesItsNumbersGroupedOnTheShards) {
+  NEED_SERVER();
+  if (!has_postgres_fdw()) GTEST_SKIP() << "the server has no postgres_fdw extension";
+  e2e::PostgresServer shards[2];
+  std::string rows;
+  for (int x = 0; x < 100; ++x) {
+    for (int k = 0; k < 3; ++k) {
+      rows += std::string(rows.empty() ? "" : ",") + "(" + std::to_string(x) + "," +
+              std::to_string(x * 0.25 + k) + "," + std::to_string(x * 7 + k) + ".5)";
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::string problem;
+    ASSERT_TRUE(shards[i].start(problem)) << problem;
+    std::string error;
+    // Each shard holds the rows of its half of the X values.
+    ASSERT_TRUE(
+        shards[i].exec("CREATE TABLE part (x int, a float8, b numeric); INSERT INTO part "
+                       "SELECT * FROM (VALUES " +
+                           rows + ") AS v(x, a, b) WHERE (x < 50) = " + (i == 0 ? "true" : "false"),
+                       error))
+        << error;
+  }
+  std::string setup =
+      "DROP TABLE IF EXISTS sharded, unsharded; DROP SERVER IF EXISTS shard0, shard1 CASCADE; "
+      "CREATE EXTENSION IF NOT EXISTS postgres_fdw; "
+      "CREATE TABLE unsharded (x int, a float8, b numeric); INSERT INTO unsharded VALUES " +
+      rows +
+      "; CREATE TABLE sharded (x int, a float8, b numeric) PARTITION BY RANGE (x); "
+      "ALTER DATABASE grf SET enable_partitionwise_aggregate = on;";
+  for (int i = 0; i < 2; ++i) {
+    std::string name = "shard" + std::to_string(i);
+    setup += "CREATE SERVER " + name + " FOREIGN DATA WRAPPER postgres_fdw OPTIONS (host '" +
+             shards[i].dir() + "', dbname 'grf'); CREATE USER MAPPING FOR grf SERVER " + name +
+             " OPTIONS (user 'grf'); CREATE FOREIGN TABLE sharded_" + std::to_string(i) +
+             " PARTITION OF sharded FOR VALUES FROM (" + (i == 0 ? "0) TO (50" : "50) TO (100") +
+             ") SERVER " + name + " OPTIONS (table_name 'part');";
+  }
+  sql(setup);
+  const std::string form =
+      Form().type(1).expr(1, "X").expr(2, "A").expr(3, "B").expr(4, "COUNT(*)");
+  e2e::RunResult whole =
+      run({"data", "FORM.GRF", "--data", server->url(), "--table", "unsharded"}, form);
+  e2e::RunResult spread = run(
+      {"data", "FORM.GRF", "--data", server->url(), "--table", "sharded", "--push-down", "always"},
+      form);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(spread.status, 0) << spread.err;
+  EXPECT_EQ(spread.out, whole.out);
+  EXPECT_EQ(spread.err, whole.err);
+  // The plan sends the grouping to each shard: two foreign scans whose remote SQL groups.
+  e2e::RunResult printed =
+      run({"sql", "FORM.GRF", "--data", server->url(), "--table", "sharded"}, form);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::string query = printed.out.substr(0, printed.out.size() - 2);
+  // EXPLAIN's lines, gathered by a function of the test's own (the superuser's session).
+  std::string error;
+  ASSERT_TRUE(
+      server->exec("CREATE OR REPLACE FUNCTION plan_of(q text) RETURNS text LANGUAGE "
+                   "plpgsql AS $$ DECLARE r text; t text := ''; BEGIN "
+                   "SET LOCAL enable_partitionwise_aggregate = on; "
+                   "FOR r IN EXECUTE 'EXPLAIN VERBOSE ' || q LOOP t := t || r || E'\\n'; "
+                   "END LOOP; RETURN t; END $$",
+                   error))
+      << error;
+  std::string explained = server->value("SELECT plan_of($q$" + query + "$q$)");
+  std::size_t scans = 0, grouped = 0;
+  for (std::size_t at = 0; (at = explained.find("Remote SQL:", at)) != std::string::npos; ++at) {
+    ++scans;
+    std::size_t end = explained.find('\n', at);
+    if (explained.substr(at, end - at).find("GROUP BY") != std::string::npos) ++grouped;
+  }
+  EXPECT_EQ(scans, 2u) << explained;
+  EXPECT_EQ(grouped, 2u) << explained;
 }
 
 }  // namespace
