@@ -114,6 +114,10 @@ TEST(JsonSource, ReadsEachKindOfValue) {
       read_json("{\"a\": -1e400, \"b\": 2}\n\n  \r\n{\"b\": 12345678901234567890}\n", true, true),
       "a;b;\nline 1: (a number beyond the range of a double) 2\n"
       "line 4: NULL 1.2345678901234567e+19\n");
+  // On standard input the first object is parsed for its keys, then again as the first row.
+  EXPECT_EQ(read_json("{\"a\": -1e400, \"b\": -0E-0, \"c\": 1e999}\n{\"b\": 1e999}", true, false),
+            "a;b;c;\nline 1: (a number beyond the range of a double) 0 (a number beyond the range "
+            "of a double)\nline 2: NULL (a number beyond the range of a double) NULL\n");
 }
 
 TEST(JsonSource, TakesTheFirstObjectsKeysWithoutTheScan) {
@@ -131,6 +135,14 @@ TEST(JsonSource, TakesTheFirstObjectsKeysWithoutTheScan) {
   EXPECT_EQ(source.late_column({"c", "b"}),
             "object 2 has the key \"B\", which the first object lacks: on standard input the "
             "columns are the first object's keys; name the file to have all its keys read");
+  // A number beyond range before the key does not hide it.
+  JsonSource beyond(
+      [](std::string&) -> std::unique_ptr<ByteInput> {
+        return std::make_unique<StringInput>("[{\"a\": 1}, {\"a\": 1e999, \"b\": 2}]");
+      },
+      false, false);
+  ASSERT_TRUE(beyond.start(error));
+  EXPECT_EQ(beyond.late_column({"b"}).substr(0, 25), "object 2 has the key \"b\",");
 }
 
 TEST(JsonSource, SaysWhatItExpects) {
