@@ -5,6 +5,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -30,6 +31,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; 
 bool is_number_byte(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
+
+// The bytes that open or close a string, an array or an object.
+constexpr std::array<bool, 256> kStructural = [] {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("\"{}[]")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 // Where the string that opens at b[open] closes (its quote), or end or more when it does
 // not before end; escaped tells whether it holds a backslash.
@@ -381,6 +389,7 @@ void JsonSource::add_keys(std::string_view object) {
   next_key_ = 0;
   for (std::size_t i = 0; i < object.size(); ++i) {
     char c = b[i];
+    if (!kStructural[static_cast<unsigned char>(c)]) continue;
     if (c == '{' || c == '[') {
       ++depth;
     } else if (c == '}' || c == ']') {
