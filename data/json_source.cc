@@ -102,7 +102,9 @@ std::size_t JsonObjects::scan(std::size_t from, std::size_t end, bool to_close, 
   std::size_t i = from;
   while (i < end) {
     char c = b[i];
-    if (c == '"') {
+    if (!rewrite && !kStructural[static_cast<unsigned char>(c)]) {
+      ++i;
+    } else if (c == '"') {
       bool escaped = false;
       i = closing_quote(b, i, end, escaped);
       if (i >= end) break;
@@ -273,9 +275,11 @@ struct JsonSource::Handler {
     source.values_[c] = v;
   }
 
-  bool scalar(Value v, nlohmann::ordered_json j) {
+  // The JSON of a nested scalar is made only inside a nested value.
+  template <class Raw>
+  bool scalar(Value v, Raw raw) {
     if (keys_only) return true;
-    if (!stack.empty()) return add_nested(std::move(j));
+    if (!stack.empty()) return add_nested(nlohmann::ordered_json(raw));
     put(v);
     return true;
   }
