@@ -175,6 +175,11 @@ TEST(JsonSource, SaysWhatItExpects) {
       // A malformed number beyond range is no number.
       {"{\"a\": 1e999e5}", true,
        "open: line 1: number overflow parsing '1e999'; " + expects + "\n"},
+      // What was last read is the table's own bytes, whatever follows it.
+      {"{\"a\": tru1e999}", true,
+       "open: line 1: syntax error while parsing value - invalid literal; last read: '\"a\": "
+       "tru1'; " +
+           expects + "\n"},
   };
   // Read as from standard input, so that the first object is parsed before any row.
   for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, false), c.want) << c.json;
