@@ -88,7 +88,11 @@ std::string JsonObjects::where() const {
 bool JsonObjects::fill(std::string& error) {
   bool too_long;
   if (block_.refill(input_, kMaxObject, too_long, error)) return true;
-  if (too_long) error = where() + ": an object longer than 64 MiB";
+  // The block is filled only for the object after the last one handed out.
+  if (too_long) {
+    error = (lines_ ? "line " : "object ") + std::to_string(number_ + 1) +
+            ": an object longer than 64 MiB";
+  }
   return false;
 }
 

@@ -183,6 +183,22 @@ TEST(JsonSource, SaysWhatItExpects) {
   };
   // Read as from standard input, so that the first object is parsed before any row.
   for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, false), c.want) << c.json;
+  // An object too long to hold is named by its own number.
+  const std::string long_text = "\"" + std::string(std::size_t{64} << 20, 'x') + "\"";
+  for (bool lines : {false, true}) {
+    std::string json = "{\"a\": 1}\n{\"a\": " + long_text + "}";
+    if (!lines) json = "[" + json.replace(json.find('\n'), 1, ",") + "]";
+    JsonSource source(
+        [&](std::string&) -> std::unique_ptr<ByteInput> {
+          return std::make_unique<StringInput>(json);
+        },
+        lines, false);
+    std::string error;
+    ASSERT_TRUE(source.start(error)) << error;
+    EXPECT_EQ(rows(source), std::string(lines ? "a;\nline 1: 1\nerror: line 2"
+                                              : "a;\nobject 1: 1\nerror: object 2") +
+                                ": an object longer than 64 MiB\n");
+  }
   // A file's keys are gathered first; what is wrong is met with the rows.
   EXPECT_EQ(read_json("[{\"a\": 1}, {\"b\": tru}]", false, true),
             "a;b;\nobject 1: 1 NULL\nerror: object 2: syntax error while parsing value - invalid "
