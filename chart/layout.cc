@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "chart/axis.h"
+#include "chart/line_decimation.h"
 #include "chart/point_sample.h"
 #include "chart/text.h"
 
@@ -73,6 +74,23 @@ double value_or_nan(const std::vector<Value>& values, std::size_t i) {
   return i < values.size() && values[i] && std::isfinite(*values[i]) ? *values[i] : NAN;
 }
 
+// A bar's outline, unless the bar is too thin to show its colour inside one.
+Stroke bar_outline(double width, const Stroke& outline) {
+  return width < 2 ? Stroke{Paint::none(), 0} : outline;
+}
+
+// The note of a line drawn from fewer points than it has.
+std::string decimation_note(std::size_t drawn, std::size_t total) {
+  return format_number(double(drawn), 0) + " of " + format_number(double(total), 0) +
+         " points drawn: the lowest and highest in each pixel column";
+}
+
+// Whether a line of this many categories is drawn decimated: when they outnumber the
+// pixels across the band the plot lies in.
+bool decimated(Kind kind, std::size_t categories, double band_width) {
+  return kind == Kind::line && double(categories) > band_width;
+}
+
 // How the category labels under the x-axis are drawn.
 struct CategoryLabels {
   std::vector<std::string> texts;  // shortened as drawn
@@ -116,6 +134,10 @@ class Builder {
   const ChartInput& in_;
   Sizes z_;
   Scene scene_;
+  // The texts of the decimation note, scene_.items[first, end), with its width and size.
+  std::size_t note_first_ = 0, note_end_ = 0;
+  double note_width_ = 0;
+  bool decimate_ = false;  // a line of more categories than the band has pixels across
 
   Rgb color_of(std::size_t k) const {
     return k < in_.colors.size() ? in_.colors[k] : in_.border_text;
@@ -177,6 +199,16 @@ class Builder {
       lines_down(fitted, band.left, band.bottom, Anchor::start);
     };
     place(in_.footnote, z_.label);
+    // A decimated line's note says how many points it was drawn with once it is drawn;
+    // its room is kept here with the largest count there can be.
+    decimate_ = decimated(in_.kind, in_.categories.size(), band.width());
+    if (decimate_) {
+      std::size_t total = in_.categories.size() * in_.series.size();
+      note_first_ = scene_.items.size();
+      place(decimation_note(total, total), z_.note);
+      note_end_ = scene_.items.size();
+      note_width_ = band.width();
+    }
     for (auto note = notes.rbegin(); note != notes.rend(); ++note) place(*note, z_.note);
     band.bottom -= z_.gap;
   }
@@ -484,12 +516,17 @@ class Builder {
     }
     std::size_t count = in.series.size();
     Stroke outline{Paint::of(in_.border_text), 0.5 * z_.stroke};
+    bool decimate = decimate_;
+    std::size_t drawn = 0, total = 0;
     for (std::size_t k = 0; k < count; ++k) {
       const std::vector<Value>& values = in.series[k].values;
       Rgb color = color_of(k);
       Stroke line{Paint::of(color), 2.5 * z_.stroke};
       std::vector<Point> run;
+      ColumnDecimator columns(plot.left, run);
       auto flush = [&] {
+        columns.flush();
+        drawn += run.size();
         if (run.size() > 1) scene_.items.push_back(Polyline{std::move(run), line});
         run.clear();
       };
@@ -500,13 +537,16 @@ class Builder {
           continue;
         }
         double y = to_y(v);
+        ++total;
         if (in.kind == Kind::bar) {
           double width = slot * 0.8 / static_cast<double>(count);
           double left = plot.left + static_cast<double>(i) * slot + slot * 0.1 +
                         static_cast<double>(k) * width;
           double base = to_y(0);
-          scene_.items.push_back(
-              Rect{left, std::min(y, base), width, std::fabs(base - y), Paint::of(color), outline});
+          scene_.items.push_back(Rect{left, std::min(y, base), width, std::fabs(base - y),
+                                      Paint::of(color), bar_outline(width, outline)});
+        } else if (decimate) {
+          columns.add({centre(i), y});
         } else if (in.kind == Kind::line) {
           run.push_back({centre(i), y});
           scene_.items.push_back(Circle{{centre(i), y}, 3 * z_.stroke, Paint::of(color), outline});
@@ -520,6 +560,24 @@ class Builder {
       }
       flush();
     }
+    if (decimate) set_decimation_note(drawn, total);
+  }
+
+  // The decimation note's texts, now that the counts are known (never wider than the
+  // room kept for them).
+  void set_decimation_note(std::size_t drawn, std::size_t total) {
+    FittedText fitted = fit_text(clean_text(decimation_note(drawn, total)), note_width_, z_.note,
+                                 kMinTextSize, kTitleLines);
+    std::size_t line = 0;
+    for (std::size_t i = note_first_; i < note_end_; ++i) {
+      Text* t = std::get_if<Text>(&scene_.items[i]);
+      if (t == nullptr || line >= fitted.lines.size()) continue;
+      t->text = fitted.lines[line++];
+    }
+    // A shorter text may take one line fewer.
+    if (line < fitted.lines.size() || note_end_ - note_first_ == line) return;
+    scene_.items.erase(scene_.items.begin() + static_cast<std::ptrdiff_t>(note_first_ + line),
+                       scene_.items.begin() + static_cast<std::ptrdiff_t>(note_end_));
   }
 
   template <class ToY>
@@ -561,13 +619,16 @@ class Builder {
     Point q{to_x(x_axis.high), to_y(a + b * x_axis.high)};
     if (!std::isfinite(p.y) || !std::isfinite(q.y)) return std::nullopt;
     double t0 = 0, t1 = 1;
-    double dy = q.y - p.y;
+    // Both ends are finite, but their difference may not be: it is taken in halves, and
+    // the points in between as weighted means, which stay between the ends.
+    double half_dy = q.y / 2 - p.y / 2;
+    double dy = half_dy;
     for (double limit : {plot.top, plot.bottom}) {
       if (dy == 0) {
         if (p.y < plot.top || p.y > plot.bottom) return std::nullopt;
         continue;
       }
-      double t = (limit - p.y) / dy;
+      double t = (limit / 2 - p.y / 2) / half_dy;
       bool entering = (limit == plot.top) == (dy > 0);
       if (entering) {
         t0 = std::max(t0, t);
@@ -576,8 +637,10 @@ class Builder {
       }
     }
     if (t0 > t1) return std::nullopt;
-    auto at = [&](double t) { return Point{p.x + (q.x - p.x) * t, p.y + dy * t}; };
-    return std::pair{at(t0), at(t1)};
+    auto at = [&](double t) { return Point{p.x + (q.x - p.x) * t, p.y * (1 - t) + q.y * t}; };
+    Point from = at(t0), to = at(t1);
+    if (!std::isfinite(from.y) || !std::isfinite(to.y)) return std::nullopt;
+    return std::pair{from, to};
   }
 };
 

@@ -319,8 +319,12 @@ TEST(LayoutFit, TextsKeepTheirSizeAtAnySizeAndTheScaleMultipliesThem) {
     in.scale = c.scale;
     Scene s = layout(in);
     for (const Text& t : all<Text>(s)) {
-      if (t.text == "Quarterly sales") EXPECT_DOUBLE_EQ(t.size, c.title);
-      if (t.text == "C1") EXPECT_DOUBLE_EQ(t.size, c.label);
+      if (t.text == "Quarterly sales") {
+        EXPECT_DOUBLE_EQ(t.size, c.title);
+      }
+      if (t.text == "C1") {
+        EXPECT_DOUBLE_EQ(t.size, c.label);
+      }
     }
     std::vector<Circle> markers = in_color<Circle>(s, kGreen);
     ASSERT_EQ(markers.size(), 3u);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
+#include "data/key_index.h"
 #include "data/least_squares.h"
 #include "data/sum.h"
 
@@ -15,11 +15,6 @@ namespace {
 
 // How many of the slices left out a warning names.
 constexpr std::size_t kNamedLeftOut = 10;
-
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -60,20 +55,17 @@ std::vector<std::string> names_or_defaults(std::vector<std::string> names, std::
 }
 
 // Categories in the order they first appear, each with a sum per series.
-template <typename Key, typename Hash, typename Equal>
+template <typename Key>
 class Groups {
  public:
   explicit Groups(std::size_t width) : width_(width) {}
 
-  template <typename Lookup>
-  std::size_t find_or_add(const Lookup& key) {
-    auto it = index_.find(key);
-    if (it != index_.end()) return it->second;
-    std::size_t at = keys_.size();
-    keys_.emplace_back(key);
-    index_.emplace(keys_.back(), at);
-    sums_.resize(sums_.size() + width_);
-    present_.resize(present_.size() + width_, 0);
+  std::size_t find_or_add(typename KeyIndex<Key>::Lookup key) {
+    std::size_t at = index_.find_or_add(key);
+    if (at * width_ == sums_.size()) {
+      sums_.resize(sums_.size() + width_);
+      present_.resize(present_.size() + width_, 0);
+    }
     return at;
   }
   void add(std::size_t category, std::size_t series, double value) {
@@ -82,8 +74,8 @@ class Groups {
   }
   // Adds other's categories, in their order, after this one's.
   void merge(const Groups& other) {
-    for (std::size_t c = 0; c < other.keys_.size(); ++c) {
-      std::size_t at = find_or_add(other.keys_[c]);
+    for (std::size_t c = 0; c < other.keys().size(); ++c) {
+      std::size_t at = find_or_add(other.keys()[c]);
       for (std::size_t i = 0; i < width_; ++i) {
         std::size_t from = c * width_ + i;
         if (!other.present_[from]) continue;
@@ -93,12 +85,11 @@ class Groups {
     }
   }
   void clear() {
-    index_ = {};
-    keys_ = {};
+    index_.clear();
     sums_ = {};
     present_ = {};
   }
-  const std::vector<Key>& keys() const { return keys_; }
+  const std::vector<Key>& keys() const { return index_.keys(); }
   // The sum of a category's series, or null when no row gave it a value.
   const Sum* sum(std::size_t category, std::size_t series) const {
     std::size_t at = category * width_ + series;
@@ -107,8 +98,7 @@ class Groups {
 
  private:
   std::size_t width_;
-  std::unordered_map<Key, std::size_t, Hash, Equal> index_;
-  std::vector<Key> keys_;
+  KeyIndex<Key> index_;
   std::vector<Sum> sums_;
   std::vector<unsigned char> present_;
 };
@@ -147,6 +137,10 @@ class GroupedSums : public Accumulator {
       if (all_numeric_) by_number_.add(by_number, i, *y[i]);
       if (texts) by_text_.add(by_text, i, *y[i]);
     }
+  }
+
+  std::size_t categories() const override {
+    return all_numeric_ ? by_number_.keys().size() : by_text_.keys().size();
   }
 
   void merge(Accumulator& other_kind) override {
@@ -203,8 +197,8 @@ class GroupedSums : public Accumulator {
   }
 
  private:
-  using TextGroups = Groups<std::string, TextHash, std::equal_to<>>;
-  using NumberGroups = Groups<double, std::hash<double>, std::equal_to<double>>;
+  using TextGroups = Groups<std::string>;
+  using NumberGroups = Groups<double>;
 
   std::size_t series_;
   bool has_x_;
@@ -259,18 +253,17 @@ class PieSlices : public Accumulator {
       : name_(names_or_defaults(std::move(names), 1)[0]) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) override {
-    std::string_view label = value_text(x, buffer_);
-    auto it = index_.find(label);
-    std::size_t at = it != index_.end() ? it->second : add_slice(label);
+    std::size_t at = slice_of(value_text(x, buffer_));
     if (y[0]) slices_[at].size.add(*y[0]);
     if (exploded) slices_[at].exploded = true;
   }
 
+  std::size_t categories() const override { return slices_.size(); }
+
   void merge(Accumulator& other_kind) override {
     auto& other = static_cast<PieSlices&>(other_kind);
     for (const Slice& slice : other.slices_) {
-      auto it = index_.find(slice.label);
-      std::size_t at = it != index_.end() ? it->second : add_slice(slice.label);
+      std::size_t at = slice_of(slice.label);
       slices_[at].size.merge(slice.size);
       if (slice.exploded) slices_[at].exploded = true;
     }
@@ -353,15 +346,14 @@ class PieSlices : public Accumulator {
     bool exploded = false;
   };
 
-  std::size_t add_slice(std::string_view label) {
-    std::size_t at = slices_.size();
-    slices_.push_back(Slice{std::string(label), {}, false});
-    index_.emplace(slices_.back().label, at);
+  std::size_t slice_of(std::string_view label) {
+    std::size_t at = index_.find_or_add(label);
+    if (at == slices_.size()) slices_.push_back(Slice{std::string(label), {}, false});
     return at;
   }
 
   std::string name_;
-  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index_;
+  KeyIndex<std::string> index_;
   std::vector<Slice> slices_;
   char buffer_[kNumberTextSize];
 };

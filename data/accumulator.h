@@ -30,6 +30,9 @@ class Accumulator {
   // pie whether the row explodes its slice.
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
 
+  // How many categories or slices the rows added so far give; 0 for points.
+  virtual std::size_t categories() const { return 0; }
+
   // Adds what other, an accumulator of the same kind over the rows that follow this one's,
   // added up: the same as adding its rows here, so a table read in chunks gives the same
   // numbers as one read at once.

@@ -142,8 +142,8 @@ TEST(PieSlices, TheWarningNamesTenSlicesLeftOut) {
 }
 
 // Rows split into partials merged in order give what the rows added to one accumulator
-// give: categories in first appearance (numbers turning to texts in a later part), sums,
-// gaps, slices, Other and the explode flags.
+// give: categories in first appearance (numbers turning to texts in a later part) and
+// their count, sums, gaps, slices, Other and the explode flags.
 TEST(Accumulators, MergedPartsGiveTheWhole) {
   struct Row {
     std::string x;
@@ -176,6 +176,7 @@ TEST(Accumulators, MergedPartsGiveTheWhole) {
         feed(*part, at, std::min(rows.size(), at + size));
         merged->merge(*part);
       }
+      EXPECT_EQ(merged->categories(), whole->categories()) << size;
       Finished got = finish(*merged);
       EXPECT_EQ(got.numbers.grouped.labels, want.numbers.grouped.labels) << size;
       EXPECT_EQ(got.numbers.grouped.values, want.numbers.grouped.values) << size;

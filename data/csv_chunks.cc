@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "data/value.h"
+
 namespace data {
 
 namespace {
 
 // A row is refused past this length (as the reader refuses it); a longer run without a row
 // end is handed on whole, for the reader to refuse.
-constexpr std::size_t kMostPending = (std::size_t{64} << 20) + 1;
+constexpr std::size_t kMostPending = kMaxTextSize + 1;
 
 const char* find_last(const char* from, const char* to, char c) {
   return static_cast<const char*>(memrchr(from, c, static_cast<std::size_t>(to - from)));

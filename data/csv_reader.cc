@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/value.h"
 #include "io/utf8.h"
 
 using io::utf8_sequence_length;
@@ -16,7 +17,7 @@ namespace data {
 namespace {
 
 // A row longer than this is refused rather than held in memory.
-constexpr std::size_t kMaxRowSize = std::size_t{64} << 20;
+constexpr std::size_t kMaxRowSize = kMaxTextSize;
 
 const char* find(const char* from, const char* to, char c) {
   return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(to - from)));
@@ -161,6 +162,22 @@ void CsvReader::scan_text(const char* from, const char* to, long line) {
   }
 }
 
+// The first CR at or after from in the bytes read, or their end. Most tables hold no CR
+// or one per line, so the search runs once per block or per line, not once per row and
+// again for its fields.
+const char* CsvReader::next_cr(const char* from) {
+  const char* end = buffer_.get() + end_;
+  std::uint64_t at = offset_of(from);
+  bool known = at >= cr_from_ && at <= cr_at_ && (cr_at_ < cr_to_ || cr_to_ == offset_of(end));
+  if (!known) {
+    const char* cr = find(from, end, '\r');
+    cr_from_ = at;
+    cr_at_ = offset_of(cr != nullptr ? cr : end);
+    cr_to_ = offset_of(end);
+  }
+  return buffer_.get() + (cr_at_ - consumed_);
+}
+
 // Parses the row at begin_. kNeedMore (nothing changed) when the row may go on past the
 // bytes read so far.
 CsvReader::Parse CsvReader::parse_row(std::string& error) {
@@ -205,7 +222,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   auto find_line_end = [&](const char* from) {
     line_end = find(from, end, '\n');
     if (line_end == nullptr && at_end_) line_end = end;
-    if (line_end != nullptr) bare_cr = find(from, before_crlf(from, line_end), '\r') != nullptr;
+    if (line_end != nullptr) bare_cr = next_cr(from) < before_crlf(from, line_end);
     return line_end != nullptr;
   };
   // Where a bare CR is among [from, to) of the current line, said by the byte after it.

@@ -89,6 +89,7 @@ class CsvReader {
   std::uint64_t offset_of(const char* at) const;
   void note(CsvFact& fact, const char* at, long line);
   void scan_text(const char* from, const char* to, long line);
+  const char* next_cr(const char* from);
 
   ByteInput& input_;
   char separator_;
@@ -102,6 +103,9 @@ class CsvReader {
   long end_line_ = 0;
   std::uint64_t consumed_ = 0;     // the bytes of the input before the block's start
   std::uint64_t ascii_until_ = 0;  // the bytes from the last row scanned up to here are ASCII
+  // The last search for a CR: the bytes [cr_from_, cr_at_) hold none, and cr_at_ is a CR
+  // unless it is cr_to_, where the search stopped (input offsets, as for ascii_until_).
+  std::uint64_t cr_from_ = 0, cr_at_ = 0, cr_to_ = 0;
   CsvFacts facts_;
   std::vector<std::string> header_;
   std::vector<std::string_view> fields_;

@@ -131,6 +131,12 @@ TEST(CsvReader, ReadsRowsAcrossBlocks) {
   EXPECT_EQ(reader.line(), 200002);
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 // What the reader met that other readers read otherwise: the line and offset of the first
 // of each kind, wherever the reads and the block end.
 TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
@@ -151,6 +157,10 @@ TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
        "a\n\"x\xE2\x82\ny\"\n",
        {{}, {}, {}, {}, {2, 4}, {2, 4}, {}}},
       {"a character cut by the end", "a\nx\n\xF0\x9F", {{}, {}, {}, {}, {3, 4}, {3, 4}, {}}},
+      {"a bare CR after lines ended by CRLF", "a,b\r\nx,y\r\nz\rw,1\n",
+       {{}, {}, {3, 12}, {}, {}, {}, {}}},
+      {"a bare CR after many lines without one", "a\n" + repeated("x\n", 20) + "y\rz\n",
+       {{}, {}, {22, 44}, {}, {}, {}, {}}},
       {"the second of a kind is not said", "a\n\xFF\n\xFE\n", {{}, {}, {}, {}, {2, 2}, {2, 2}, {}}},
   };
   for (const Expected& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,15 +26,16 @@ struct Expression::Node {
   Value literal;
   std::string text;  // a literal text, or the node's result when it makes a new text
   int column = -1;
+  int depth = 1;  // the nodes on the longest path down from here, this one included
+  // The top `+` of a run a + b + c ...: its operands in order, and their values of a row.
+  std::vector<int> join;
+  std::vector<Value> joined;
   char number[kNumberTextSize] = {};  // the text form of an operand, when one is needed
 };
 
 namespace {
 
 using Node = Expression::Node;
-
-// Deeper trees are refused, so that evaluating one cannot exhaust the stack.
-constexpr int kMaxDepth = 1000;
 
 struct Function {
   std::string_view name;
@@ -138,11 +140,23 @@ class Parser {
     Node n;
     n.op = op;
     for (int a : args) n.arg[n.arg_count++] = a;
+    return add_nested(std::move(n));
+  }
+
+  // Adds an operator or call node over its arguments, unless the tree gets too deep.
+  int add_nested(Node n) {
+    for (int i = 0; i < n.arg_count && i < 3; ++i) {
+      n.depth = std::max(n.depth, nodes_[static_cast<std::size_t>(n.arg[i])].depth + 1);
+    }
+    if (n.depth > kMaxExpressionNesting)
+      return fail(tok_.pos, "the expression is nested too deeply");
     return add(std::move(n));
   }
 
+  // The depth counts the levels that nest: parentheses, operands of an operator, arguments
+  // of a call. The parser's own recursion is a few calls per level.
   bool too_deep(int depth) {
-    if (depth <= kMaxDepth) return false;
+    if (depth <= kMaxExpressionNesting) return false;
     fail(tok_.pos, "the expression is nested too deeply");
     return true;
   }
@@ -273,7 +287,7 @@ class Parser {
   // (a op b) op c.
   int parse_left(int depth, Level operand, std::initializer_list<Binary> operators) {
     if (too_deep(depth)) return -1;
-    int left = (this->*operand)(depth + 1);
+    int left = (this->*operand)(depth);
     for (;;) {
       if (left < 0) return -1;
       const Binary* found = nullptr;
@@ -302,7 +316,7 @@ class Parser {
       int operand = parse_not(depth + 1);
       return operand < 0 ? -1 : add_op(Op::kNot, {operand});
     }
-    return parse_comparison(depth + 1);
+    return parse_comparison(depth);
   }
 
   int parse_comparison(int depth) {
@@ -333,13 +347,13 @@ class Parser {
       int operand = parse_unary(depth + 1);
       return operand < 0 ? -1 : add_op(op, {operand});
     }
-    return parse_power(depth + 1);
+    return parse_power(depth);
   }
 
   // The exponent is itself a unary expression, so `2^-1` is 0.5 and `2^3^2` is 2^9.
   int parse_power(int depth) {
     if (too_deep(depth)) return -1;
-    int base = parse_primary(depth + 1);
+    int base = parse_primary(depth);
     if (base < 0 || tok_.kind != Tok::kPow) return base;
     if (!advance()) return -1;
     int exponent = parse_unary(depth + 1);
@@ -415,7 +429,7 @@ class Parser {
                                 std::to_string(n.arg_count));
     }
     if (!advance()) return -1;
-    return add(std::move(n));
+    return add_nested(std::move(n));
   }
 
   int column(const Token& name) {
@@ -541,10 +555,33 @@ bool Expression::compile(std::string_view text, const std::vector<std::string>& 
   for (Node& n : nodes_) {
     if (n.op == Op::kText) n.literal = Value::of_text(n.text);
   }
+  // Each run of `+` is evaluated at its top: the operands left to right, the texts joined
+  // once into the top's buffer.
+  std::vector<bool> inner(nodes_.size(), false);
+  for (const Node& n : nodes_) {
+    if (n.op == Op::kAdd && nodes_[static_cast<std::size_t>(n.arg[0])].op == Op::kAdd) {
+      inner[static_cast<std::size_t>(n.arg[0])] = true;
+    }
+  }
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].op != Op::kAdd || inner[i]) continue;
+    std::vector<int> operands;
+    int at = static_cast<int>(i);
+    while (nodes_[static_cast<std::size_t>(at)].op == Op::kAdd) {
+      operands.push_back(nodes_[static_cast<std::size_t>(at)].arg[1]);
+      at = nodes_[static_cast<std::size_t>(at)].arg[0];
+    }
+    operands.push_back(at);
+    nodes_[i].join.assign(operands.rbegin(), operands.rend());
+    nodes_[i].joined.resize(operands.size());
+  }
+  only_column_ = -1;
+  if (root_ >= 0 && nodes_[static_cast<std::size_t>(root_)].op == Op::kColumn)
+    only_column_ = nodes_[static_cast<std::size_t>(root_)].column;
   return root_ >= 0;
 }
 
-Value Expression::evaluate(const Value* cells) {
+Value Expression::evaluate_tree(const Value* cells) {
   cells_ = cells;
   return eval(root_);
 }
@@ -562,6 +599,7 @@ Value Expression::eval(int index) {
       break;
   }
   if (n.op >= Op::kUpper) return call(n);
+  if (n.op == Op::kAdd) return join(n);
 
   if (n.op == Op::kNot) {
     Value v = eval(n.arg[0]);
@@ -594,13 +632,6 @@ Value Expression::eval(int index) {
       return Value::of_logical(compare_values(a, b, n) > 0);
     case Op::kGe:
       return Value::of_logical(compare_values(a, b, n) >= 0);
-    case Op::kAdd:
-      if (a.kind == Value::kText && b.kind == Value::kText) {
-        n.text.assign(a.text);
-        n.text.append(b.text);
-        return Value::of_text(n.text);
-      }
-      break;
     default:
       break;
   }
@@ -609,8 +640,6 @@ Value Expression::eval(int index) {
   if (a.kind == Value::kMissing) return a;
   if (b.kind == Value::kMissing) return b;
   switch (n.op) {
-    case Op::kAdd:
-      return finite_number(a.number + b.number);
     case Op::kSub:
       return finite_number(a.number - b.number);
     case Op::kMul:
@@ -627,6 +656,51 @@ Value Expression::eval(int index) {
       break;
   }
   return Value::missing(Missing::kNotANumber);
+}
+
+// A run a + b + c ..., as (a + b) + c would give it: texts joined, anything else added
+// as numbers, the first missing operand from the left the result. A run of texts is
+// joined once, into this node's buffer, and a join longer than kMaxTextSize is missing
+// before it is built; a single text is passed on as it is.
+Value Expression::join(Node& n) {
+  for (std::size_t i = 0; i < n.join.size(); ++i) n.joined[i] = eval(n.join[i]);
+  std::size_t first = 0;  // the run of texts is joined[first..i)
+  std::size_t size = 0;
+  Value sum;
+  // The texts joined[first..end) as one value.
+  auto joined = [&](std::size_t end) {
+    if (end - first == 1) return n.joined[first];
+    if (size > kMaxTextSize) return Value::missing(Missing::kTooLong);
+    n.text.clear();
+    n.text.reserve(size);
+    for (std::size_t k = first; k < end; ++k) n.text.append(n.joined[k].text);
+    return Value::of_text(n.text);
+  };
+  for (std::size_t i = 0; i < n.joined.size(); ++i) {
+    const Value& b = n.joined[i];
+    if (i == 0) {
+      sum = b;
+      size = b.kind == Value::kText ? b.text.size() : 0;
+      continue;
+    }
+    if (sum.kind == Value::kMissing) return sum;
+    if (sum.kind == Value::kText && b.kind == Value::kText) {
+      size += b.text.size();
+      continue;
+    }
+    if (b.kind == Value::kMissing) {
+      return sum.kind == Value::kText && size > kMaxTextSize ? Value::missing(Missing::kTooLong)
+                                                             : b;
+    }
+    if (sum.kind == Value::kText) sum = joined(i);
+    Value x = value_number(sum);
+    if (x.kind == Value::kMissing) return x;
+    Value y = value_number(b);
+    if (y.kind == Value::kMissing) return y;
+    sum = finite_number(x.number + y.number);
+    first = i + 1;
+  }
+  return sum.kind == Value::kText ? joined(n.joined.size()) : sum;
 }
 
 // The functions. Arguments are evaluated in order, except IIF's branches, of which only
@@ -665,8 +739,7 @@ Value Expression::call(Node& n) {
       std::string_view t = text(0);
       while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
       while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
-      n.text.assign(t);
-      return Value::of_text(n.text);
+      return Value::of_text(t);
     }
     case Op::kLen:
       return Value::of_number(static_cast<double>(text(0).size()));
@@ -676,8 +749,7 @@ Value Expression::call(Node& n) {
       if (!number(1, count)) return not_a_number;
       std::string_view t = text(0);
       std::size_t k = count_in(count, t.size());
-      n.text.assign(n.op == Op::kLeft ? t.substr(0, k) : t.substr(t.size() - k));
-      return Value::of_text(n.text);
+      return Value::of_text(n.op == Op::kLeft ? t.substr(0, k) : t.substr(t.size() - k));
     }
     case Op::kSubstr: {
       double start, length = 0;
@@ -686,8 +758,7 @@ Value Expression::call(Node& n) {
       std::size_t from = count_in(start, t.size() + 1);
       from = from == 0 ? 0 : from - 1;
       std::size_t rest = t.size() - from;
-      n.text.assign(t.substr(from, n.arg_count == 3 ? count_in(length, rest) : rest));
-      return Value::of_text(n.text);
+      return Value::of_text(t.substr(from, n.arg_count == 3 ? count_in(length, rest) : rest));
     }
     case Op::kStr: {
       double v, decimals = 0;

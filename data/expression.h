@@ -11,6 +11,13 @@
 
 namespace data {
 
+// How deeply an expression may nest: every recursive walk over a compiled expression (the
+// evaluator, a translation) goes at most this many nodes deep, and the parser nests at
+// most this many levels of parentheses, operators and calls. A 60-character form
+// expression never reaches it; the bound keeps every walk far inside an 8 MB stack, even
+// with the large frames of a sanitizer build.
+constexpr int kMaxExpressionNesting = 100;
+
 // What a node of a parsed expression is: a literal, a column, an operator or a function.
 enum class ExpressionOp : unsigned char {
   kNumber,
@@ -97,7 +104,9 @@ class Expression {
 
   // The value for one row; cells[i] is the value of column i, and only the columns listed
   // by columns() are read. A text in the result stays valid until the next evaluate.
-  Value evaluate(const Value* cells);
+  Value evaluate(const Value* cells) {
+    return only_column_ >= 0 ? cells[only_column_] : evaluate_tree(cells);
+  }
 
   // The columns the expression reads, each once, in the order they first appear.
   const std::vector<int>& columns() const { return columns_; }
@@ -109,12 +118,15 @@ class Expression {
   struct Node;
 
  private:
+  Value evaluate_tree(const Value* cells);
   Value eval(int node);
   Value call(Node& n);
+  Value join(Node& n);
 
   std::vector<Node> nodes_;
   std::vector<int> columns_;
   int root_ = -1;
+  int only_column_ = -1;  // the column, when the expression is a column alone
   const Value* cells_ = nullptr;
 };
 

@@ -189,6 +189,15 @@ const Case kCases[] = {
     {"NOT 1 / 0", kDivision},
     {"-'x'", kNotNumber},
     {"UPPER(1 / 0)", kDivision},
+    // A run of `+`: texts joined once, numbers as soon as one operand is not a text.
+    {"'a' + 'b' + 'c' + T", "t:\"abc abc \""},
+    {"'1' + '2' + 3", "n:15"},
+    {"1 + '2' + '3'", "n:6"},
+    {"'a' + 'b' + .T.", kNotNumber},
+    {"'a' + B / 0 + 'x' * 1", kDivision},
+    {"'x' * 1 + B / 0", kNotNumber},
+    {"TRIM(T) + LEFT(T, 3) + SUBSTR(T, 2, 2) + RIGHT(T, 2)", "t:\"abc ababc \""},
+    {"LEN(T + T) - (T + 'x' + T = T + 'x' + T)", "n:9"},
 };
 
 TEST(Expression, EvaluatesEachCaseAgainstTheRow) {
@@ -212,6 +221,43 @@ TEST(Expression, EvaluatesOnceCompiledForEveryRow) {
   cells[2] = field_value("xy");
   EXPECT_EQ(shown(e.evaluate(cells.data())), "t:\"XY/2.5\"");
   EXPECT_EQ(e.columns(), (std::vector<int>{2, 0}));
+}
+
+// A join is built once, in one buffer: 28 copies of a 1 MiB field are one 28 MiB text, and
+// a join longer than 64 MiB is missing before it is built.
+TEST(Expression, JoinsLongTextsOnceAndRefusesTooLongOnes) {
+  std::string a(std::size_t{1} << 20, 'a');
+  std::vector<std::string> columns = {"A"};
+  std::vector<Value> cells = {Value::of_text(a)};
+  auto joins = [](int count) {
+    std::string text = "A";
+    for (int i = 1; i < count; ++i) text += "+A";
+    return text;
+  };
+  Expression e;
+  ExpressionProblem p;
+  ASSERT_TRUE(e.compile("LEN(" + joins(28) + ")", columns, p)) << p.message;
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "n:" + std::to_string(28 << 20));
+  ASSERT_TRUE(e.compile("LEN(" + joins(65) + ")", columns, p)) << p.message;
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "missing: a text longer than 64 MiB");
+  ASSERT_TRUE(e.compile(joins(64), columns, p)) << p.message;
+  EXPECT_EQ(e.evaluate(cells.data()).text.size(), std::size_t{64} << 20);
+}
+
+// Every expression a 60-character field can hold nests less than the limit.
+TEST(Expression, CompilesTheDeepestFormExpressions) {
+  auto power_chain = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "2^";
+    return text + "2";
+  };
+  for (const std::string& text :
+       {std::string(29, '(') + "1" + std::string(29, ')'), std::string(59, '-') + "1",
+        power_chain(29), std::string(15, '!') + "LEN(LEN(LEN(LEN(LEN(LEN(LEN(1)))))))"}) {
+    Expression e;
+    ExpressionProblem p;
+    EXPECT_TRUE(e.compile(text, kColumns, p)) << text << ": " << p.message;
+  }
 }
 
 struct ErrorCase {
@@ -246,9 +292,11 @@ const ErrorCase kErrors[] = {
     {"`abc", 0, "the quoted name is not closed"},
     {"``", 0, "the quoted name is empty"},
     {"1e999", 0, "the number 1e999 is beyond the range of a double"},
-    {std::string(300, '(') + "1" + std::string(300, ')'), 111,
+    {std::string(300, '(') + "1" + std::string(300, ')'), 101,
      "the expression is nested too deeply"},
-    {"1" + std::string(2000, '+') + "1", 997, "the expression is nested too deeply"},
+    {"1" + std::string(2000, '+') + "1", 102, "the expression is nested too deeply"},
+    {"1" + std::string(150, '+') + "1", 102, "the expression is nested too deeply"},
+    {"LEN(" + std::string(120, '-') + "1)", 104, "the expression is nested too deeply"},
 };
 
 TEST(Expression, RefusesWhatCannotBeCompiledWithThePosition) {

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "data/accumulator.h"
@@ -93,6 +95,28 @@ struct GraphComputation::State {
   std::vector<std::string> columns_in_table;
   std::vector<int> columns;  // read for each row
   Evaluator evaluator;
+  std::size_t max_categories = 0;
+
+  // Why the rows give more categories or slices than max_categories, with what to do.
+  std::string too_many() const {
+    bool pie = accumulation == Accumulation::kSlices;
+    std::string what = pie ? "slices" : "categories";
+    std::string more = "more than " + std::to_string(max_categories) + " " + what +
+                       " (the --max-categories limit)";
+    if (!has_x) {
+      return "without " + std::string(pie ? "a slices" : "an x") +
+             " expression every row is its own " + (pie ? "slice" : "category") + ": " + more +
+             "; an expression that groups the rows gives fewer, or raise --max-categories";
+    }
+    return x.role + " expression " + quoted(x.text) + " gives " + more +
+           "; a coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or "
+           "raise --max-categories";
+  }
+
+  // Whether a's rows give more categories or slices than max_categories allows.
+  bool too_many_in(const Accumulator& a) const {
+    return max_categories != 0 && a.categories() > max_categories;
+  }
 
   // Each slot in the order of RowsRead::missing.
   const Slot& slot(std::size_t i) const { return i == 0 ? x : i <= y.size() ? y[i - 1] : explode; }
@@ -144,7 +168,7 @@ struct GraphComputation::State {
         return false;
       }
       ++r.rows;
-      for (int c : columns) e.cells[static_cast<std::size_t>(c)] = source.value(c);
+      source.values(columns, e.cells.data());
       const Value* cells = e.cells.data();
       Accumulator& a = *r.accumulator;
       Value xv =
@@ -172,6 +196,10 @@ struct GraphComputation::State {
         }
       }
       a.add(xv, e.y_values, exploded);
+      if (too_many_in(a)) {
+        problem = {DataProblem::kForm, too_many()};
+        return false;
+      }
     }
   }
 
@@ -197,9 +225,13 @@ struct GraphComputation::State {
     }
   }
 
+  // Reads the rows in chunks, each parsed by one of the reading's threads, into total.
+  // False with the problem when the data cannot be read or strict refuses it; started is
+  // false (and nothing read) when no thread could be started. An allocation that fails on
+  // a thread is thrown again here, once the chunks before it are merged.
   bool read_in_chunks(TableSource& source, CsvReader& reader, const NumbersCallbacks& callbacks,
-                      bool strict, const Reading& reading, RowsRead& total,
-                      DataProblem& problem) const;
+                      bool strict, const Reading& reading, RowsRead& total, DataProblem& problem,
+                      bool& started) const;
 };
 
 // The chunks are cut by this thread, which reads the input in order, and parsed by the
@@ -210,7 +242,7 @@ struct GraphComputation::State {
 bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& reader,
                                              const NumbersCallbacks& callbacks, bool strict,
                                              const Reading& reading, RowsRead& total,
-                                             DataProblem& problem) const {
+                                             DataProblem& problem, bool& started) const {
   struct Work {
     CsvChunk chunk;
     long lines = -1;  // the chunk's line feeds, once counted (under the mutex)
@@ -218,12 +250,16 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     RowsRead rows;
     ChunkPoints points;
     bool ok = true;
+    bool out_of_memory = false;  // an allocation failed on the way
     DataProblem problem;
     bool done = false;  // under the mutex
   };
   CsvChunker chunker(reader.input(), reader.separator(), reader.unparsed(), reader.input_ended(),
                      reading.chunk_size);
   const std::size_t width = y.size();
+  // The chunks are read here rather than through source.next(), and stop at the source's
+  // deadline as it would.
+  const Deadline deadline = source.deadline();
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   std::deque<std::shared_ptr<Work>> waiting;  // for a worker, under the mutex
@@ -251,13 +287,15 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     w.rows = start_rows(std::move(on_point));
     // The reader takes the chunk in small blocks: a block per thread counts in the memory.
     std::size_t block = std::min<std::size_t>(w.chunk.bytes.size() + 1, 64 << 10);
-    CsvSource rows(std::make_unique<StringInput>(w.chunk.bytes), reader.separator(), -1, block);
-    rows.start_rows(reader.header(), w.line);
-    w.ok = read(rows, e, w.rows, strict, w.problem);
+    auto rows = std::make_unique<CsvSource>(std::make_unique<StringInput>(w.chunk.bytes),
+                                            reader.separator(), -1, block);
+    rows->start_rows(reader.header(), w.line);
+    std::unique_ptr<TableSource> limited = with_deadline(std::move(rows), deadline);
+    w.ok = read(*limited, e, w.rows, strict, w.problem);
   };
   auto work = [&] {
     Evaluator e;
-    compile(e);
+    bool compiled = false;
     for (;;) {
       std::shared_ptr<Work> w;
       {
@@ -282,11 +320,25 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
         if (any) placed.notify_all();
         placed.wait(lock, [&] { return w->line > 0; });
       }
-      if (w->ok) parse(*w, e);
+      if (w->ok) {
+        // Nothing may be thrown out of a thread: a failed allocation goes with the chunk.
+        try {
+          if (!compiled) compile(e);
+          compiled = true;
+          parse(*w, e);
+        } catch (const std::bad_alloc&) {
+          w->ok = false;
+          w->out_of_memory = true;
+        }
+      }
       w->chunk.bytes.clear();
       {
         std::lock_guard lock(mutex);
-        spare.push_back(std::move(w->chunk.bytes));
+        try {
+          spare.push_back(std::move(w->chunk.bytes));
+        } catch (const std::bad_alloc&) {
+          // The bytes' memory is given back rather than kept.
+        }
         w->done = true;
       }
       work_done.notify_all();
@@ -307,7 +359,21 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     std::function<void()> join;
     ~Joined() { join(); }
   } joined{[&] { finish_workers(true); }};
-  for (unsigned i = 0; i < reading.threads; ++i) workers.emplace_back(work);
+  // A worker is started for each chunk in flight, up to the reading's threads: a table of
+  // one chunk takes one thread, and each thread's stack takes memory. False when the
+  // thread could not be started.
+  auto start_worker = [&] {
+    try {
+      workers.emplace_back(work);
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  };
+  // Without a first worker nothing is read here, and the rows are read in one pass.
+  started = start_worker();
+  if (!started) return false;
+  bool more_workers = true;
 
   std::deque<std::shared_ptr<Work>> in_order;  // cut and not yet merged
   // The first chunk cut when it is done (or, with wait, once it is).
@@ -322,6 +388,7 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
   };
   // Merges a chunk's rows after the ones before it; false with the problem it met.
   auto merge_chunk = [&](Work& w) {
+    if (w.out_of_memory) throw std::bad_alloc();
     if (!w.rows.accumulator) return true;  // never parsed: a chunk before it failed
     const ChunkPoints& points = w.points;
     for (std::size_t j = 0; j < points.xs.size(); ++j) {
@@ -331,11 +398,16 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     }
     merge(total, w.rows);
     source.rows_read_elsewhere(total.rows);
+    // A chunk stops at its first problem, so the rows merged come before it: the limit
+    // passed in them stops the reading first, as it would in one pass.
+    if (too_many_in(*total.accumulator)) {
+      problem = {DataProblem::kForm, too_many()};
+      return false;
+    }
     if (w.ok) return true;
     problem = w.problem;
     return false;
   };
-  const std::size_t most_in_flight = 2 * static_cast<std::size_t>(reading.threads);
   std::string error;
   for (;;) {
     auto w = std::make_shared<Work>();
@@ -353,8 +425,12 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
       unplaced.push_back(w);
       waiting.push_back(std::move(w));
     }
+    if (more_workers && workers.size() < reading.threads && workers.size() < in_order.size()) {
+      more_workers = start_worker();
+    }
     work_ready.notify_one();
-    while (std::shared_ptr<Work> done = done_first(in_order.size() >= most_in_flight)) {
+    // At most a few chunks in flight per worker.
+    while (std::shared_ptr<Work> done = done_first(in_order.size() >= 2 * workers.size())) {
       if (!merge_chunk(*done)) return false;
     }
   }
@@ -441,6 +517,7 @@ bool GraphComputation::compile(const GraphRequest& request, const std::vector<st
   s.has_explode = pie && !request.explode.text.empty();
   if (s.has_explode && !prepare(s.explode, e.explode, request.explode)) return false;
 
+  s.max_categories = request.max_categories;
   e.cells.assign(columns.size(), Value{});
   e.y_values.assign(series, std::nullopt);
   return true;
@@ -458,11 +535,17 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
   }
   RowsRead total;
   CsvReader* reader = source.csv_reader();
-  if (reading.threads > 1 && s.has_x && reader != nullptr) {
+  bool in_chunks = reading.threads > 1 && s.has_x && reader != nullptr;
+  if (in_chunks) {
     total = s.start_rows({});
-    if (!s.read_in_chunks(source, *reader, callbacks, strict, reading, total, problem))
-      return false;
-  } else {
+    bool started = false;
+    bool read =
+        s.read_in_chunks(source, *reader, callbacks, strict, reading, total, problem, started);
+    if (started && !read) return false;
+    // Without a thread to read the chunks the rows are read in one pass.
+    in_chunks = started;
+  }
+  if (!in_chunks) {
     std::function<void(const Point&)> on_point;
     if (callbacks.point) {
       on_point = [&](const Point& p) {

@@ -66,7 +66,13 @@ struct GraphRequest {
   // The type's name as the output prints it ("bar", "regression"); a text that outlives
   // the computation.
   std::string_view type_name;
+  // The most categories (bar, line, step) or slices (pie) the rows may give; 0 for no
+  // limit. The reading stops as soon as the count passes it.
+  std::size_t max_categories = 0;
 };
+
+// The most categories or slices grf takes unless told otherwise.
+constexpr std::size_t kDefaultMaxCategories = 10000;
 
 // A problem that stops the computation; origin says whether the form or the data is to
 // blame (messages about the form name it, those about the data name the data file).
@@ -122,8 +128,10 @@ struct NumbersCallbacks {
 // How a CSV table's rows are read: by threads workers (one is a single pass), each taking
 // chunks of whole rows of about chunk_size bytes. The numbers, warnings and problems are
 // the same for any number of threads and any chunk size: the chunks' partial results are
-// merged in their order. Other tables, and graphs without an X (whose categories are row
-// numbers), are read in one pass.
+// merged in their order. The source's deadline holds for every chunk, and the category
+// limit for each chunk and for the chunks merged. A worker is started for each chunk in
+// flight up to threads; when none can be started, and for other tables and graphs without
+// an X (whose categories are row numbers), the rows are read in one pass.
 struct Reading {
   unsigned threads = 1;
   std::size_t chunk_size = std::size_t{1} << 20;

@@ -75,8 +75,7 @@ class JsonSource : public TableSource {
   const std::vector<std::string>& columns() const override { return columns_; }
   Status next(std::string& error) override;
   Value value(int column) override { return values_[static_cast<std::size_t>(column)]; }
-  // Whether the column's text in the current row is a nested array or object's JSON.
-  bool nested(int column) const { return nested_[static_cast<std::size_t>(column)]; }
+  bool nested(int column) const override { return nested_[static_cast<std::size_t>(column)]; }
   std::string where() const override { return objects_->where(); }
   std::string late_column(const std::vector<std::string>& names) override;
 

@@ -1,6 +1,9 @@
 // An SQLite table or query as a table source: INTEGER and REAL values are numbers, TEXT
 // is text, a BLOB is the text of its bytes and NULL is missing (its reason "NULL"); an
 // infinite REAL has no value.
+// The database is only read: a query may read its tables and call SQLite's built-in
+// functions on an allow list, and nothing else (no extensions, no files, no tokenizer
+// pointers); no value is longer than kMaxTextSize; nothing is written beside the file.
 #pragma once
 
 #include <string>
@@ -20,11 +23,11 @@ class SqliteSource : public TableSource {
   SqliteSource(const SqliteSource&) = delete;
   SqliteSource& operator=(const SqliteSource&) = delete;
 
-  // Opens the database read-only and prepares the query, or a SELECT of every column of
-  // the table; without either, of the database's one table (SQLite's own "sqlite_" tables
-  // and views not counted). False with the reason in error.
-  bool open(const std::string& path, const std::string& table, const std::string& query,
-            std::string& error);
+  // Opens the database read-only and prepares the options' query, or a SELECT of every
+  // column of their table; without either, of the database's one table (SQLite's own
+  // "sqlite_" tables and views not counted). SQLite stops computing at the options'
+  // deadline. False with the reason in error.
+  bool open(const std::string& path, const SourceOptions& options, std::string& error);
 
   const std::vector<std::string>& columns() const override { return columns_; }
   Status next(std::string& error) override;
@@ -34,11 +37,20 @@ class SqliteSource : public TableSource {
  private:
   bool only_table(std::string& table, std::string& error);
   std::string reason() const;
+  std::string step_failure(int step) const;
+  // SQLite's authorizer callback: reading and the allowed functions only.
+  static int authorize(void* self, int action, const char*, const char* b, const char*,
+                       const char*);
+  // SQLite's progress callback: non-zero interrupts the query once the deadline passed.
+  static int progress(void* self);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* statement_ = nullptr;
   std::vector<std::string> columns_;
   long row_ = 0;
+  Deadline deadline_;
+  std::string refused_;  // the function the authorizer refused last, for the message
+  bool denied_ = false;  // whether it refused anything
 };
 
 }  // namespace data

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "data/deadline.h"
 #include "data/table_format.h"
 #include "data/value.h"
 
@@ -28,6 +30,11 @@ class TableSource {
   // The value of a column in the current row, valid until the next call of next(): a text
   // or a finite number, or missing (with its reason) when the source holds no such value.
   virtual Value value(int column) = 0;
+  // The values of the given columns of the current row, each into cells[column]: what
+  // value() gives, for a whole row at once.
+  virtual void values(std::span<const int> columns, Value* cells) {
+    for (int c : columns) cells[c] = value(c);
+  }
   // Where the current row is, for messages: "line 5" in a file, "row 5" of a query.
   virtual std::string where() const = 0;
   // The reader of a CSV or TSV table, for a caller that reads the rows by its own rules
@@ -35,6 +42,9 @@ class TableSource {
   virtual CsvReader* csv_reader() { return nullptr; }
   // Why a column cannot be read ("memo fields are not read"), or empty when it can.
   virtual std::string unreadable(int) const { return {}; }
+  // Whether the column's text in the current row is a nested array or object's JSON (a
+  // JSON table's); false for other tables.
+  virtual bool nested(int) const { return false; }
   // For a source whose columns are the keys of its first row (JSON on standard input):
   // reads on to the first row holding a key, not a column, that is one of names (matched
   // without regard to case) and says where it is; empty when none does.
@@ -42,6 +52,9 @@ class TableSource {
   // Told, by a caller that reads the rows through csv_reader() in chunks, how many rows it
   // has read so far (the rows next() did not give).
   virtual void rows_read_elsewhere(std::uint64_t) {}
+  // When the reading stops with an error (see open_table), for a caller that reads the rows
+  // through csv_reader() by itself; none unless one was set.
+  virtual Deadline deadline() const { return {}; }
 };
 
 // How to read a data file.
@@ -50,6 +63,7 @@ struct SourceOptions {
   char separator = 0;                 // CSV: 0 is the format's (see table_format)
   std::string table;                  // SQLite: the table to read
   std::string query;                  // SQLite: the query to run instead
+  Deadline deadline;                  // when the reading stops with an error
 };
 
 // What open_table found the table to be.
@@ -65,8 +79,13 @@ struct TableOrigin {
 // DBF table or a database from standard input or compressed is first copied to a
 // temporary file, which is gone when the source is. A zip archive, a Parquet file and a
 // PDF are refused. On failure returns null with the reason in error; origin, when given,
-// is set to what the table is.
+// is set to what the table is. With a deadline set, a row read once it has passed is
+// instead an error ("line 5: stopped, the run took longer than --timeout 2 s").
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error, TableOrigin* origin = nullptr);
+
+// The source as it is when the deadline is not set, or wrapped to stop at it as
+// open_table's sources do.
+std::unique_ptr<TableSource> with_deadline(std::unique_ptr<TableSource> source, Deadline deadline);
 
 }  // namespace data

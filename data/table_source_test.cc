@@ -75,6 +75,13 @@ class TableFile {
 };
 
 // The rows of the table in a file, or the error that opening it gave.
+// Options that read the table in the given format whatever its name.
+SourceOptions read_as(TableFormat format) {
+  SourceOptions options;
+  options.format = format;
+  return options;
+}
+
 std::string read_file(const std::string& name, const std::string& bytes,
                       SourceOptions options = {}) {
   TableFile file(name, bytes);
@@ -260,14 +267,14 @@ TEST(DbfSource, RefusesADamagedHeaderOrTooManyRecords) {
   ASSERT_GE(table.size(), 65u);
   std::string more = table;
   more[4] = 100;  // the record count
-  EXPECT_EQ(read_file("t.dbf", more, {.format = TableFormat::kDbf}),
+  EXPECT_EQ(read_file("t.dbf", more, read_as(TableFormat::kDbf)),
             "open: the header counts 100 records, more than the file holds: it is damaged or "
             "cut short\n");
   std::string bad_field = table;
   bad_field[32 + 16] = static_cast<char>(200);  // the field's width beyond the record
-  EXPECT_EQ(read_file("t.dbf", bad_field, {.format = TableFormat::kDbf}),
+  EXPECT_EQ(read_file("t.dbf", bad_field, read_as(TableFormat::kDbf)),
             "open: not a DBF table, or its header is damaged\n");
-  EXPECT_EQ(read_file("t.dbf", table.substr(0, 40), {.format = TableFormat::kDbf}),
+  EXPECT_EQ(read_file("t.dbf", table.substr(0, 40), read_as(TableFormat::kDbf)),
             "open: not a DBF table, or its header is damaged\n");
   // A .dbf name whose first bytes are no DBF header is read as CSV.
   EXPECT_EQ(read_file("t.dbf", "A\n1\n"), "A;\nline 2: 1\n");
@@ -294,9 +301,9 @@ TEST(OpenTable, DecompressesAndRefuses) {
   EXPECT_EQ(read_file("t.pdf", "%PDF-1.7\n"),
             "open: is a PDF document, not a table: export its table as CSV\n");
   // The format named wins over what the bytes say.
-  EXPECT_EQ(read_file("t.pdf", "%PDF-1.7\n1\n", {.format = TableFormat::kCsv}),
+  EXPECT_EQ(read_file("t.pdf", "%PDF-1.7\n1\n", read_as(TableFormat::kCsv)),
             "%PDF-1.7;\nline 2: 1\n");
-  EXPECT_EQ(read_file("t.csv", "{\"A\": 1}\n", {.format = TableFormat::kTsv}), "{\"A\": 1};\n");
+  EXPECT_EQ(read_file("t.csv", "{\"A\": 1}\n", read_as(TableFormat::kTsv)), "{\"A\": 1};\n");
 }
 
 }  // namespace

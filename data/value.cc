@@ -36,6 +36,8 @@ std::string_view missing_reason(Missing why) {
       return "NULL";
     case Missing::kBeyondRange:
       return "a number beyond the range of a double";
+    case Missing::kTooLong:
+      return "a text longer than 64 MiB";
   }
   return "no value";
 }
@@ -91,7 +93,7 @@ std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]) {
   return {};
 }
 
-Value value_number(const Value& v) {
+Value value_number_of_other(const Value& v) {
   switch (v.kind) {
     case Value::kNumber:
     case Value::kMissing:

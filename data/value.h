@@ -19,10 +19,14 @@ enum class Missing : std::uint8_t {
   kNull,         // a NULL read from the table: SQLite's NULL, JSON's null or absent key, a
                  // blank DBF field
   kBeyondRange,  // a number in the table beyond the range of a double (JSON)
+  kTooLong,      // a text longer than kMaxTextSize
 };
 
+// The longest text a value may hold, and the longest row a source reads: 64 MiB.
+constexpr std::size_t kMaxTextSize = std::size_t{64} << 20;
+
 // How many reasons there are, kNone included.
-inline constexpr int kMissingReasons = static_cast<int>(Missing::kBeyondRange) + 1;
+inline constexpr int kMissingReasons = static_cast<int>(Missing::kTooLong) + 1;
 
 // What a reason is called in warnings: "a text that does not convert to a number".
 std::string_view missing_reason(Missing why);
@@ -55,6 +59,18 @@ inline Value field_value(std::string_view text) {
   return text_to_number(text, n) ? Value::of_number(n) : Value::of_text(text);
 }
 
+// field_value(text) stored into out member by member, which spares a copy through memory
+// in a loop over a row's fields.
+inline void set_field_value(std::string_view text, Value& out) {
+  out.why = Missing::kNone;
+  if (text_to_number(text, out.number)) {
+    out.kind = Value::kNumber;
+  } else {
+    out.kind = Value::kText;
+    out.text = text;
+  }
+}
+
 // Room for the text form of any double.
 constexpr std::size_t kNumberTextSize = 32;
 
@@ -70,7 +86,10 @@ std::string_view value_text(const Value& v, char (&buffer)[kNumberTextSize]);
 
 // The value where a number is needed: a logical is 1 or 0, a text must convert; else a
 // missing value with its reason.
-Value value_number(const Value& v);
+Value value_number_of_other(const Value& v);  // value_number of a value not a number
+inline Value value_number(const Value& v) {
+  return v.kind == Value::kNumber ? v : value_number_of_other(v);
+}
 
 // Whether the value counts as true: a logical as it is, a number when non-zero, a text
 // when it is T, TRUE, Y or YES in any case, or converts to a number other than 0.

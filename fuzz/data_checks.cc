@@ -191,8 +191,10 @@ Outcome compute(std::string_view bytes, char separator, const GraphRequest& requ
   return o;
 }
 
-// Each kind's numbers read in one pass, and by threads in chunks of chunk bytes: the same.
-std::string check_graphs(std::string_view bytes, char separator, std::size_t chunk) {
+// Each kind's numbers read in one pass, and by threads in chunks of chunk bytes: the same,
+// the category limit (0: none) stopping both alike.
+std::string check_graphs(std::string_view bytes, char separator, std::size_t chunk,
+                         std::size_t max_categories) {
   std::vector<std::string> columns;
   {
     CsvSource source(std::make_unique<StringInput>(bytes), separator, -1, kSmallBlock);
@@ -206,6 +208,7 @@ std::string check_graphs(std::string_view bytes, char separator, std::size_t chu
     request.x = {"x", column_reference(columns[0])};
     request.y = {{"y1", columns.size() > 1 ? column_reference(columns[1]) : "1"}};
     request.explode = {"explode", request.x.text + " > 0"};
+    request.max_categories = max_categories;
     Outcome one = compute(bytes, separator, request, Reading{});
     if (!one.failure.empty()) return one.failure;
     if (!one.compiled) continue;
@@ -296,6 +299,7 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
   static constexpr char kSeparators[] = {',', ';', '\t', '|'};
   char separator = kSeparators[static_cast<unsigned char>(bytes[1]) % 4];
   std::size_t chunk = static_cast<unsigned char>(bytes[2]) % 64 + 1;
+  std::size_t max_categories = static_cast<unsigned char>(bytes[2]) / 64;
   std::string_view csv = bytes.substr(3);
   Table pieces = read_csv(csv, separator, chunk, kSmallBlock);
   Table whole = read_csv(csv, separator, static_cast<std::size_t>(-1), CsvReader::kBlockSize);
@@ -303,7 +307,7 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     return "reading in pieces and whole differ";
   }
   if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
-  return check_graphs(csv, separator, chunk);
+  return check_graphs(csv, separator, chunk, max_categories);
 }
 
 }  // namespace data

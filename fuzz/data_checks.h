@@ -14,10 +14,12 @@ namespace data {
 // of objects, or with a second byte 'L' one object per line), read a byte at a time and
 // whole (both must give the same columns, rows and error), every value sound. 'F': a DBF
 // table, read to its end or its error, every value sound. Anything else: the second
-// byte picks the separator and the third the size of each read, the rest is a CSV file,
-// read in pieces into a small block and whole into a large one (both must give the same
-// rows, each as wide as the header, and meet the same facts at the same places) and
-// summed as a bar graph and a pie chart by its first two columns.
+// byte picks the separator and the third the size of each read (its low six bits) and a
+// category limit (its top two: 0 for none, up to 3), the rest is a CSV file, read in
+// pieces into a small block and whole into a large one (both must give the same rows,
+// each as wide as the header, and meet the same facts at the same places) and summed as a
+// bar graph, a pie chart and a regression by its first two columns, in one pass and by
+// threads in chunks of that size (both must give the same numbers, warnings and problem).
 // Returns "" when that held, else what went wrong.
 std::string check_data(const std::uint8_t* data, std::size_t size);
 

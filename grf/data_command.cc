@@ -70,21 +70,23 @@ GraphRequest graph_request(const GraphForm& record) {
   return r;
 }
 
-bool prepare_form_data(const std::string& form, const std::string& data,
-                       const SourceOptions& options, FormData& prepared, Output& err) {
+bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err) {
+  const std::string& form = o.form;
+  const std::string& data = o.data;
   FormFile file;
   if (!load_form(form, Access::kRead, file, prepared.record, err)) return false;
   prepared.form_status = file.status();
   std::string problem;
   GraphRequest request = graph_request(prepared.record);
+  request.max_categories = o.max_categories;
   // What the form lacks is its fault whatever the data.
   if (std::string lacks = request_lacks(request); !lacks.empty()) {
     err.report(form, lacks);
     return false;
   }
-  prepared.source = open_table(data, options, problem);
+  prepared.source = open_table(data, source_options(o), problem);
   if (!prepared.source) {
-    err.report(data, problem);
+    err.report_escaped(data, problem);
     return false;
   }
   DataProblem p;
@@ -96,13 +98,14 @@ bool prepare_form_data(const std::string& form, const std::string& data,
     if (bound_columns(request, names, unused) && names.size() > known) {
       names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(known));
       if (std::string late = prepared.source->late_column(names); !late.empty()) {
-        err.report(data, late);
+        err.report_escaped(data, late);
         return false;
       }
     }
-    err.report(report_name(p, form, data), p.message);
+    err.report_escaped(report_name(p, form, data), p.message);
     return false;
   }
+  prepared.reading = reading_of(o);
   return true;
 }
 
@@ -110,19 +113,20 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
                    std::function<void(const Point&)> on_point, bool strict, Output& err) {
   NumbersCallbacks callbacks;
   callbacks.point = std::move(on_point);
-  callbacks.warning = [&](std::string_view warning) { err.report(form, warning); };
+  callbacks.warning = [&](std::string_view warning) { err.report_escaped(form, warning); };
   DataProblem p;
   if (prepared.computation.run(*prepared.source, callbacks, strict, p, prepared.reading)) {
     return true;
   }
-  err.report(report_name(p, form, data), p.message);
+  err.report_escaped(report_name(p, form, data), p.message);
   return false;
 }
 
-int run_data(const DataOptions& o, Streams io) {
+namespace {
+
+int write_data(const DataOptions& o, Streams io) {
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
-  prepared.reading = reading_of(o);
+  if (!prepare_form_data(o, prepared, io.err)) return 1;
 
   // The numbers never replace the form or the data they come from.
   bool to_file = !o.out.empty() && o.out != "-";
@@ -142,6 +146,12 @@ int run_data(const DataOptions& o, Streams io) {
   }
   writer->finish(prepared.computation.numbers());
   return !to_file || file.commit(io.err) ? 0 : 1;
+}
+
+}  // namespace
+
+int run_data(const DataOptions& o, Streams io) {
+  return run_within_memory(o, io, [&] { return write_data(o, io); });
 }
 
 namespace {

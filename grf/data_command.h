@@ -31,9 +31,8 @@ struct FormData {
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the
 // expressions in use, reporting on err as "FORM: ..." or "DATA: ..."; false when any
-// step failed.
-bool prepare_form_data(const std::string& form, const std::string& data,
-                       const data::SourceOptions& options, FormData& prepared, Output& err);
+// step failed. How the rows are read (reading) comes from the options too.
+bool prepare_form_data(const FormDataOptions& options, FormData& prepared, Output& err);
 
 // Reads every row, handing each scatter or regression point to on_point as it is computed;
 // warnings (or with strict, the problem that stops it) are reported on err as "FORM: ...",

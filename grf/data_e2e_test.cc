@@ -3,27 +3,28 @@
 // warnings and --strict, -o, which leaves nothing behind when it fails, and the same table
 // in every source (JSON, NDJSON, DBF, compressed, standard input) giving the same numbers.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/sqlite_database.h"
 #include "tests/table_fixtures.h"
 
 namespace {
 
+using e2e::database;
 using e2e::dbf_bytes;
 using e2e::DbfField;
 using e2e::Files;
 using e2e::Form;
 using e2e::gzip_bytes;
+using e2e::slurp;
 using e2e::zstd_bytes;
 
 struct Case {
@@ -37,13 +38,6 @@ struct Case {
   std::string input = {};
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void check(const Case& c) {
   e2e::Case e;
   e.name = c.name;
@@ -55,23 +49,6 @@ void check(const Case& c) {
   e.status = c.status;
   if (c.after) e.after = e2e::After(*c.after);
   e2e::check(e2e::kGrf, e);
-}
-
-// A database made with SQLite itself, as bytes to put in a sandbox.
-std::string database(const std::string& sql) {
-  char path[] = "/tmp/grf-data-e2e-XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
-  sqlite3* db = nullptr;
-  sqlite3_open(path, &db);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-      << (message ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(db);
-  std::string bytes = slurp(path);
-  unlink(path);
-  return bytes;
 }
 
 // Four rows: COST is empty on line 5, TAX is not a number on line 3; 01 and 007 convert.

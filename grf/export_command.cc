@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "data/csv_reader.h"
-#include "data/json_source.h"
 #include "grf/chart_form.h"
 #include "grf/chosen_points.h"
 #include "grf/command_table.h"
@@ -23,7 +22,6 @@
 
 using data::CsvReader;
 using data::GraphRequest;
-using data::JsonSource;
 using data::open_table;
 using data::Point;
 using data::request_lacks;
@@ -85,7 +83,7 @@ bool read_form(const std::string& path, GraphForm& record, struct stat& status, 
 chart::ChartInput form_look(const GraphForm& record, const std::string& form, Output& err) {
   std::vector<std::string> notes;
   chart::ChartInput look = chart_from_form(record, notes);
-  for (const std::string& note : notes) err.report(form, note);
+  for (const std::string& note : notes) err.report_escaped(form, note);
   return look;
 }
 
@@ -169,7 +167,7 @@ const char* vega_reads_value_otherwise(const Value& v, bool nested, const Transf
 
 // Where Vega reads the JSON table otherwise than grf data does, in the columns the request
 // reads; empty when Vega reads the table as grf data does.
-std::string vega_reads_json_otherwise(const GraphRequest& request, JsonSource& source,
+std::string vega_reads_json_otherwise(const GraphRequest& request, TableSource& source,
                                       const TransformsChart& chart) {
   std::vector<std::string> names;
   std::string error;
@@ -209,7 +207,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
   if (o.data.empty()) {
     std::string error;
     if (!bound_columns(request, columns, error)) {
-      io.err.report(o.form, error);
+      io.err.report_escaped(o.form, error);
       return 1;
     }
     for (std::string& c : columns) {
@@ -222,11 +220,19 @@ int export_transforms(const ExportOptions& o, Streams io) {
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
+    // The chart names the file by its path (or the --data-url), and a chart's texts are
+    // UTF-8.
+    if (!is_utf8(o.data_url.empty() ? o.data : o.data_url)) {
+      io.err.report(o.data_url.empty() ? o.data : o.data_url,
+                    "--transforms names the data file in the chart, whose texts are UTF-8; this "
+                    "path is not: rename the file, give a --data-url or export --inline");
+      return 1;
+    }
     std::string problem;
     TableOrigin origin;
     source = open_table(o.data, source_options(o), problem, &origin);
     if (!source) {
-      io.err.report(o.data, problem);
+      io.err.report_escaped(o.data, problem);
       return 1;
     }
     // Vega reads the file again by its name (a pipe would be gone), and reads CSV, TSV
@@ -245,12 +251,11 @@ int export_transforms(const ExportOptions& o, Streams io) {
   std::string error;
   if (!transforms_chart(request, form_look(record, o.form, io.err), columns, std::move(data), chart,
                         error)) {
-    io.err.report(o.form, error);
+    io.err.report_escaped(o.form, error);
     return 1;
   }
   if (reader == nullptr && source) {
-    std::string otherwise =
-        vega_reads_json_otherwise(request, static_cast<JsonSource&>(*source), chart);
+    std::string otherwise = vega_reads_json_otherwise(request, *source, chart);
     if (!otherwise.empty()) {
       io.err.report(o.data, otherwise);
       return 1;
@@ -259,7 +264,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
   if (reader != nullptr) {
     std::string otherwise = vega_reads_otherwise(*reader, chart.byte_positions, chart.text_order);
     if (!otherwise.empty()) {
-      io.err.report(o.data, otherwise);
+      io.err.report_escaped(o.data, otherwise);
       return 1;
     }
   }
@@ -268,8 +273,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
 
 int export_inline(const ExportOptions& o, Streams io) {
   FormData prepared;
-  if (!prepare_form_data(o.form, o.data, source_options(o), prepared, io.err)) return 1;
-  prepared.reading = reading_of(o);
+  if (!prepare_form_data(o, prepared, io.err)) return 1;
   GraphRequest request = graph_request(prepared.record);
   chart::ChartInput look = form_look(prepared.record, o.form, io.err);
   std::optional<ChosenPoints> sample;
@@ -301,8 +305,8 @@ int run_export(const ExportOptions& o, Streams io) {
     io.err.report("grf export", "--data-url names the table a --transforms chart loads");
     return 2;
   }
-  if (transforms) return export_transforms(o, io);
-  return export_inline(o, io);
+  return run_within_memory(
+      o, io, [&] { return transforms ? export_transforms(o, io) : export_inline(o, io); });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <CLI/CLI.hpp>
+#include <new>
 
 using data::SourceOptions;
 
@@ -53,6 +54,14 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "CSV: the field separator, one character or \\t (a comma, or a tab for .tsv)")
       ->check(separator_problem);
   command.add_flag("--strict", o.strict, "Turn every warning into an error");
+  command.add_option("--max-categories", o.max_categories,
+                     "The most categories or pie slices the X expression may give (default "
+                     "10000; 0: no limit)");
+  command
+      .add_option("--timeout", o.timeout,
+                  "Stop with an error when reading the data takes longer than SECONDS")
+      ->option_text("SECONDS")
+      ->check(CLI::NonNegativeNumber);
   command
       .add_option("--threads", o.threads,
                   "How many threads read a CSV table (default: the processors grf may use)")
@@ -73,7 +82,18 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
 }
 
 SourceOptions source_options(const FormDataOptions& o) {
-  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query};
+  return {data::table_format_named(o.data_format), separator_of(o.separator), o.table, o.query,
+          data::Deadline::after_seconds(o.timeout)};
+}
+
+int run_within_memory(const FormDataOptions& o, Streams io, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    io.out.discard();
+    io.err.report(o.form, "out of memory; a smaller table, a coarser X or shorter texts need less");
+    return 1;
+  }
 }
 
 data::Reading reading_of(const FormDataOptions& o) {

@@ -7,6 +7,7 @@
 
 #include "data/graph_numbers.h"
 #include "data/table_source.h"
+#include "grf/commands.h"
 
 namespace CLI {
 class App;
@@ -25,6 +26,8 @@ struct FormDataOptions {
   bool strict = false;
   unsigned threads = 0;  // 0: the processors this process may run on
   std::string out;       // a path; empty or "-": standard output
+  std::size_t max_categories = data::kDefaultMaxCategories;  // 0: no limit
+  double timeout = 0;                                        // seconds; 0: none
 };
 
 // How a command takes the options.
@@ -36,14 +39,18 @@ struct SourceRules {
 };
 
 // Declares FORM, --data, --data-format, --table, --query, --separator and --strict as the
-// rules say, then
-// the command's own options that own_options declares, then -o: the order --help lists
-// them in.
+// rules say, --max-categories, --timeout and --threads, then the command's own options that
+// own_options declares, then -o: the order --help lists them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
                         const std::function<void()>& own_options = {});
 
-// How to open the data the options name.
+// How to open the data the options name; the timeout's deadline counts from this call.
 data::SourceOptions source_options(const FormDataOptions& options);
+
+// Runs a command's work; an allocation that fails on the way is reported as
+// "FORM: out of memory ..." and gives status 1, what the work made being undone as it
+// unwinds (a temporary output removed) and what it left for standard output dropped.
+int run_within_memory(const FormDataOptions& options, Streams io, const std::function<int()>& work);
 
 // How to read the data's rows: --threads, and for tests the size of the chunks each
 // thread takes from the environment variable GRF_CHUNK_SIZE (bytes; tiny ones cut small

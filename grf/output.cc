@@ -16,4 +16,8 @@ void Output::report(std::string_view name, std::string_view what) {
   put(line);
 }
 
+void Output::report_escaped(std::string_view name, std::string_view what) {
+  report(name, display_name(what));
+}
+
 }  // namespace grf

@@ -16,6 +16,10 @@ class Output : public io::BufferedWriter {
 
   // One "NAME: what" line, the name shown as display_name shows it.
   void report(std::string_view name, std::string_view what);
+  // The same for a message that carries bytes from outside (a table's names and values, a
+  // form's expressions): what is shown as display_name shows it too, so that no control
+  // byte reaches the terminal.
+  void report_escaped(std::string_view name, std::string_view what);
 };
 
 // Where a command writes: its output and its messages.

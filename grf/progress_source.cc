@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "chart/axis.h"
+#include "grf/display_text.h"
 #include "io/fd_io.h"
 
 using data::TableSource;
@@ -22,7 +23,7 @@ constexpr std::uint64_t kLongStream = 1000 * 1000;
 
 ProgressSource::ProgressSource(std::unique_ptr<TableSource> inner, std::string name, int fd,
                                std::uint64_t show_from)
-    : inner_(std::move(inner)), name_(std::move(name)), fd_(fd), show_from_(show_from) {}
+    : inner_(std::move(inner)), name_(display_name(name)), fd_(fd), show_from_(show_from) {}
 
 ProgressSource::~ProgressSource() {
   // Rows read in chunks end with no call of next() that would show the last count.

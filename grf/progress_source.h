@@ -20,9 +20,18 @@ class ProgressSource : public data::TableSource {
   const std::vector<std::string>& columns() const override { return inner_->columns(); }
   Status next(std::string& error) override;
   data::Value value(int column) override { return inner_->value(column); }
+  void values(std::span<const int> columns, data::Value* cells) override {
+    inner_->values(columns, cells);
+  }
   std::string where() const override { return inner_->where(); }
   data::CsvReader* csv_reader() override { return inner_->csv_reader(); }
   void rows_read_elsewhere(std::uint64_t rows) override;
+  data::Deadline deadline() const override { return inner_->deadline(); }
+  std::string unreadable(int column) const override { return inner_->unreadable(column); }
+  bool nested(int column) const override { return inner_->nested(column); }
+  std::string late_column(const std::vector<std::string>& names) override {
+    return inner_->late_column(names);
+  }
 
  private:
   void show();

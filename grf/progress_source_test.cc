@@ -24,11 +24,12 @@ class Rows : public TableSource {
 };
 
 // What the progress line shows over a source of that many rows.
-std::string shown(std::uint64_t rows, std::uint64_t show_from) {
+std::string shown(std::uint64_t rows, std::uint64_t show_from,
+                  const std::string& name = "big.csv") {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   {
-    ProgressSource source(std::make_unique<Rows>(rows), "big.csv", fds[1], show_from);
+    ProgressSource source(std::make_unique<Rows>(rows), name, fds[1], show_from);
     std::string error;
     while (source.next(error) == TableSource::kRow) {
     }
@@ -45,6 +46,9 @@ TEST(ProgressSource, CountsRowsOnceTheInputIsLong) {
   EXPECT_EQ(shown(300000, 0), "\rbig.csv: 262,144 rows read\rbig.csv: 300,000 rows read\n");
   EXPECT_EQ(shown(300000, 1000000), "");
   EXPECT_EQ(shown(100, 0), "");
+  // The name as every message shows it.
+  EXPECT_EQ(shown(300000, 0, "\x1b[2J.csv"),
+            "\r\\x1b[2J.csv: 262,144 rows read\r\\x1b[2J.csv: 300,000 rows read\n");
 }
 
 }  // namespace

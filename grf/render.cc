@@ -33,8 +33,8 @@ bool draw(const chart::Scene& scene, const std::string& format, const std::strin
   bool drawn = chart::draw_with_cairo(
       scene, format == "png" ? chart::CairoFormat::png : chart::CairoFormat::pdf,
       [&](std::string_view b) { return bytes.append(b), true; },
-      [&](std::string_view warning) { err.report(form, warning); }, error);
-  if (!drawn) err.report(form, error);
+      [&](std::string_view warning) { err.report_escaped(form, warning); }, error);
+  if (!drawn) err.report_escaped(form, error);
   return drawn;
 }
 
@@ -81,7 +81,7 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   std::vector<std::string> notes;
   chart::ChartInput in = chart_from_form(record, notes);
   for (const std::string& note : notes) {
-    io.err.report(o.source.form, note);
+    io.err.report_escaped(o.source.form, note);
     in.notes.push_back("Note: " + note);
   }
   in.width = o.width;

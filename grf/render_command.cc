@@ -48,8 +48,10 @@ int run_render_command(const RenderOptions& o, Streams io) {
           "-o", o.source.out + " does not end in .svg, .png or .pdf: give --format");
     }
   }
-  DataChartNumbers numbers;
-  return run_render(chosen, numbers, io);
+  return run_within_memory(o.source, io, [&] {
+    DataChartNumbers numbers;
+    return run_render(chosen, numbers, io);
+  });
 }
 
 }  // namespace

@@ -29,11 +29,8 @@ std::string display_text(std::string_view bytes) {
 
 bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct stat& form_status,
                             Output& err) {
-  if (!prepare_form_data(o.source.form, o.source.data, source_options(o.source), prepared_, err)) {
-    return false;
-  }
+  if (!prepare_form_data(o.source, prepared_, err)) return false;
   prepared_.source = with_progress(std::move(prepared_.source), o.source.data);
-  prepared_.reading = reading_of(o.source);
   record = prepared_.record;
   form_status = prepared_.form_status;
   return true;

@@ -1,7 +1,7 @@
 // grf data, render and export --inline read with any number of threads and any chunk size
-// give the bytes one thread gives: every graph type, warnings, --strict's first failure
-// and a bad row, on tables whose quoted line ends, CRLFs, byte-order mark, empty lines and
-// last line without its end fall on chunk boundaries (chunks down to one byte), from a
+// give the bytes one thread gives: every graph type, warnings, --strict's first failure,
+// the category limit and a bad row, on tables whose quoted line ends, CRLFs, byte-order mark, empty
+// lines and last line without its end fall on chunk boundaries (chunks down to one byte), from a
 // file and from standard input. Also the exact sums and their gaps as a user sees them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -117,6 +117,30 @@ TEST(GrfThreads, EveryTypeGivesTheBytesOfOneThread) {
                                   table);
     }
     expect_same_for_every_split(type + " with a bad row", {"data", "FORM.GRF"}, form, kBadRow);
+  }
+}
+
+// The category limit stops the reading where one pass does: before --strict's first
+// failure or after it, or not at all; also when the row that passes it and the failure
+// after it fall in one chunk.
+TEST(GrfThreads, TheCategoryLimitStopsWhereOnePassDoes) {
+  const std::string passed_then_failed =
+      "REGION,MONTH,COST,TAX\nA,1,1,1\nB,1,1,1\nA,1,1,1\nB,1,1,1\nA,1,1,1\nB,1,1,1\nC,1,1,1\n"
+      "D,1,1,x\nE,1,1,1\n";
+  for (const auto& [type, form] : kForms) {
+    if (type != "bar" && type != "pie") continue;
+    for (const auto& [name, table] : std::vector<std::pair<std::string, std::string>>{
+             {"tricky", kTricky}, {"passed then failed", passed_then_failed}}) {
+      for (const char* limit : {"1", "2", "6"}) {
+        for (bool strict : {false, true}) {
+          std::vector<std::string> args = {"data", "FORM.GRF", "--max-categories", limit};
+          if (strict) args.push_back("--strict");
+          expect_same_for_every_split(type + " on the " + name + " table, at most " + limit +
+                                          (strict ? " with --strict" : ""),
+                                      args, form, table);
+        }
+      }
+    }
   }
 }
 

@@ -92,7 +92,9 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--data-format|--format|--help|--output|--query|--separator|--strict|--table|--threads
+--data|--data-format|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout
+grf|data|SALES.GRF|--timeout|
+
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
@@ -108,7 +110,7 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--data-url|--help|--inline|--output|--query|--separator|--strict|--table|--threads|--transforms
+--data|--data-format|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|

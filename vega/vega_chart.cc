@@ -3,6 +3,8 @@
 // ordering and folding that grf data does.
 #include "vega/vega_chart.h"
 
+#include <unordered_set>
+
 #include "vega/vega_translate.h"
 
 using data::Expression;
@@ -389,14 +391,18 @@ namespace {
 VegaJson url_data(const std::string& url, const char* type, char delimiter,
                   const std::vector<std::string>& columns) {
   Json parse = Json::object();
-  // Vega-Lite reads '.' and '[' in a field name as a path unless escaped.
+  // Vega-Lite reads '.' and '[' in a field name as a path unless escaped. The keys are
+  // appended in order, each once: a lookup in the ordered object is linear, which a table
+  // of 100,000 columns would make quadratic.
+  auto& keys = parse.get_ref<Json::object_t&>();
+  std::unordered_set<std::string> seen;
   for (const std::string& c : columns) {
     std::string key;
     for (char ch : c) {
       if (ch == '.' || ch == '[' || ch == ']' || ch == '\\') key += '\\';
       key += ch;
     }
-    parse[key] = "string";
+    if (seen.insert(key).second) keys.push_back({std::move(key), "string"});
   }
   Json format = {{"type", type}};
   if (delimiter != 0) format["delimiter"] = std::string(1, delimiter);

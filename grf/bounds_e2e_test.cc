@@ -1,0 +1,518 @@
+// grf data, render and export on hostile and huge inputs, run as a user runs them: long
+// texts under a memory limit, SQLite queries that reach outside the database or never end,
+// a WAL database in a read-only folder, more categories than the limit, and control bytes
+// in every part of a message.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e.h"
+#include "tests/sanitized.h"
+#include "tests/sqlite_database.h"
+#include "tests/table_fixtures.h"
+
+namespace {
+
+using e2e::Files;
+using e2e::Form;
+
+using e2e::database;
+using e2e::slurp;
+
+// A sandbox holding the given files.
+void fill(const e2e::Sandbox& box, const Files& files) {
+  for (const auto& [path, bytes] : files) box.add(e2e::file(path, bytes));
+}
+
+// X = LEN(A+A+...+A) with 28 A's: 60 characters, each + once a copy of the joined text.
+std::string joins_28() {
+  std::string x = "LEN(A";
+  for (int i = 1; i < 28; ++i) x += "+A";
+  return x + ")";
+}
+
+// The join is built once: 28 times a 1 MiB field is one 28 MiB text, which fits in 64 MiB
+// of address space; 8 MiB fields would join past 64 MiB and are missing at once. Below
+// what the join needs, the run says it is out of memory and leaves no temporary file.
+TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space";
+  const std::string form = Form().type(1).expr(1, joins_28()).expr(2, "1");
+  struct Case {
+    std::string name;
+    std::size_t field;  // bytes of the one field
+    int limit_mib;
+    std::vector<std::string> command;
+    std::string out;  // of the output file
+    std::string err;
+    int status;
+  };
+  const std::string too_long =
+      "FORM.GRF: x expression \"" + joins_28() +
+      "\": no value for 1 row, the first at line 2 (a text longer than 64 MiB); that row is "
+      "left out\n"
+      "FORM.GRF: nothing to draw: every row was left out (1 row: 1 a text longer than 64 MiB)\n";
+  const std::string out_of_memory =
+      "FORM.GRF: out of memory; a smaller table, a coarser X or shorter texts need less\n";
+  const Case cases[] = {
+      {"1 MiB in 64 MiB", 1 << 20, 64, {"data"}, "category,1\n29360128,1\n", "", 0},
+      {"8 MiB in 96 MiB", 8 << 20, 96, {"data"}, "category,1\n", too_long, 0},
+      {"1 MiB in 24 MiB", 1 << 20, 24, {"data"}, "", out_of_memory, 1},
+      {"render, 1 MiB in 24 MiB", 1 << 20, 24, {"render"}, "", out_of_memory, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Sandbox box;
+    std::string big = "A\n" + std::string(c.field, 'a') + "\n";
+    fill(box, {{"FORM.GRF", form}, {"big.csv", big}});
+    std::string out = c.command[0] == "render" ? "out.svg" : "out.csv";
+    e2e::RunResult r = box.run("/usr/bin/prlimit",
+                               {"--as=" + std::to_string(c.limit_mib << 20), e2e::kGrf,
+                                c.command[0], "FORM.GRF", "--data", "big.csv", "-o", out},
+                               "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    Files want = {{"FORM.GRF", form}, {"big.csv", big}};
+    if (c.status == 0) want[out] = c.out;
+    Files got = box.snapshot();
+    if (c.status == 0 && c.command[0] == "data") {
+      EXPECT_EQ(got[out], c.out);
+    }
+    if (c.status != 0) e2e::expect_files(box, want);
+  }
+}
+
+const std::string kBar = Form().type(1).expr(1, "X").expr(2, "Y");
+const std::string kScatter = Form().type(4).expr(1, "X").expr(2, "Y");
+const std::string kTable = "CREATE TABLE t (X, Y); INSERT INTO t VALUES ('a', 1);";
+
+// A query reads the database and calls SQLite's own functions, nothing else; no value is
+// longer than 64 MiB, however it is made.
+TEST(SqliteLockdown, RefusesWhatReachesOutsideTheDatabase) {
+  const std::string db = database(kTable);
+  const std::string not_allowed =
+      " is not allowed: a query may only read the database and call SQLite's built-in "
+      "functions\n";
+  struct Case {
+    std::string query;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"SELECT fts3_tokenizer('simple') AS X, 1 AS Y",
+       "t.db: cannot run the query: the function fts3_tokenizer()" + not_allowed},
+      {"SELECT X, Y FROM t WHERE fts3_tokenizer('x', x'0100000000000000') IS NULL",
+       "t.db: cannot run the query: the function fts3_tokenizer()" + not_allowed},
+      {"SELECT load_extension('/tmp/nothing') AS X, 1 AS Y",
+       "t.db: cannot run the query: the function load_extension()" + not_allowed},
+      {"SELECT readfile('/etc/passwd') AS X, 1 AS Y",
+       "t.db: cannot run the query: no such function: readfile\n"},
+      {"SELECT sqlite_version() AS X, 1 AS Y",
+       "t.db: cannot run the query: the function sqlite_version()" + not_allowed},
+      {"SELECT zeroblob(100000000) AS X, 1 AS Y", "t.db: row 1: a value longer than 64 MiB\n"},
+      {"SELECT X || randomblob(70000000) AS X, Y FROM t",
+       "t.db: row 1: a value longer than 64 MiB\n"},
+      {"SELECT * FROM pragma_table_info('t')", "t.db: the query must only read the database\n"},
+      {"ATTACH 'other.db' AS o", "t.db: the query must only read the database\n"},
+  };
+  for (const Case& c : cases) {
+    e2e::check(e2e::kGrf, {.name = c.query,
+                           .args = {"data", "FORM.GRF", "--data", "t.db", "--query", c.query},
+                           .before = {e2e::file("FORM.GRF", kBar), e2e::file("t.db", db)},
+                           .err = c.err,
+                           .status = 1});
+  }
+  // What stays allowed: reading, the built-in functions, recursive queries.
+  e2e::check(e2e::kGrf,
+             {.name = "reading",
+              .args = {"data", "FORM.GRF", "--data", "t.db", "--query",
+                       "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+                       "3) SELECT upper(X) || n AS X, sum(Y) * n AS Y FROM t, c GROUP BY n"},
+              .before = {e2e::file("FORM.GRF", kBar), e2e::file("t.db", db)},
+              .out = "category,Y\nA1,1\nA2,2\nA3,3\n"});
+}
+
+// A database in WAL mode whose -wal and -shm are gone is read without creating them again,
+// in a folder the run could write to and in one it cannot.
+TEST(SqliteLockdown, ReadsAWalDatabaseWithoutWritingBesideIt) {
+  const std::string db = database("PRAGMA journal_mode=WAL; " + kTable);
+  ASSERT_EQ(db.substr(18, 2), std::string("\x02\x02")) << "not in WAL mode";
+  for (mode_t mode : {mode_t{0755}, mode_t{0555}}) {
+    SCOPED_TRACE(mode);
+    e2e::Sandbox box;
+    box.add(e2e::directory("d"));
+    box.add(e2e::file("d/FORM.GRF", kBar));
+    box.add(e2e::file("d/t.db", db, 0444));
+    chmod((box.dir() + "/d").c_str(), mode);
+    e2e::RunResult r = box.run(e2e::kGrf, {"data", "d/FORM.GRF", "--data", "d/t.db"}, "");
+    chmod((box.dir() + "/d").c_str(), 0755);
+    EXPECT_EQ(r.out, "category,Y\na,1\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    e2e::expect_files(box, {{"d", "<dir>"}, {"d/FORM.GRF", kBar}, {"d/t.db", db}});
+  }
+}
+
+const std::string kForever = "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) ";
+
+// --timeout ends a query that computes without end (no row ever comes) and one whose rows
+// never end, each with an error and nothing written.
+TEST(Timeout, StopsQueriesThatNeverEnd) {
+  const std::string db = database(kTable);
+  struct Case {
+    std::string form;
+    std::string query;
+  };
+  const Case cases[] = {
+      {kBar, kForever + "SELECT count(*) AS X, 1 AS Y FROM c"},
+      {kScatter, kForever + "SELECT n AS X, n AS Y FROM c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", c.form}, {"t.db", db}});
+    auto start = std::chrono::steady_clock::now();
+    e2e::RunResult r = box.run(e2e::kGrf,
+                               {"data", "FORM.GRF", "--data", "t.db", "--query", c.query,
+                                "--timeout", "2", "-o", "out.csv"},
+                               "");
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("t.db: row ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": stopped, the run took longer than --timeout 2 s\n")) << r.err;
+    EXPECT_GE(seconds, 2);
+    EXPECT_LT(seconds, 4);
+    e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.db", db}});
+  }
+}
+
+// A deadline far off changes nothing else: a source read with one answers as it does
+// without (a DBF memo field refused, a key first seen late on standard input, the CSV and
+// JSON tables export --transforms checks).
+TEST(Timeout, AFarDeadlineChangesNothingElse) {
+  const std::string memo =
+      e2e::dbf_bytes({{"X", 'C', 4}, {"Y", 'N', 4}, {"NOTES", 'M', 10}}, [](DBFHandle h) {
+        DBFWriteStringAttribute(h, 0, 0, "a");
+        DBFWriteIntegerAttribute(h, 0, 1, 1);
+      });
+  const std::string csv = "X,Y\na,1\nb,2\n";
+  const std::string json = "[{\"X\": \"a\", \"Y\": 1}, {\"X\": \"b\", \"Y\": 2}]";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Files files;
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {
+      {"a memo field",
+       {"data", "FORM.GRF", "--data", "t.dbf"},
+       {{"FORM.GRF", Form().type(1).expr(1, "X").expr(2, "NOTES")}, {"t.dbf", memo}},
+       "",
+       1},
+      {"a key first seen late",
+       {"data", "FORM.GRF", "--data", "-", "--data-format", "ndjson"},
+       {{"FORM.GRF", kBar}},
+       "{\"X\": \"a\"}\n{\"X\": \"b\", \"Y\": 2}\n",
+       1},
+      {"export --transforms of CSV",
+       {"export", "FORM.GRF", "--data", "t.csv", "--transforms"},
+       {{"FORM.GRF", kBar}, {"t.csv", csv}},
+       "",
+       0},
+      {"export --transforms of JSON",
+       {"export", "FORM.GRF", "--data", "t.json", "--transforms"},
+       {{"FORM.GRF", kBar}, {"t.json", json}},
+       "",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Sandbox box;
+    fill(box, c.files);
+    e2e::RunResult want = box.run(e2e::kGrf, c.args, c.input);
+    EXPECT_EQ(want.status, c.status) << want.err;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--timeout", "60"});
+    e2e::RunResult got = box.run(e2e::kGrf, args, c.input);
+    EXPECT_EQ(got.out, want.out);
+    EXPECT_EQ(got.err, want.err);
+    EXPECT_EQ(got.status, want.status);
+  }
+}
+
+// Ctrl-C interrupts such a query: the temporary output goes, and the signal ends the run.
+TEST(Timeout, AnInterruptEndsAQueryAndLeavesNothing) {
+  const std::string db = database(kTable);
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", kScatter}, {"t.db", db}});
+    e2e::RunOptions options;
+    options.on_start = [signal](pid_t pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, signal);
+    };
+    e2e::RunResult r = box.run(e2e::kGrf,
+                               {"data", "FORM.GRF", "--data", "t.db", "--query",
+                                kForever + "SELECT n AS X, n AS Y FROM c", "-o", "out.csv"},
+                               "", options);
+    EXPECT_EQ(r.signal, signal);
+    EXPECT_FALSE(r.timed_out);
+    e2e::expect_files(box, {{"FORM.GRF", kScatter}, {"t.db", db}});
+  }
+}
+
+// Sets GRF_CHUNK_SIZE (the bytes of the chunks each thread reads) while it lives; empty
+// leaves the default.
+class ChunkSize {
+ public:
+  explicit ChunkSize(const std::string& bytes) {
+    if (!bytes.empty()) setenv("GRF_CHUNK_SIZE", bytes.c_str(), 1);
+  }
+  ~ChunkSize() { unsetenv("GRF_CHUNK_SIZE"); }
+  ChunkSize(const ChunkSize&) = delete;
+  ChunkSize& operator=(const ChunkSize&) = delete;
+};
+
+// A CSV table is bounded the same way, in one pass or read in chunks by several threads
+// (chunks of two rows each stop at the deadline too), and nothing is written.
+TEST(Timeout, StopsALongCsvTable) {
+  std::string rows = "X,Y\n";
+  for (int i = 0; i < 400000; ++i) rows += "1,2\n";
+  struct Case {
+    std::string form;
+    std::string threads;
+    std::string chunk;
+  };
+  const Case cases[] = {
+      {kScatter, "1", ""}, {kScatter, "4", ""}, {kScatter, "4", "8"},
+      {kBar, "1", ""},     {kBar, "4", ""},     {kBar, "4", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.form == kBar ? "bar, " : "scatter, ") + c.threads + " threads, chunks of " +
+                 (c.chunk.empty() ? "the default size" : c.chunk + " bytes"));
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", c.form}, {"t.csv", rows}});
+    ChunkSize chunk(c.chunk);
+    e2e::RunResult r = box.run(e2e::kGrf,
+                               {"data", "FORM.GRF", "--data", "t.csv", "--timeout", "0.001",
+                                "--threads", c.threads, "-o", "out.csv"},
+                               "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("t.csv: line ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": stopped, the run took longer than --timeout 0.001 s\n"))
+        << r.err;
+    e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.csv", rows}});
+  }
+}
+
+// The category limit: N categories are drawn, N + 1 stop the run (data, render and export
+// alike, and pie slices), 0 is no limit; read in chunks of a row each, the limit holds for
+// the chunks merged.
+TEST(CategoryLimit, StopsOnceTheCountPassesIt) {
+  const std::string four = "X,Y\na,1\nb,2\nc,3\nd,4\n";
+  const std::string pie = Form().type(2).expr(1, "X").expr(2, "Y");
+  const std::string no_x = Form().type(3).expr(2, "Y");
+  const std::string too_many =
+      "FORM.GRF: x expression \"X\" gives more than 3 categories (the --max-categories limit); a "
+      "coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or raise "
+      "--max-categories\n";
+  struct Case {
+    std::string name;
+    std::string form;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+    std::string chunk = "";  // GRF_CHUNK_SIZE
+  };
+  const Case cases[] = {
+      {"N - 1", kBar, {"data", "--max-categories", "5"}, "category,Y\na,1\nb,2\nc,3\nd,4\n", "", 0},
+      {"N", kBar, {"data", "--max-categories", "4"}, "category,Y\na,1\nb,2\nc,3\nd,4\n", "", 0},
+      {"N + 1", kBar, {"data", "--max-categories", "3"}, "", too_many, 1},
+      {"no limit",
+       kBar,
+       {"data", "--max-categories", "0"},
+       "category,Y\na,1\nb,2\nc,3\nd,4\n",
+       "",
+       0},
+      {"render", kBar, {"render", "--max-categories", "3", "-o", "out.svg"}, "", too_many, 1},
+      {"export", kBar, {"export", "--max-categories", "3"}, "", too_many, 1},
+      {"pie slices",
+       pie,
+       {"data", "--max-categories", "3"},
+       "",
+       "FORM.GRF: slices expression \"X\" gives more than 3 slices (the --max-categories limit); "
+       "a coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or raise "
+       "--max-categories\n",
+       1},
+      {"rows without X",
+       no_x,
+       {"data", "--max-categories", "3"},
+       "",
+       "FORM.GRF: without an x expression every row is its own category: more than 3 categories "
+       "(the --max-categories limit); an expression that groups the rows gives fewer, or raise "
+       "--max-categories\n",
+       1},
+      {"N in chunks",
+       kBar,
+       {"data", "--max-categories", "4", "--threads", "3"},
+       "category,Y\na,1\nb,2\nc,3\nd,4\n",
+       "",
+       0,
+       "4"},
+      {"N + 1 in chunks",
+       kBar,
+       {"data", "--max-categories", "3", "--threads", "3"},
+       "",
+       too_many,
+       1,
+       "4"},
+      {"pie slices in chunks",
+       pie,
+       {"data", "--max-categories", "3", "--threads", "3"},
+       "",
+       "FORM.GRF: slices expression \"X\" gives more than 3 slices (the --max-categories limit); "
+       "a coarser one gives fewer (such as LEFT(X, 3), INT(X / 100) or YEAR(X)), or raise "
+       "--max-categories\n",
+       1,
+       "4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {c.args[0], "FORM.GRF", "--data", "t.csv"};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    ChunkSize chunk(c.chunk);
+    e2e::check(e2e::kGrf, {.name = c.name,
+                           .args = args,
+                           .before = {e2e::file("FORM.GRF", c.form), e2e::file("t.csv", four)},
+                           .out = c.out,
+                           .err = c.err,
+                           .status = c.status});
+  }
+  // The default limit is 10,000.
+  std::string many = "X,Y\n";
+  for (int i = 1; i <= 10001; ++i) many += std::to_string(i) + ",1\n";
+  e2e::Sandbox box;
+  fill(box, {{"FORM.GRF", kBar}, {"t.csv", many}});
+  e2e::RunResult r = box.run(e2e::kGrf, {"data", "FORM.GRF", "--data", "t.csv"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("FORM.GRF: x expression \"X\" gives more than 10000 categories"))
+      << r.err;
+}
+
+// ESC, BEL and CR from a table's header, a slice label, a form's expression and a path
+// reach standard error escaped, in every command that reads data.
+TEST(Escaping, ControlBytesInMessagesAreShownEscaped) {
+  const std::string header = "\x1b[31mX\a,Y\r\n";
+  const std::string columns = "the columns are: `\\x1b[31mX\\x07`, Y";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    Files before;
+    std::string err;
+    int status;
+    std::string out;
+  };
+  const std::string unknown = Form().type(1).expr(1, "NOPE").expr(2, "Y");
+  const std::string pie = Form().type(2).expr(1, "X").expr(2, "Y");
+  const std::string bad = Form().type(1).expr(1, "'\x1b[2J\a").expr(2, "Y+");
+  const Case cases[] = {
+      {"a header, data",
+       {"data", "FORM.GRF", "--data", "t.csv"},
+       {{"FORM.GRF", unknown}, {"t.csv", header + "a,1\n"}},
+       "FORM.GRF: x expression \"NOPE\", at 1: no column named NOPE; " + columns + "\n",
+       1,
+       ""},
+      {"a header, render",
+       {"render", "FORM.GRF", "--data", "t.csv", "-o", "o.svg"},
+       {{"FORM.GRF", unknown}, {"t.csv", header + "a,1\n"}},
+       "FORM.GRF: x expression \"NOPE\", at 1: no column named NOPE; " + columns + "\n",
+       1,
+       ""},
+      {"a header, export",
+       {"export", "FORM.GRF", "--data", "t.csv"},
+       {{"FORM.GRF", unknown}, {"t.csv", header + "a,1\n"}},
+       "FORM.GRF: x expression \"NOPE\", at 1: no column named NOPE; " + columns + "\n",
+       1,
+       ""},
+      {"a slice label",
+       {"data", "FORM.GRF", "--data", "t.csv"},
+       {{"FORM.GRF", pie}, {"t.csv", "X,Y\n\"\x1b]0;owned\a\r\",0\nb,1\n"}},
+       "FORM.GRF: 1 slice left out, its total not above 0: \"\\x1b]0;owned\\x07\\x0d\"\n",
+       0,
+       "slice,size,exploded\nb,1,0\n"},
+      {"a form's expression",
+       {"data", "FORM.GRF", "--data", "t.csv"},
+       {{"FORM.GRF", bad}, {"t.csv", "X,Y\na,1\n"}},
+       "FORM.GRF: x expression \"'\\x1b[2J\\x07\", at 1: the text is not closed\n",
+       1,
+       ""},
+      {"a form's expression, export",
+       {"export", "FORM.GRF"},
+       {{"FORM.GRF", bad}},
+       "FORM.GRF: \"'\\x1b[2J\\x07\", at 1: the text is not closed\n",
+       1,
+       ""},
+      {"a path",
+       {"data", "FORM.GRF", "--data", "\x1b[2J\r.csv"},
+       {{"FORM.GRF", unknown}},
+       "\\x1b[2J\\x0d.csv: cannot open: No such file or directory\n",
+       1,
+       ""},
+  };
+  for (const Case& c : cases) {
+    e2e::Case e;
+    e.name = c.name;
+    e.args = c.args;
+    for (const auto& [path, bytes] : c.before) e.before.push_back(e2e::file(path, bytes));
+    e.err = c.err;
+    e.status = c.status;
+    e.out = c.out;
+    e2e::check(e2e::kGrf, e);
+  }
+}
+
+// --transforms costs time in proportion to the table's columns, and refuses to name a file
+// whose path a chart's UTF-8 cannot hold.
+TEST(ExportTransforms, IsLinearInTheColumnsAndRefusesAPathThatIsNotUtf8) {
+  std::string header, row;
+  for (int i = 0; i < 100000; ++i) {
+    header += (i ? ",C" : "C") + std::to_string(i);
+    row += i ? ",1" : "1";
+  }
+  const std::string form = Form().type(1).expr(1, "C1").expr(2, "C2");
+  e2e::Sandbox box;
+  fill(box, {{"FORM.GRF", form}, {"wide.csv", header + "\n" + row + "\n"}});
+  auto start = std::chrono::steady_clock::now();
+  e2e::RunResult r = box.run(
+      e2e::kGrf, {"export", "FORM.GRF", "--data", "wide.csv", "--transforms", "-o", "w.json"}, "");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  if (!kSanitized) {
+    EXPECT_LT(seconds, 2.0);
+  }
+  std::string chart = slurp(box.dir() + "/w.json");
+  EXPECT_NE(chart.find("\"C99999\": \"string\""), std::string::npos);
+
+  e2e::check(
+      e2e::kGrf,
+      {.name = "a path that is not UTF-8",
+       .args = {"export", "FORM.GRF", "--data", "w\xe9.csv", "--transforms"},
+       .before = {e2e::file("FORM.GRF", form), e2e::file("w\xe9.csv", "C1,C2\n1,2\n")},
+       .err = "w\\xe9.csv: --transforms names the data file in the chart, whose texts are "
+              "UTF-8; this path is not: rename the file, give a --data-url or export --inline\n",
+       .status = 1});
+}
+
+}  // namespace
