@@ -104,6 +104,18 @@ struct GapCount {
 };
 
 // Categories in the order they first appear, each with its terms' aggregates.
+// The indices of keys in the keys' ascending order (std::string compares as unsigned
+// bytes, char_traits<char>::lt, whatever char is); in their own order unless sorted.
+template <typename Key>
+std::vector<std::size_t> ascending(const std::vector<Key>& keys, bool sorted = true) {
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (sorted)
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
 template <typename Key>
 class Groups {
  public:
@@ -119,6 +131,10 @@ class Groups {
   }
   void add(std::size_t category, std::size_t term, double value) {
     cells_.add(category, term, value);
+  }
+  // Adds the terms of others' category from to category.
+  void merge_cells(std::size_t category, const AggregateCells& others, std::size_t from) {
+    cells_.merge(category, others, from);
   }
   // Adds other's categories, in their order, after this one's.
   void merge(const Groups& other) {
@@ -155,6 +171,26 @@ class GroupedSums : public Accumulator {
         by_number_(layout_.ops) {}
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
+    Place p = place(x);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      if (!y[i]) continue;
+      if (all_numeric_) by_number_.add(p.by_number, i, *y[i]);
+      if (p.texts) by_text_.add(p.by_text, i, *y[i]);
+    }
+  }
+
+  void add_group(const Value& x, const AggregateCells& cells, std::size_t from, bool) override {
+    Place p = place(x);
+    if (all_numeric_) by_number_.merge_cells(p.by_number, cells, from);
+    if (p.texts) by_text_.merge_cells(p.by_text, cells, from);
+  }
+
+  // Where an x's terms go: its category among numbers (while all are) and among texts.
+  struct Place {
+    std::size_t by_text = 0, by_number = 0;
+    bool texts = false;
+  };
+  Place place(const Value& x) {
     std::size_t by_text = 0, by_number = 0;
     double key = 0;
     bool numeric = x.kind == Value::kNumber;
@@ -173,11 +209,7 @@ class GroupedSums : public Accumulator {
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
     if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
     if (all_dates_ && by_text == instants_.size()) read_instants();
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      if (!y[i]) continue;
-      if (all_numeric_) by_number_.add(by_number, i, *y[i]);
-      if (texts) by_text_.add(by_text, i, *y[i]);
-    }
+    return Place{by_text, by_number, texts};
   }
 
   std::size_t categories() const override {
@@ -241,7 +273,7 @@ class GroupedSums : public Accumulator {
         put_cells(merged, 0);
       }
     } else {
-      for (std::size_t c = 0; c < by_text_.keys().size(); ++c) {
+      for (std::size_t c : ascending(by_text_.keys(), sort_texts_)) {
         g.labels.push_back(by_text_.keys()[c]);
         put_cells(by_text_.cells(), c);
       }
@@ -261,16 +293,6 @@ class GroupedSums : public Accumulator {
  private:
   using TextGroups = Groups<std::string>;
   using NumberGroups = Groups<double>;
-
-  // The indices of keys in the keys' ascending order.
-  template <typename Key>
-  static std::vector<std::size_t> ascending(const std::vector<Key>& keys) {
-    std::vector<std::size_t> order(keys.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-    return order;
-  }
 
   std::vector<SeriesPlan> plans_;
   TermLayout layout_;
@@ -378,6 +400,13 @@ class PieSlices : public Accumulator {
     if (exploded) slices_[at].exploded = true;
   }
 
+  void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
+                 bool exploded) override {
+    std::size_t at = slice_of(value_text(x, buffer_));
+    cells_.merge(at, cells, from);
+    if (exploded) slices_[at].exploded = true;
+  }
+
   std::size_t categories() const override { return slices_.size(); }
 
   void merge(Accumulator& other_kind) override {
@@ -403,7 +432,12 @@ class PieSlices : public Accumulator {
     GapCount gaps, explode_gaps;
     std::vector<Value> scratch;
     const bool aggregated_explode = plans_.size() > 1;
-    for (std::size_t s = 0; s < slices_.size(); ++s) {
+    // In byte order before the largest are chosen, so that of equal ones the first in byte
+    // order stays.
+    std::vector<std::string_view> labels;
+    labels.reserve(slices_.size());
+    for (const Slice& slice : slices_) labels.push_back(slice.label);
+    for (std::size_t s : ascending(labels, sort_texts_)) {
       const Slice& slice = slices_[s];
       SeriesValue size = series_value(plans_[0], cells_, s, 0, scratch);
       gaps.note(size, s);

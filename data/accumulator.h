@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/aggregate_cells.h"
 #include "data/expression.h"
 #include "data/graph_numbers.h"
 #include "data/value.h"
@@ -32,6 +33,15 @@ class Accumulator {
   // has no aggregate).
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
 
+  // Rows that were added up elsewhere (a database's GROUP BY): their x, their terms'
+  // aggregates (cells' category from, laid out as add() takes the terms) and whether one
+  // of them explodes the slice. The same as adding the rows one by one; for the grouped
+  // kinds and the pie only.
+  virtual void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
+                         bool exploded) {
+    (void)x, (void)cells, (void)from, (void)exploded;
+  }
+
   // How many categories or slices the rows added so far give; 0 for points.
   virtual std::size_t categories() const { return 0; }
 
@@ -40,6 +50,10 @@ class Accumulator {
   // numbers as one read at once.
   virtual void merge(Accumulator& other) = 0;
 
+  // From here on, categories and slices that are texts are put in ascending byte order of
+  // their text rather than in the order they first appear: for rows that come in no order.
+  void sort_texts() { sort_texts_ = true; }
+
   // Puts what was added into numbers once every row is in. A sum that is not a finite
   // number, or a value over aggregates that cannot be computed, is a gap (a pie slice left
   // out), with a warning; a value that is a gap by intent (NULL, an aggregate of no value)
@@ -47,6 +61,9 @@ class Accumulator {
   // the result is false.
   virtual bool finish(GraphNumbers& numbers, bool strict,
                       const std::function<void(std::string_view)>& warn, std::string& problem) = 0;
+
+ protected:
+  bool sort_texts_ = false;
 };
 
 // How a series adds up the rows of each category (a pie's size, and its explode

@@ -121,6 +121,33 @@ TEST(PieSlices, TenStayWithoutOther) {
   EXPECT_EQ(slices_of(pie(rows)), eleven);
 }
 
+TEST(Accumulators, RowsInNoOrderGiveTextsInByteOrder) {
+  // Categories: texts in byte order (uppercase before lowercase, UTF-8 after ASCII),
+  // numbers ascending as always.
+  auto bars = make_accumulator(Accumulation::kGroupedSums, 1, true, {});
+  for (const char* x : {"b", "\xc3\xa9", "B", "a", "b"}) {
+    Values ys{1.0};
+    bars->add(Value::of_text(x), ys, false);
+  }
+  bars->sort_texts();
+  Finished grouped = finish(*bars);
+  EXPECT_EQ(grouped.numbers.grouped.labels, (std::vector<std::string>{"B", "a", "b", "\xc3\xa9"}));
+  EXPECT_EQ(grouped.numbers.grouped.values[0], (Values{1, 1, 2, 1}));
+
+  // Slices: twelve of one size, come last to first; the nine first in byte order stay and
+  // the rest make Other, whatever order the rows came in.
+  auto a = make_accumulator(Accumulation::kSlices, 1, true, {});
+  for (int i = 12; i >= 1; --i) {
+    Values ys{1.0};
+    a->add(Value::of_text("s" + std::to_string(100 + i)), ys, false);
+  }
+  a->sort_texts();
+  Slices expected;
+  for (int i = 1; i <= 9; ++i) expected.emplace_back("s" + std::to_string(100 + i), 1, false);
+  expected.emplace_back("Other", 3, false);
+  EXPECT_EQ(slices_of(finish(*a)), expected);
+}
+
 TEST(PieSlices, TheWarningNamesTenSlicesLeftOut) {
   std::vector<std::tuple<std::string, std::optional<double>, bool>> rows = {{"kept", 1, false}};
   for (int i = 1; i <= 12; ++i) rows.emplace_back("z" + std::to_string(i), 0, false);

@@ -19,25 +19,32 @@ void AggregateCells::add_category() {
 
 void AggregateCells::merge(std::size_t to, const AggregateCells& other, std::size_t from) {
   for (std::size_t t = 0; t < ops_.size(); ++t) {
-    std::size_t a = to * ops_.size() + t, b = from * ops_.size() + t;
-    if (other.counts_[b] == 0) continue;
-    switch (ops_[t]) {
-      case ExpressionOp::kMinOf:
-      case ExpressionOp::kMaxOf: {
-        double v = other.extremes_[b];
-        bool min = ops_[t] == ExpressionOp::kMinOf;
-        if (counts_[a] == 0 || (min ? v < extremes_[a] : v > extremes_[a])) extremes_[a] = v;
-        break;
-      }
-      case ExpressionOp::kCount:
-      case ExpressionOp::kCountAll:
-        break;
-      default:
-        sums_[a].merge(other.sums_[b]);
-        break;
-    }
-    counts_[a] += other.counts_[b];
+    std::size_t b = from * ops_.size() + t;
+    add_aggregate(to, t, other.counts_[b], other.sums_[b],
+                  other.extremes_in_use_ ? other.extremes_[b] : 0);
   }
+}
+
+void AggregateCells::add_aggregate(std::size_t category, std::size_t term, std::uint64_t count,
+                                   const Sum& sum, double extreme) {
+  if (count == 0) return;
+  std::size_t at = category * ops_.size() + term;
+  switch (ops_[term]) {
+    case ExpressionOp::kMinOf:
+    case ExpressionOp::kMaxOf: {
+      bool min = ops_[term] == ExpressionOp::kMinOf;
+      if (counts_[at] == 0 || (min ? extreme < extremes_[at] : extreme > extremes_[at]))
+        extremes_[at] = extreme;
+      break;
+    }
+    case ExpressionOp::kCount:
+    case ExpressionOp::kCountAll:
+      break;
+    default:
+      sums_[at].merge(sum);
+      break;
+  }
+  counts_[at] += count;
 }
 
 Value AggregateCells::result(std::size_t category, std::size_t term) const {

@@ -45,6 +45,11 @@ class AggregateCells {
     ++counts_[at];
   }
 
+  // Adds to a term of a category what count values added up to elsewhere: their sum (kSum
+  // and kAvg) or their extreme (kMinOf, kMaxOf).
+  void add_aggregate(std::size_t category, std::size_t term, std::uint64_t count, const Sum& sum,
+                     double extreme);
+
   // Adds the terms of other's category from (over other rows) to this one's category to.
   void merge(std::size_t to, const AggregateCells& other, std::size_t from);
 

@@ -17,6 +17,13 @@ Deadline Deadline::after_seconds(double seconds) {
   return d;
 }
 
+double Deadline::seconds_left() const {
+  if (!set()) return 0;
+  double left = std::chrono::duration<double>(at_ - std::chrono::steady_clock::now()).count();
+  // Passed already: the least time the server can keep, so that it stops at once.
+  return left > 0.001 ? left : 0.001;
+}
+
 std::string Deadline::problem(std::string_view where) const {
   char buffer[kNumberTextSize];
   return std::string(where) + ": stopped, the run took longer than --timeout " +

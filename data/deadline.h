@@ -19,6 +19,9 @@ class Deadline {
   bool set() const { return seconds_ > 0; }
   // Whether it is set and has passed.
   bool passed() const { return set() && std::chrono::steady_clock::now() >= at_; }
+  // The seconds still to go when set (more than 0, even once passed), for a server that
+  // keeps the time itself; 0 when not set.
+  double seconds_left() const;
   // What stops the reading when it has passed, about the row at where ("row 5").
   std::string problem(std::string_view where) const;
 

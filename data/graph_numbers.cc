@@ -3,6 +3,9 @@
 #include "data/graph_numbers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,8 +14,10 @@
 #include <thread>
 
 #include "data/accumulator.h"
+#include "data/aggregate_cells.h"
 #include "data/csv_chunks.h"
 #include "data/csv_source.h"
+#include "data/sql_translate.h"
 
 namespace data {
 
@@ -264,14 +269,25 @@ struct GraphComputation::State {
     for (std::size_t i = 0; i < r.missing.size(); ++i) {
       const MissingCount& m = r.missing[i];
       if (m.count == 0) continue;
-      const Slot& s = slot(i);
-      std::string message = s.role + " expression " + quoted(s.text) + ": no value for " +
-                            plural(m.count, "row") + ", the first at " + m.first_where + " (" +
-                            std::string(missing_reason(m.first_why)) + ")";
+      std::string message = missing_message(i, m);
       if (i == 0) message += m.count == 1 ? "; that row is left out" : "; those rows are left out";
       warn(message);
     }
   }
+
+  // What an expression's missing values are: "y1 expression "A": no value for 2 rows, the
+  // first at line 3 (division by zero)"; rows added up elsewhere are not known by their
+  // place, and the reason is that of the first.
+  std::string missing_message(std::size_t i, const MissingCount& m) const {
+    const Slot& s = slot(i);
+    return s.role + " expression " + quoted(s.text) + ": no value for " + plural(m.count, "row") +
+           (m.first_where.empty() ? "" : ", the first at " + m.first_where) + " (" +
+           std::string(missing_reason(m.first_why)) + ")";
+  }
+
+  // What every reading does once the rows are in: the warnings, and the numbers.
+  bool finish(RowsRead& total, bool ordered, const NumbersCallbacks& callbacks, bool strict,
+              GraphNumbers& numbers, DataProblem& problem) const;
 
   // Reads the rows in chunks, each parsed by one of the reading's threads, into total.
   // False with the problem when the data cannot be read or strict refuses it; started is
@@ -642,6 +658,21 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
     if (!s.read(source, s.evaluator, total, strict, problem)) return false;
   }
 
+  return s.finish(total, source.ordered(), callbacks, strict, numbers_, problem);
+}
+
+bool GraphComputation::State::finish(RowsRead& total, bool ordered,
+                                     const NumbersCallbacks& callbacks, bool strict,
+                                     GraphNumbers& numbers, DataProblem& problem) const {
+  const State& s = *this;
+  if (strict) {
+    // Rows added up elsewhere: what reading them would have stopped at.
+    for (std::size_t i = 0; i < total.missing.size(); ++i) {
+      if (total.missing[i].count == 0) continue;
+      problem = {DataProblem::kForm, missing_message(i, total.missing[i])};
+      return false;
+    }
+  }
   s.warn_missing(total, callbacks.warning);
   // Every row left out by its X: the graph has nothing to show.
   const MissingCount& x_missing = total.missing[0];
@@ -663,11 +694,137 @@ bool GraphComputation::run(TableSource& source, const NumbersCallbacks& callback
     if (callbacks.warning) callbacks.warning(message);
   }
   std::string message;
-  if (!total.accumulator->finish(numbers_, strict, callbacks.warning, message)) {
+  // A database table's rows come in no order, so neither do the categories they first
+  // appear in: they are put in byte order, which any reading of the table gives alike.
+  if (!ordered) total.accumulator->sort_texts();
+  if (!total.accumulator->finish(numbers, strict, callbacks.warning, message)) {
     problem = {DataProblem::kForm, message};
     return false;
   }
   return true;
+}
+
+namespace {
+
+std::uint64_t count_of(std::optional<std::string_view> field) {
+  std::uint64_t n = 0;
+  if (field) std::from_chars(field->data(), field->data() + field->size(), n);
+  return n;
+}
+
+double number_of(std::optional<std::string_view> field) {
+  double n = 0;
+  if (field && !text_to_number(*field, n)) {
+    // A whole sum beyond the range of a double: its sign's infinity, which makes it a gap.
+    n = field->starts_with('-') ? -HUGE_VAL : HUGE_VAL;
+  }
+  return n;
+}
+
+// A group's rows in the query's order, kept until every group is in.
+struct Group {
+  std::uint64_t first = 0;
+  Value::Kind kind = Value::kText;
+  std::string x;
+  bool exploded = false;
+  std::size_t cells = 0;  // its category in the cells
+};
+
+}  // namespace
+
+bool GraphComputation::run_groups(GroupRows& rows, const SqlGraphQuery& query, bool ordered,
+                                  const NumbersCallbacks& callbacks, bool strict,
+                                  DataProblem& problem, std::uint64_t& inexact) {
+  State& s = *state_;
+  inexact = 0;
+  RowsRead total = s.start_rows({});
+  // Where each expression's first missing value was: its row times 16 plus its reason, or
+  // without an order its reason alone (the least).
+  std::vector<std::uint64_t> first(total.missing.size(), UINT64_MAX);
+  auto note = [&](std::size_t slot, std::uint64_t count, std::uint64_t where) {
+    if (count == 0) return;
+    MissingCount& m = total.missing[slot];
+    m.count += count;
+    if (where < first[slot]) {
+      first[slot] = where;
+      m.first_why = static_cast<Missing>(where % 16);
+    }
+  };
+  AggregateCells cells(std::vector<ExpressionOp>(query.terms));
+  std::vector<Group> groups;
+  const std::size_t slots = query.series + (query.explode_by_rows || query.explode_by_terms);
+  std::string error;
+  for (;;) {
+    TableSource::Status status = rows.next(error);
+    if (status == TableSource::kEnd) break;
+    if (status == TableSource::kError) {
+      problem = {DataProblem::kData, error};
+      return false;
+    }
+    int at = SqlGraphQuery::kFixedColumns;
+    std::uint64_t kind = count_of(rows.field(0)), n = count_of(rows.field(3));
+    std::uint64_t first_row = count_of(rows.field(4));
+    total.rows += n;
+    inexact += count_of(rows.field(5));
+    if (kind == 0) {
+      std::uint64_t why = count_of(rows.field(2));
+      if (why >= static_cast<std::uint64_t>(kMissingReasons) ||
+          is_deliberate_gap(static_cast<Missing>(why)))
+        continue;
+      note(0, n, ordered ? first_row * 16 + why : why);
+      total.missing[0].by_why[why] += n;
+      continue;
+    }
+    for (std::size_t i = 0; i < slots; ++i, at += 2) {
+      std::uint64_t where = count_of(rows.field(at + 1));
+      note(i + 1, count_of(rows.field(at)), where);
+    }
+    Group g;
+    g.first = first_row;
+    g.kind = kind == 1 ? Value::kText : kind == 2 ? Value::kNumber : Value::kLogical;
+    g.x = std::string(rows.field(1).value_or(""));
+    g.cells = groups.size();
+    cells.add_category();
+    for (std::size_t t = 0; t < query.terms.size(); ++t) {
+      std::uint64_t count = count_of(rows.field(at++));
+      Sum sum;
+      double extreme = 0;
+      switch (query.terms[t]) {
+        case ExpressionOp::kSum:
+        case ExpressionOp::kAvg:
+          sum.add(number_of(rows.field(at++)));
+          sum.add(std::ldexp(number_of(rows.field(at++)), 64));
+          sum.add(number_of(rows.field(at++)));
+          break;
+        case ExpressionOp::kMinOf:
+        case ExpressionOp::kMaxOf:
+          extreme = number_of(rows.field(at++));
+          break;
+        default:
+          break;
+      }
+      cells.add_aggregate(g.cells, t, count, sum, extreme);
+    }
+    if (query.explode_by_rows) g.exploded = rows.field(at).value_or("f") == "t";
+    groups.push_back(std::move(g));
+  }
+  if (inexact > 0) return false;
+  if (ordered) {
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group& a, const Group& b) { return a.first < b.first; });
+  }
+  Accumulator& a = *total.accumulator;
+  for (const Group& g : groups) {
+    Value x = g.kind == Value::kText      ? Value::of_text(g.x)
+              : g.kind == Value::kLogical ? Value::of_logical(g.x == "t")
+                                          : field_value(g.x);
+    a.add_group(x, cells, g.cells, g.exploded);
+    if (s.too_many_in(a)) {
+      problem = {DataProblem::kForm, s.too_many()};
+      return false;
+    }
+  }
+  return s.finish(total, ordered, callbacks, strict, numbers_, problem);
 }
 
 bool compute_graph_numbers(const GraphRequest& request, TableSource& source,

@@ -161,6 +161,18 @@ struct Reading {
   std::size_t chunk_size = std::size_t{1} << 20;
 };
 
+struct SqlGraphQuery;
+
+// The rows of a grouped query (see sql_translate.h), each field as its text.
+class GroupRows {
+ public:
+  virtual ~GroupRows() = default;
+  // Moves to the next row: kRow, kEnd, or kError with the reason in error.
+  virtual TableSource::Status next(std::string& error) = 0;
+  // A field of the row, or nothing for NULL; valid until the next call of next().
+  virtual std::optional<std::string_view> field(int column) const = 0;
+};
+
 // One graph's computation: the expressions compiled once against the table's columns,
 // then every row read.
 class GraphComputation {
@@ -183,6 +195,15 @@ class GraphComputation {
   // the problem when the data cannot be read or strict refuses it.
   bool run(TableSource& source, const NumbersCallbacks& callbacks, bool strict,
            DataProblem& problem, const Reading& reading = {});
+
+  // The same from the rows that query gave (the query translate_graph made for this
+  // request): ordered, the rows it read came in an order (each group knows its first row);
+  // else they came in none and texts are put in byte order. The warnings count rows as
+  // run() does, but cannot say where the first was. When some rows could not be computed
+  // exactly there, inexact is their count and nothing else is done: the rows must be read.
+  bool run_groups(GroupRows& rows, const SqlGraphQuery& query, bool ordered,
+                  const NumbersCallbacks& callbacks, bool strict, DataProblem& problem,
+                  std::uint64_t& inexact);
 
  private:
   struct Evaluator;

@@ -16,6 +16,7 @@ enum class TableFormat {
   kNdjson,  // one object per line
   kDbf,
   kSqlite,
+  kPostgresql,  // a database server, named by a URL or a keyword string
   // Compressed: the table inside is told by the same rule.
   kGzip,
   kZstd,

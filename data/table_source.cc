@@ -15,6 +15,7 @@
 #include "data/csv_source.h"
 #include "data/dbf_source.h"
 #include "data/json_source.h"
+#include "data/postgres_source.h"
 #include "data/sqlite_source.h"
 #include "io/fd_io.h"
 
@@ -53,6 +54,7 @@ class DeadlineSource : public TableSource {
   }
   void rows_read_elsewhere(std::uint64_t rows) override { inner_->rows_read_elsewhere(rows); }
   Deadline deadline() const override { return deadline_; }
+  bool ordered() const override { return inner_->ordered(); }
 
  private:
   std::unique_ptr<TableSource> inner_;
@@ -165,9 +167,24 @@ std::unique_ptr<TableSource> open_sqlite(const std::string& path, const SourceOp
   return source;
 }
 
+std::unique_ptr<TableSource> open_postgres(const std::string& name, const SourceOptions& options,
+                                           std::string& error) {
+  if (options.format) {
+    error = "is a PostgreSQL database, which --data-format does not apply to";
+    return nullptr;
+  }
+  auto source = std::make_unique<PostgresSource>();
+  if (!source->open(name, options.table, options.query, options.deadline, error)) return nullptr;
+  return source;
+}
+
 // open_table without the deadline.
 std::unique_ptr<TableSource> open_any(const std::string& path, const SourceOptions& options,
                                       std::string& error, TableOrigin* origin) {
+  if (is_postgres_name(path)) {
+    if (origin) *origin = {TableFormat::kPostgresql, false, false};
+    return open_postgres(path, options, error);
+  }
   int fd = STDIN_FILENO;
   bool regular = false;
   if (path != "-") {

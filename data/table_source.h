@@ -1,6 +1,7 @@
 // A table the graph's numbers are computed from, read row by row: a CSV or TSV file, a
 // JSON or NDJSON table, a DBF table or an SQLite table or query, any file of them perhaps
-// gzip- or zstd-compressed. Nothing holds more than the current row.
+// gzip- or zstd-compressed, or a PostgreSQL table or query. Nothing holds more than the
+// current row.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,10 @@ class TableSource {
   // Told, by a caller that reads the rows through csv_reader() in chunks, how many rows it
   // has read so far (the rows next() did not give).
   virtual void rows_read_elsewhere(std::uint64_t) {}
+  // Whether the rows come in an order of the table's own (a file's, a query's), which the
+  // categories that are texts keep; false for a database table, whose rows come in no
+  // order, so that its categories are put in the byte order of their texts instead.
+  virtual bool ordered() const { return true; }
   // When the reading stops with an error (see open_table), for a caller that reads the rows
   // through csv_reader() by itself; none unless one was set.
   virtual Deadline deadline() const { return {}; }
@@ -61,8 +66,8 @@ class TableSource {
 struct SourceOptions {
   std::optional<TableFormat> format;  // the table's format, when not told by table_format
   char separator = 0;                 // CSV: 0 is the format's (see table_format)
-  std::string table;                  // SQLite: the table to read
-  std::string query;                  // SQLite: the query to run instead
+  std::string table;                  // SQLite, PostgreSQL: the table to read
+  std::string query;                  // SQLite, PostgreSQL: the query to run instead
   Deadline deadline;                  // when the reading stops with an error
 };
 
@@ -73,8 +78,9 @@ struct TableOrigin {
   bool regular_file = false;  // the path names a regular file (not standard input)
 };
 
-// Opens the table at path ("-" is standard input) as table_format tells, or as the
-// options' format says (a compressed table is decompressed either way): a database is
+// Opens the PostgreSQL database that path names (see is_postgres_name) through a
+// read-only session, or the table at path ("-" is standard input) as table_format tells,
+// or as the options' format says (a compressed table is decompressed either way): a database is
 // opened read-only; a CSV or TSV file has its header read here, a JSON file its keys. A
 // DBF table or a database from standard input or compressed is first copied to a
 // temporary file, which is gone when the source is. A zip archive, a Parquet file and a

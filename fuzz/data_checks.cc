@@ -1,6 +1,7 @@
 // Checks of the expression language and the CSV reader on arbitrary bytes.
 #include "fuzz/data_checks.h"
 
+#include <libpq-fe.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "data/expression.h"
 #include "data/graph_numbers.h"
 #include "data/json_source.h"
+#include "data/postgres_session.h"
 #include "io/fd_io.h"
 #include "vega/vega_translate.h"
 
@@ -326,6 +328,29 @@ std::string check_dbf(std::string_view bytes) {
   return out.fault;
 }
 
+// A connection name: what is shown of it, read back by libpq, holds no password; and
+// the query check takes the same bytes as SQL.
+std::string check_postgres(std::string_view rest, bool url) {
+  std::string name = (url ? "postgresql://" : "postgresql:") + std::string(rest);
+  std::string shown = without_password(name);
+  if (shown.size() > name.size()) return "a name shown longer than it is";
+  std::string info = url ? shown : shown.substr(std::string_view("postgresql:").size());
+  if (url || info.find('=') != std::string::npos) {
+    char* problem = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(info.c_str(), &problem)) {
+      bool password = false;
+      for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) password = true;
+      }
+      PQconninfoFree(options);
+      if (password) return "a password in the name shown: " + shown;
+    }
+    PQfreemem(problem);
+  }
+  statement_problem(rest);
+  return "";
+}
+
 // The date reader, in every way it reads: what it reads is a day of the years 0 to 9999
 // whose parts are in range, and DATE's text of it reads back as the same instant.
 std::string check_date(std::string_view text) {
@@ -363,6 +388,10 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     return check_json(bytes.substr(lines ? 2 : 1), lines);
   }
   if (bytes[0] == 'F') return check_dbf(bytes.substr(1));
+  if (bytes[0] == 'P') {
+    bool url = bytes.size() > 1 && bytes[1] == 'U';
+    return check_postgres(bytes.substr(url ? 2 : 1), url);
+  }
   if (bytes[0] == 'W') return check_date(bytes.substr(1));
   if (bytes.size() < 3) return "";
   static constexpr char kSeparators[] = {',', ';', '\t', '|'};

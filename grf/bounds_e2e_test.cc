@@ -41,9 +41,10 @@ std::string joins_28() {
   return x + ")";
 }
 
-// The join is built once: 28 times a 1 MiB field is one 28 MiB text, which fits in 64 MiB
-// of address space; 8 MiB fields would join past 64 MiB and are missing at once. Below
-// what the join needs, the run says it is out of memory and leaves no temporary file.
+// The join is built once: 28 times a 1 MiB field is one 28 MiB text, which fits in 80 MiB
+// of address space (grf's libraries, libpq's among them, map some 28 MiB before it reads
+// anything); 8 MiB fields would join past 64 MiB and are missing at once. Below what the
+// join needs, the run says it is out of memory and leaves no temporary file.
 TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space";
   const std::string form = Form().type(1).expr(1, joins_28()).expr(2, "1");
@@ -64,10 +65,10 @@ TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
   const std::string out_of_memory =
       "FORM.GRF: out of memory; a smaller table, a coarser X or shorter texts need less\n";
   const Case cases[] = {
-      {"1 MiB in 64 MiB", 1 << 20, 64, {"data"}, "category,1\n29360128,1\n", "", 0},
-      {"8 MiB in 96 MiB", 8 << 20, 96, {"data"}, "category,1\n", too_long, 0},
-      {"1 MiB in 24 MiB", 1 << 20, 24, {"data"}, "", out_of_memory, 1},
-      {"render, 1 MiB in 24 MiB", 1 << 20, 24, {"render"}, "", out_of_memory, 1},
+      {"1 MiB in 80 MiB", 1 << 20, 80, {"data"}, "category,1\n29360128,1\n", "", 0},
+      {"8 MiB in 112 MiB", 8 << 20, 112, {"data"}, "category,1\n", too_long, 0},
+      {"1 MiB in 32 MiB", 1 << 20, 32, {"data"}, "", out_of_memory, 1},
+      {"render, 1 MiB in 32 MiB", 1 << 20, 32, {"render"}, "", out_of_memory, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,9 +7,9 @@ namespace grf {
 
 std::span<const Command* const> grf_commands() {
   static constexpr const Command* kCommands[] = {
-      &kShowCommand, &kJsonCommand,   &kCheckCommand,  &kUpgradeCommand,
-      &kSetCommand,  &kDiffCommand,   &kNewCommand,    &kPreviewCommand,
-      &kDataCommand, &kRenderCommand, &kExportCommand,
+      &kShowCommand, &kJsonCommand, &kCheckCommand,  &kUpgradeCommand,
+      &kSetCommand,  &kDiffCommand, &kNewCommand,    &kPreviewCommand,
+      &kDataCommand, &kSqlCommand,  &kRenderCommand, &kExportCommand,
   };
   return kCommands;
 }

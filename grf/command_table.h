@@ -93,6 +93,7 @@ extern const Command kDiffCommand;
 extern const Command kNewCommand;
 extern const Command kPreviewCommand;
 extern const Command kDataCommand;
+extern const Command kSqlCommand;
 extern const Command kRenderCommand;
 extern const Command kExportCommand;
 

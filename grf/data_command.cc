@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/output.h"
+#include "data/postgres_session.h"
 #include "form/form_fields.h"
 #include "grf/command_table.h"
 #include "grf/graph_kinds.h"
@@ -45,7 +46,7 @@ namespace grf {
 namespace {
 
 std::string report_name(const DataProblem& p, const std::string& form, const std::string& data) {
-  return p.origin == DataProblem::kForm ? form : data;
+  return p.origin == DataProblem::kForm ? form : data::without_password(data);
 }
 
 }  // namespace
@@ -70,6 +71,45 @@ GraphRequest graph_request(const GraphForm& record) {
   return r;
 }
 
+namespace {
+
+// Why the graph is not pushed down, as --push-down always reports it.
+std::string not_pushed(const std::string& why) {
+  return "--push-down always: the graph cannot be computed on the server exactly: " + why;
+}
+
+// Readies the graph's query on a PostgreSQL server when it can be said exactly. False after
+// reporting when the data cannot be opened, the form's expressions do not compile, or
+// --push-down always meets a graph that cannot be said; true otherwise, with
+// prepared.groups set when the query is ready.
+bool prepare_push_down(const FormDataOptions& o, const GraphRequest& request, FormData& prepared,
+                       Output& err) {
+  auto groups = std::make_unique<data::PostgresGroups>();
+  std::string problem;
+  if (!groups->open(o.data, o.table, o.query, prepared.source_options.deadline, problem)) {
+    err.report_escaped(data::without_password(o.data), problem);
+    return false;
+  }
+  DataProblem p;
+  if (!prepared.computation.compile(request, groups->columns(), p)) {
+    err.report_escaped(report_name(p, o.form, o.data), p.message);
+    return false;
+  }
+  std::string refusal;
+  if (!data::translate_graph(request, groups->columns(), groups->types(), groups->from(),
+                             groups->ordered(), prepared.pushed, refusal)) {
+    if (o.push_down == "always") {
+      err.report_escaped(o.form, not_pushed(refusal));
+      return false;
+    }
+    return true;
+  }
+  prepared.groups = std::move(groups);
+  return true;
+}
+
+}  // namespace
+
 bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err) {
   const std::string& form = o.form;
   const std::string& data = o.data;
@@ -84,9 +124,20 @@ bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err
     err.report(form, lacks);
     return false;
   }
-  prepared.source = open_table(data, source_options(o), problem);
+  prepared.source_options = source_options(o);
+  prepared.push_always = o.push_down == "always";
+  // Scatter and regression graphs show every point: their rows are read in any mode.
+  if (data::is_postgres_name(data) && o.push_down != "never" && o.data_format.empty() &&
+      !data::rows_are_points(request.kind)) {
+    if (!prepare_push_down(o, request, prepared, err)) return false;
+    if (prepared.groups) {
+      prepared.reading = reading_of(o);
+      return true;
+    }
+  }
+  prepared.source = open_table(data, prepared.source_options, problem);
   if (!prepared.source) {
-    err.report_escaped(data, problem);
+    err.report_escaped(data::without_password(data), problem);
     return false;
   }
   DataProblem p;
@@ -115,6 +166,38 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   callbacks.point = std::move(on_point);
   callbacks.warning = [&](std::string_view warning) { err.report_escaped(form, warning); };
   DataProblem p;
+  if (prepared.groups) {
+    std::string problem;
+    std::uint64_t inexact = 0;
+    bool ran = prepared.groups->run(prepared.pushed.sql, problem);
+    if (!ran && prepared.push_always) {
+      err.report_escaped(data::without_password(data), problem);
+      return false;
+    }
+    if (ran && prepared.computation.run_groups(*prepared.groups, prepared.pushed,
+                                               prepared.groups->ordered(), callbacks, strict, p,
+                                               inexact)) {
+      return true;
+    }
+    if (ran && inexact == 0) {
+      err.report_escaped(report_name(p, form, data), p.message);
+      return false;
+    }
+    if (prepared.push_always) {
+      err.report_escaped(
+          form, not_pushed(std::to_string(inexact) + (inexact == 1 ? " row needs" : " rows need") +
+                           " arithmetic the server cannot do exactly"));
+      return false;
+    }
+    // Some rows need what only grf computes exactly, or the server does not take the query
+    // (its reason then comes again from reading the rows): every row is read instead.
+    prepared.groups.reset();
+    prepared.source = open_table(data, prepared.source_options, problem);
+    if (!prepared.source) {
+      err.report_escaped(data::without_password(data), problem);
+      return false;
+    }
+  }
   if (prepared.computation.run(*prepared.source, callbacks, strict, p, prepared.reading)) {
     return true;
   }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "data/graph_numbers.h"
+#include "data/postgres_push_down.h"
+#include "data/sql_translate.h"
 #include "data/table_source.h"
 #include "form/graph_form.h"
 #include "grf/form_data_options.h"
@@ -27,6 +29,12 @@ struct FormData {
   std::unique_ptr<data::TableSource> source;
   data::GraphComputation computation;
   data::Reading reading;  // how run_form_data reads the rows
+  // With a grouped graph of a PostgreSQL source pushed down, the server's session and the
+  // query it runs (source is then opened only when the rows must be read after all).
+  std::unique_ptr<data::PostgresGroups> groups;
+  data::SqlGraphQuery pushed;
+  bool push_always = false;
+  data::SourceOptions source_options;
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "data/csv_reader.h"
+#include "data/json_source.h"
+#include "data/postgres_session.h"
 #include "grf/chart_form.h"
 #include "grf/chosen_points.h"
 #include "grf/command_table.h"
@@ -102,6 +104,8 @@ std::string transforms_refusal(const TableOrigin& origin) {
              kInline;
     case TableFormat::kDbf:
       return std::string("--transforms: Vega cannot read a DBF table") + kInline;
+    case TableFormat::kPostgresql:
+      return std::string("--transforms: Vega cannot read a PostgreSQL database") + kInline;
     default:
       return std::string(
                  "--transforms reads CSV files only (and JSON arrays); Vega cannot read "
@@ -216,7 +220,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
     data = bound_table();
   } else {
     if (o.data == "-") {
-      io.err.report(o.data,
+      io.err.report(data::without_password(o.data),
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
@@ -232,13 +236,13 @@ int export_transforms(const ExportOptions& o, Streams io) {
     TableOrigin origin;
     source = open_table(o.data, source_options(o), problem, &origin);
     if (!source) {
-      io.err.report_escaped(o.data, problem);
+      io.err.report_escaped(data::without_password(o.data), problem);
       return 1;
     }
     // Vega reads the file again by its name (a pipe would be gone), and reads CSV, TSV
     // and JSON arrays, uncompressed.
     if (std::string refusal = transforms_refusal(origin); !refusal.empty()) {
-      io.err.report(o.data, refusal);
+      io.err.report(data::without_password(o.data), refusal);
       return 1;
     }
     reader = source->csv_reader();
@@ -257,14 +261,14 @@ int export_transforms(const ExportOptions& o, Streams io) {
   if (reader == nullptr && source) {
     std::string otherwise = vega_reads_json_otherwise(request, *source, chart);
     if (!otherwise.empty()) {
-      io.err.report(o.data, otherwise);
+      io.err.report(data::without_password(o.data), otherwise);
       return 1;
     }
   }
   if (reader != nullptr) {
     std::string otherwise = vega_reads_otherwise(*reader, chart.byte_positions, chart.text_order);
     if (!otherwise.empty()) {
-      io.err.report_escaped(o.data, otherwise);
+      io.err.report_escaped(data::without_password(o.data), otherwise);
       return 1;
     }
   }

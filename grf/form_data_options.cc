@@ -32,7 +32,8 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
   CLI::Option* data = command.add_option(
       "--data", o.data,
       "The table to read (- for standard input): CSV, TSV, JSON, NDJSON, DBF or SQLite, "
-      "perhaps gzip- or zstd-compressed");
+      "perhaps gzip- or zstd-compressed; or a PostgreSQL database, postgresql://... or "
+      "postgresql:KEYWORDS");
   if (!rules.data_optional) data->required();
   command
       .add_option("--data-format", o.data_format,
@@ -41,9 +42,10 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
       ->check(CLI::IsMember(
           std::vector<std::string>(data::kTableFormatNames.begin(), data::kTableFormatNames.end())))
       ->needs(data);
-  CLI::Option* table = command.add_option("--table", o.table, "SQLite: the table to read");
-  CLI::Option* query =
-      command.add_option("--query", o.query, "SQLite: the SELECT to read instead of a table");
+  CLI::Option* table = command.add_option("--table", o.table,
+                                          "SQLite, PostgreSQL: the table to read ([SCHEMA.]NAME)");
+  CLI::Option* query = command.add_option(
+      "--query", o.query, "SQLite, PostgreSQL: the SELECT to read instead of a table");
   query->excludes(table);
   if (rules.data_optional) {
     table->needs(data);
@@ -72,6 +74,12 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                    ? std::string()
                    : std::string("the number of threads is from 1 to 1024");
       });
+  command
+      .add_option("--push-down", o.push_down,
+                  "PostgreSQL: compute a bar, line, step or pie graph's numbers on the server as "
+                  "one query when that is exact (auto, the default), always so or refuse "
+                  "(always), or from every row (never)")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   if (own_options) own_options();
   std::string out_help =
       rules.picture

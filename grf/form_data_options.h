@@ -28,6 +28,10 @@ struct FormDataOptions {
   std::string out;       // a path; empty or "-": standard output
   std::size_t max_categories = data::kDefaultMaxCategories;  // 0: no limit
   double timeout = 0;                                        // seconds; 0: none
+  // --push-down: on a PostgreSQL source a grouped graph's numbers are computed by the
+  // server as one query when that is exact (auto), always so or refused (always), or from
+  // every row (never).
+  std::string push_down = "auto";
 };
 
 // How a command takes the options.
@@ -39,8 +43,8 @@ struct SourceRules {
 };
 
 // Declares FORM, --data, --data-format, --table, --query, --separator and --strict as the
-// rules say, --max-categories, --timeout and --threads, then the command's own options that
-// own_options declares, then -o: the order --help lists them in.
+// rules say, --max-categories, --timeout, --threads and --push-down, then the command's own options
+// that own_options declares, then -o: the order --help lists them in.
 void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules rules,
                         const std::function<void()>& own_options = {});
 

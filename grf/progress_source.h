@@ -27,6 +27,7 @@ class ProgressSource : public data::TableSource {
   data::CsvReader* csv_reader() override { return inner_->csv_reader(); }
   void rows_read_elsewhere(std::uint64_t rows) override;
   data::Deadline deadline() const override { return inner_->deadline(); }
+  bool ordered() const override { return inner_->ordered(); }
   std::string unreadable(int column) const override { return inner_->unreadable(column); }
   bool nested(int column) const override { return inner_->nested(column); }
   std::string late_column(const std::vector<std::string>& names) override {

@@ -7,6 +7,7 @@
 #include "chart/layout.h"
 #include "chart/svg.h"
 #include "console/messages.h"
+#include "data/postgres_session.h"
 #include "grf/chart_form.h"
 #include "grf/replacing_file.h"
 #include "io/ascii_case.h"
@@ -88,7 +89,8 @@ int run_render(const RenderOptions& o, ChartNumbers& numbers, Streams io) {
   in.height = o.height;
   in.scale = o.scale;
   in.caption = std::string(type_name_entry(record.graph_type));
-  in.description = "Drawn from the numbers of " + o.source.form + " over " + o.source.data + ".";
+  in.description = "Drawn from the numbers of " + o.source.form + " over " +
+                   data::without_password(o.source.data) + ".";
   if (!numbers.fill(o, in, io.err)) return 1;
 
   std::string bytes;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "chart/text.h"
+#include "data/postgres_session.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
@@ -47,7 +48,10 @@ chart::XScale x_scale_of(const GraphNumbers& numbers) {
 bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct stat& form_status,
                             Output& err) {
   if (!prepare_form_data(o.source, prepared_, err)) return false;
-  prepared_.source = with_progress(std::move(prepared_.source), o.source.data);
+  if (prepared_.source) {
+    prepared_.source =
+        with_progress(std::move(prepared_.source), data::without_password(o.source.data));
+  }
   record = prepared_.record;
   form_status = prepared_.form_status;
   return true;

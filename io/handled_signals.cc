@@ -29,6 +29,16 @@ struct Slot {
   volatile sig_atomic_t armed;
 };
 Slot slots[kSlots];
+
+// A database session and its cancelling are the most one run has at a time.
+constexpr int kCallSlots = 2;
+
+struct CallSlot {
+  CalledOnSignal::Function function;
+  void* arg;
+  volatile sig_atomic_t armed;
+};
+CallSlot call_slots[kCallSlots];
 bool handlers_installed = false;
 
 sigset_t handled_set() {
@@ -47,11 +57,17 @@ void remove_if_still_there(const Slot& s) {
   }
 }
 
-// Removes the armed files, then lets the signal end the process as it would have: the
-// disposition is back to the default (SA_RESETHAND), and the signal raised again is
+// Makes the armed calls and removes the armed files, then lets the signal end the process as it
+// would have: the disposition is back to the default (SA_RESETHAND), and the signal raised again is
 // delivered once the handler returns.
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
+  for (CallSlot& c : call_slots) {
+    if (c.armed) {
+      c.armed = 0;
+      c.function(c.arg);
+    }
+  }
   for (Slot& s : slots) {
     if (s.armed) {
       s.armed = 0;
@@ -119,6 +135,26 @@ void RemovedOnSignal::disarm() {
 void RemovedOnSignal::remove_now() {
   if (slot_ >= 0 && slots[slot_].armed) remove_if_still_there(slots[slot_]);
   disarm();
+}
+
+bool CalledOnSignal::arm(Function function, void* arg) {
+  disarm();
+  HandledSignalsBlocked blocked;
+  for (int i = 0; i < kCallSlots; ++i) {
+    if (call_slots[i].armed) continue;
+    call_slots[i].function = function;
+    call_slots[i].arg = arg;
+    call_slots[i].armed = 1;
+    slot_ = i;
+    install_handlers();
+    return true;
+  }
+  return false;
+}
+
+void CalledOnSignal::disarm() {
+  if (slot_ >= 0) call_slots[slot_].armed = 0;
+  slot_ = -1;
 }
 
 }  // namespace io

@@ -1,6 +1,7 @@
-// The signals a run takes as a request to end (Ctrl-C, kill, a hang-up, ...), and the files
-// such a signal must not leave behind: a handler removes them, then lets the signal end
-// the process as it would have.
+// The signals a run takes as a request to end (Ctrl-C, kill, a hang-up, ...), the files
+// such a signal must not leave behind and the work it must stop elsewhere first (a query
+// running on a database server): a handler calls and removes them, then lets the signal
+// end the process as it would have.
 #pragma once
 
 #include <signal.h>
@@ -42,6 +43,27 @@ class RemovedOnSignal {
   void disarm();
   // Removes the file now if armed and it is still the one watched; then disarms.
   void remove_now();
+
+ private:
+  int slot_ = -1;
+};
+
+// A call the handled signals make before the run ends, such as one that cancels a query
+// running on a server. The function must be safe in a signal handler; arg must stay valid
+// while armed. At most two are armed at a time.
+class CalledOnSignal {
+ public:
+  using Function = void (*)(void* arg);
+  CalledOnSignal() = default;
+  ~CalledOnSignal() { disarm(); }
+  CalledOnSignal(const CalledOnSignal&) = delete;
+  CalledOnSignal& operator=(const CalledOnSignal&) = delete;
+
+  // From now on a handled signal calls function(arg) first. False when no slot is free;
+  // nothing is armed then.
+  bool arm(Function function, void* arg);
+  // No call is made any more.
+  void disarm();
 
  private:
   int slot_ = -1;

@@ -1,10 +1,12 @@
 // What a file armed for removal becomes when it goes: removed only while its name still
-// refers to it and, when asked, while it is still empty.
+// refers to it and, when asked, while it is still empty; and the calls a signal makes
+// before the run ends.
 #include "io/handled_signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -78,6 +80,35 @@ TEST_F(RemovedOnSignalTest, ADisarmedFileStays) {
   removal.disarm();
   removal.remove_now();
   EXPECT_TRUE(exists(path));
+}
+
+// Writes the byte its argument points to on the pipe of the child below.
+int call_pipe = -1;
+void write_mark(void* mark) { (void)!write(call_pipe, mark, 1); }
+
+TEST(CalledOnSignal, ASignalMakesTheArmedCallsThenEndsTheRun) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    call_pipe = fds[1];
+    static char kept = 'k', dropped = 'd';
+    CalledOnSignal first, second;
+    if (!first.arm(write_mark, &kept) || !second.arm(write_mark, &dropped)) _exit(3);
+    second.disarm();
+    raise(SIGTERM);
+    _exit(4);  // not reached: the signal ends the run
+  }
+  close(fds[1]);
+  char got[8];
+  ssize_t n = read(fds[0], got, sizeof got);
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "k");
 }
 
 }  // namespace

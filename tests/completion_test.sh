@@ -48,7 +48,7 @@ while IFS= read -r line && IFS= read -r want; do
   fi
 done <<'EOF_CASES'
 grf|
---help|--version|check|data|diff|export|json|new|preview|render|set|show|upgrade
+--help|--version|check|data|diff|export|json|new|preview|render|set|show|sql|upgrade
 grf|c
 check
 grf|--
@@ -92,13 +92,17 @@ pic.svg|sub
 grf|preview|SALES.GRF|--output|p
 pic.svg
 grf|data|SALES.GRF|--
---data|--data-format|--format|--help|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout
+--data|--data-format|--format|--help|--max-categories|--output|--push-down|--query|--separator|--strict|--table|--threads|--timeout
 grf|data|SALES.GRF|--timeout|
 
 grf|data|SALES.GRF|--data|
 -|SALES.GRF|a.json|notes.txt|old.grf|page.pdf|pic.PNG|pic.svg|sub|two words.GRF
 grf|data|SALES.GRF|--format|
 csv|json
+grf|data|SALES.GRF|--data|postg
+postgresql://
+grf|data|SALES.GRF|--timeout|
+
 grf|render|SALES.GRF|--data-format|
 csv|dbf|json|ndjson|sqlite|tsv
 grf|data|SALES.GRF|-o|n
@@ -110,11 +114,11 @@ pdf|png
 grf|render|SALES.GRF|--s
 --scale|--separator|--size|--strict
 grf|export|SALES.GRF|--
---data|--data-format|--data-url|--help|--inline|--max-categories|--output|--query|--separator|--strict|--table|--threads|--timeout|--transforms
+--data|--data-format|--data-url|--help|--inline|--max-categories|--output|--push-down|--query|--separator|--strict|--table|--threads|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
 grf|nosuch|
---help|--version|check|data|diff|export|json|new|preview|render|set|show|upgrade
+--help|--version|check|data|diff|export|json|new|preview|render|set|show|sql|upgrade
 EOF_CASES
 # The short names grf set lists when it refuses a type are the ones offered after type=.
 if [ -n "$grf" ]; then

@@ -25,6 +25,10 @@ for binary in grfedit grf; do
     [ -n "$depends" ] || fail "$binary loads shared libraries but the package declares no Depends"
   fi
 done
+# grf loads libpq, which Debian's libpq does not let it link statically.
+if readelf -d "$scratch/root/usr/bin/grf" | grep -q 'NEEDED.*libpq\.so\.5'; then
+  [[ $depends == *libpq5* ]] || fail "grf loads libpq but the package does not depend on libpq5"
+fi
 
 cd "$scratch"
 "$scratch/root/usr/bin/grfedit" sales </dev/null >out.txt || fail "grfedit failed: $(cat out.txt)"

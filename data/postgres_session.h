@@ -1,0 +1,88 @@
+// A connection to a PostgreSQL server through libpq, for reading: the session is read-only,
+// runs one statement at a time with its rows streamed one by one, and a handled signal
+// cancels the statement running on the server before the run ends. The table source reads
+// through it, and so can anything else that runs one query there.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/handled_signals.h"
+
+struct pg_conn;
+struct pg_result;
+struct pg_cancel;
+
+namespace data {
+
+// Whether a --data names a PostgreSQL database: a "postgresql://" or "postgres://" URL, or
+// "postgresql:" and a libpq keyword string ("postgresql:host=db dbname=sales").
+bool is_postgres_name(std::string_view data);
+
+// The name as messages, pictures and charts show it: a URL's or keyword string's password
+// left out ("postgresql://ann@db/sales" for "postgresql://ann:secret@db/sales"); any other
+// name as it is.
+std::string without_password(std::string_view data);
+
+// Why sql is not one statement ("the query must be one statement", "the query is empty"),
+// or empty when it is: its ';' are found outside texts, quoted names, dollar-quoted
+// texts and comments, as the server's parser finds them.
+std::string statement_problem(std::string_view sql);
+
+class PostgresSession {
+ public:
+  PostgresSession() = default;
+  ~PostgresSession();
+  PostgresSession(const PostgresSession&) = delete;
+  PostgresSession& operator=(const PostgresSession&) = delete;
+
+  // Connects to the database the name (see is_postgres_name) says, libpq taking what it
+  // leaves out from its environment, ~/.pgpass and service files. The session is then
+  // read-only, gives dates in ISO form and texts in UTF-8, and with statement_timeout
+  // (seconds, 0 for none) the server stops any statement that runs longer. False with the
+  // reason in error, which never holds the password.
+  bool connect(std::string_view name, double statement_timeout, std::string& error);
+
+  // The identifier quoted for SQL, its quotes doubled.
+  static std::string quoted_identifier(std::string_view name);
+
+  // Prepares sql, which must be one statement that gives rows; its columns are then known
+  // (columns(), column_name(), column_type()). False with the reason in error: "the query
+  // must be one statement" or "... must give rows", or the server's.
+  bool prepare(const std::string& sql, std::string& error);
+  int columns() const;
+  std::string column_name(int column) const;
+  unsigned column_type(int column) const;  // the type's oid
+
+  // Runs the prepared statement in a read-only transaction; its rows come one by one
+  // through next(). False with the reason in error.
+  bool run(std::string& error);
+  enum Step { kRow, kEnd, kError };
+  // Moves to the next row: kRow (its values through row()), kEnd, or kError with the
+  // server's reason in error.
+  Step next(std::string& error);
+  // Whether the last statement was stopped by the statement timeout.
+  bool timed_out() const { return timed_out_; }
+  // The current row, valid until the next call of next().
+  const pg_result* row() const { return row_; }
+
+ private:
+  std::string reason() const;
+  std::string result_reason(const pg_result* result) const;
+  // Cancels the running statement on the server; safe in a signal handler.
+  static void cancel_now(void* self);
+  void finish_statement();
+
+  pg_conn* conn_ = nullptr;
+  pg_cancel* cancel_ = nullptr;
+  pg_result* description_ = nullptr;
+  pg_result* row_ = nullptr;
+  bool running_ = false;
+  double timeout_ = 0;
+  bool timed_out_ = false;
+  std::vector<std::string> secrets_;  // the password, as written and as read: kept out of messages
+  io::CalledOnSignal on_signal_;
+};
+
+}  // namespace data
