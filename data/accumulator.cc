@@ -117,8 +117,8 @@ class Groups {
     }
     return at;
   }
-  void add(std::size_t category, std::size_t term, double value) {
-    cells_.add(category, term, value);
+  void add_row(std::size_t category, std::span<const std::optional<double>> values) {
+    cells_.add_row(category, values);
   }
   // Adds other's categories, in their order, after this one's.
   void merge(const Groups& other) {
@@ -173,11 +173,8 @@ class GroupedSums : public Accumulator {
     if (texts) by_text = by_text_.find_or_add(value_text(x, buffer_));
     if (all_dates_ && (numeric || x.kind != Value::kText || !texts)) stop_dates();
     if (all_dates_ && by_text == instants_.size()) read_instants();
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      if (!y[i]) continue;
-      if (all_numeric_) by_number_.add(by_number, i, *y[i]);
-      if (texts) by_text_.add(by_text, i, *y[i]);
-    }
+    if (all_numeric_) by_number_.add_row(by_number, y);
+    if (texts) by_text_.add_row(by_text, y);
   }
 
   std::size_t categories() const override {
@@ -372,9 +369,7 @@ class PieSlices : public Accumulator {
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) override {
     std::size_t at = slice_of(value_text(x, buffer_));
-    for (std::size_t t = 0; t < y.size(); ++t) {
-      if (y[t]) cells_.add(at, t, *y[t]);
-    }
+    cells_.add_row(at, y);
     if (exploded) slices_[at].exploded = true;
   }
 

@@ -181,11 +181,17 @@ struct GraphComputation::State {
   // Puts the row's values for the terms of plan i (those of expression ex) into
   // y_values, counting a missing one as slot's: once for the row, never for COUNT, and
   // never a gap by intent. False when strict refuses it.
-  bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex, std::size_t slot,
-                  const TableSource& source, bool strict, DataProblem& problem) const {
+  [[gnu::always_inline]] bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex,
+                                         std::size_t slot, const TableSource& source, bool strict,
+                                         DataProblem& problem) const {
     const Value* cells = e.cells.data();
     std::optional<double>* out = e.y_values.data() + term_first[i];
     if (!ex.has_aggregates()) {
+      // A column alone that holds a number is read where it stands, not copied.
+      if (int c = ex.only_column(); c >= 0 && cells[c].kind == Value::kNumber) {
+        *out = cells[c].number;
+        return true;
+      }
       Value v = value_number(ex.evaluate(cells));
       if (v.kind != Value::kMissing) {
         *out = v.number;
@@ -194,6 +200,12 @@ struct GraphComputation::State {
       out->reset();
       return is_deliberate_gap(v.why) || note_missing(r, slot, v, source, strict, problem);
     }
+    return take_aggregate_terms(r, cells, out, ex, slot, source, strict, problem);
+  }
+  // take_terms for an expression with aggregates: each aggregate's argument into out.
+  bool take_aggregate_terms(RowsRead& r, const Value* cells, std::optional<double>* out,
+                            Expression& ex, std::size_t slot, const TableSource& source,
+                            bool strict, DataProblem& problem) const {
     bool noted = false;
     for (std::size_t k = 0; k < ex.aggregate_count(); ++k) {
       Value v = ex.aggregate_argument(k, cells);
