@@ -79,8 +79,11 @@ class KeyIndex {
     h ^= h >> 33;
     return h;
   }
+  // A few keys (most tables' categories) seldom share a slot in this many, so that a
+  // lookup mostly takes the first slot it tries.
+  static constexpr std::size_t kFirstSlots = 256;
   void grow() {
-    std::vector<std::uint32_t> slots(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+    std::vector<std::uint32_t> slots(slots_.empty() ? kFirstSlots : 2 * slots_.size(), 0);
     std::size_t mask = slots.size() - 1;
     for (std::size_t k = 0; k < keys_.size(); ++k) {
       std::size_t at = static_cast<std::size_t>(hashes_[k]) & mask;
