@@ -409,18 +409,25 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
     bool done = false;  // under the mutex
   };
   const std::uint64_t chunk = std::max<std::size_t>(reading.chunk_size, 1);
-  const std::uint64_t count = file_end > start ? (file_end - start + chunk - 1) / chunk : 0;
+  const std::uint64_t threads = std::max(reading.threads, 1u);
   // The bytes read past a range with it, where its last row most likely ends.
   const std::size_t slack = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, 64 << 10));
-  const std::size_t in_flight = 2 * std::max(reading.threads, 1u);
+  // A range's size when left bytes are left: chunk, and less toward the end (down to slack),
+  // so that the threads finish about together.
+  auto range_size = [&](std::uint64_t left) {
+    return std::min({left, chunk, std::max<std::uint64_t>(left / (2 * threads), slack)});
+  };
+  const std::size_t in_flight = 2 * threads;
   const char separator = reader.separator();
   const Deadline deadline = source.deadline();
   std::mutex mutex;
   std::condition_variable room, placed, work_done;
-  // Under the mutex: the ranges taken and not yet merged, in order; the next to take, the
-  // ones merged and placed, and where the first range not placed starts.
+  // Under the mutex: the ranges taken and not yet merged, in order; how many were taken,
+  // merged and placed; where the next to take starts, and where the first range not placed
+  // starts.
   std::deque<std::shared_ptr<Work>> in_order;
   std::uint64_t next = 0, merged = 0, placed_count = 0;
+  std::uint64_t next_from = start;
   RangePlace next_place{QuoteState::kFieldStart, true, reader.next_line()};
   // The ranges placed in which a row starts: a thread is started for each, up to the
   // reading's threads, so a table of one long row takes one (each thread's stack takes
@@ -434,11 +441,12 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
     std::size_t capacity = 0;
     for (;;) {
       std::shared_ptr<Work> w;
-      std::uint64_t k;
+      std::uint64_t from, to;
       {
         std::unique_lock lock(mutex);
-        room.wait(lock, [&] { return stopping || next == count || next - merged < in_flight; });
-        if (stopping || next == count) return;
+        room.wait(lock,
+                  [&] { return stopping || next_from == file_end || next - merged < in_flight; });
+        if (stopping || next_from == file_end) return;
         try {
           w = std::make_shared<Work>();
           in_order.push_back(w);
@@ -449,9 +457,11 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
           work_done.notify_all();
           return;
         }
-        k = next++;
+        ++next;
+        from = next_from;
+        to = from + range_size(file_end - from);
+        next_from = to;
       }
-      std::uint64_t from = start + k * chunk, to = std::min(from + chunk, file_end);
       std::string error;
       bool read = false;
       try {
@@ -518,7 +528,7 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
     }
   };
   started = true;
-  if (count == 0) return true;
+  if (file_end <= start) return true;
   std::vector<std::thread> workers;
   Joined joined{[&] {
     {
@@ -528,7 +538,7 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
     room.notify_all();
     for (std::thread& t : workers) t.join();
   }};
-  std::uint64_t most_workers = std::min<std::uint64_t>(std::max(reading.threads, 1u), count);
+  std::uint64_t most_workers = std::min(threads, (file_end - start + chunk - 1) / chunk);
   // False when the thread could not be started: the ones running go on alone.
   auto start_worker = [&] {
     try {
@@ -542,19 +552,21 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
   // Without a first worker nothing is read here, and the rows are read in one pass.
   started = start_worker();
   if (!started) return false;
-  while (merged < count) {
+  for (;;) {
     std::shared_ptr<Work> w;
     {
       std::unique_lock lock(mutex);
       auto more = [&] { return workers.size() < std::min(most_workers, starting_rows + 1); };
+      auto all_merged = [&] { return next_from == file_end && in_order.empty(); };
       work_done.wait(lock, [&] {
-        return stopping || more() || (!in_order.empty() && in_order.front()->done);
+        return stopping || more() || all_merged() || (!in_order.empty() && in_order.front()->done);
       });
       if (!stopping && more()) {
         lock.unlock();
         start_worker();
         continue;
       }
+      if (!stopping && all_merged()) break;
       if (in_order.empty() || !in_order.front()->done) throw std::bad_alloc();
       w = std::move(in_order.front());
       in_order.pop_front();
