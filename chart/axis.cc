@@ -28,15 +28,19 @@ std::string without_minus_zero(std::string text) {
 
 }  // namespace
 
-Axis nice_axis(double low, double high, int target) {
-  Axis axis;
+void bound_span(double& low, double& high, double farthest) {
   if (!std::isfinite(low) || !std::isfinite(high) || low > high) {
     low = 0;
     high = 1;
   }
-  // Beyond this no picture can tell values apart; clamped, the span stays finite.
-  low = std::clamp(low, -kFarthest, kFarthest);
-  high = std::clamp(high, -kFarthest, kFarthest);
+  low = std::clamp(low, -farthest, farthest);
+  high = std::clamp(high, -farthest, farthest);
+}
+
+Axis nice_axis(double low, double high, int target) {
+  Axis axis;
+  // Beyond kFarthest no picture can tell values apart; clamped, the span stays finite.
+  bound_span(low, high, kFarthest);
   if (low == high) {
     double spread = low == 0 ? 1 : std::fabs(low) * 0.1;
     low -= spread;

@@ -19,6 +19,10 @@ struct Axis {
 // ends beyond ±1e300 are taken as ±1e300.
 Axis nice_axis(double low, double high, int target);
 
+// The ends of an axis made safe to divide: a non-finite or reversed pair becomes 0..1, and
+// each end is taken at most farthest from 0.
+void bound_span(double& low, double& high, double farthest);
+
 // The number with exactly decimals decimals and commas between thousands ("-1,234.5");
 // -0 is "0". Magnitudes from 1e15 up are written with an exponent.
 std::string format_number(double value, int decimals);

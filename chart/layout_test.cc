@@ -121,6 +121,23 @@ TEST(LayoutBars, AxisStartsAtZeroAndTicksCarrySeparators) {
   EXPECT_FALSE(has_text(s, "-1,000"));
 }
 
+// A bar keeps its outline while it is wide enough to show its colour inside it; narrower
+// than 2 px, it is drawn as its colour alone.
+TEST(LayoutBars, BarsTooThinToShowTheirColourHaveNoOutline) {
+  for (std::size_t count : {10u, 2000u}) {
+    ChartInput in = categories(Kind::bar, {std::vector<Value>(count, 5.0)});
+    Scene s = layout(in);
+    std::vector<Rect> bars = in_color<Rect>(s, kGreen);
+    ASSERT_EQ(bars.size(), count + 1) << count;  // the legend's swatch first
+    bars.erase(bars.begin());
+    bool thin = count == 2000u;
+    for (const Rect& bar : bars) {
+      ASSERT_EQ(bar.w < 2, thin) << count << " bars, one " << bar.w << " px wide";
+      ASSERT_EQ(bar.stroke.paint.on, !thin) << count << " bars, one " << bar.w << " px wide";
+    }
+  }
+}
+
 TEST(LayoutLines, GapsBreakTheLineAndTheRangeFitsTheData) {
   ChartInput in = categories(Kind::line, {{500, 510, std::nullopt, 530, 540, 520}});
   Scene s = layout(in);

@@ -1,19 +1,19 @@
-// Min/max decimation: the points a column keeps, and a million-point line drawn as a PNG
-// in the time of a small one, its pixels checked against the data's extremes per column.
+// Min/max decimation: the points a column keeps, and a million-point line drawn from a few
+// points per pixel column (so PNG, PDF and SVG cost what a small line does), its PNG's
+// pixels checked against the data's extremes per column.
 #include "chart/line_decimation.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 
 #include "chart/axis.h"
 #include "chart/cairo_backend.h"
 #include "chart/layout.h"
-#include "tests/sanitized.h"
+#include "chart/svg.h"
 
 namespace chart {
 namespace {
@@ -43,7 +43,7 @@ double value_at(std::size_t i) {
   return 100 + static_cast<double>((i * 7919) % 1000) + (i % 9973 == 0 ? 5000 : 0);
 }
 
-TEST(ColumnDecimator, AMillionPointLineIsDrawnFastAndCoversEachColumnsExtremes) {
+TEST(ColumnDecimator, AMillionPointLineIsDrawnFromAFewPointsPerColumnAndCoversItsExtremes) {
   constexpr std::size_t kPoints = 1000000;
   ChartInput in;
   in.kind = Kind::line;
@@ -57,17 +57,19 @@ TEST(ColumnDecimator, AMillionPointLineIsDrawnFastAndCoversEachColumnsExtremes) 
   in.series[0].values.reserve(kPoints);
   for (std::size_t i = 0; i < kPoints; ++i) in.series[0].values.push_back(value_at(i));
 
-  auto start = std::chrono::steady_clock::now();
   Scene scene = layout(in);
-  std::string png, error;
-  ASSERT_TRUE(draw_with_cairo(
-      scene, CairoFormat::png, [&](std::string_view b) { return png.append(b), true; },
-      [](std::string_view) {}, error))
-      << error;
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!kSanitized) {
-    EXPECT_LT(seconds, 2.0);
+  std::string png, pdf, error;
+  for (auto [format, out] :
+       {std::pair{CairoFormat::png, &png}, std::pair{CairoFormat::pdf, &pdf}}) {
+    ASSERT_TRUE(draw_with_cairo(
+        scene, format, [out](std::string_view b) { return out->append(b), true; },
+        [](std::string_view) {}, error))
+        << error;
   }
+  // Drawn from the vertices below, not from every point: each picture as small as a short
+  // line's (a point drawn in a PDF or an SVG takes some ten bytes).
+  EXPECT_LT(pdf.size(), 200000u);
+  EXPECT_LT(svg_document(scene).size(), 200000u);
 
   // The line's vertices: a few per pixel column, and the note says how many of how many.
   std::vector<Point> vertices;

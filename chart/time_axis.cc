@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "chart/axis.h"
+
 namespace chart {
 namespace {
 
@@ -134,12 +136,7 @@ CivilTime civil_time(double days) {
 }
 
 TimeAxis time_axis(double low, double high, int target) {
-  if (!std::isfinite(low) || !std::isfinite(high) || low > high) {
-    low = 0;
-    high = 1;
-  }
-  low = std::clamp(low, -kFarthest, kFarthest);
-  high = std::clamp(high, -kFarthest, kFarthest);
+  bound_span(low, high, kFarthest);
   if (low == high) {
     low -= 0.5;
     high += 0.5;

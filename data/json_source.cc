@@ -5,6 +5,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -20,12 +21,35 @@ constexpr std::size_t kMaxObject = std::size_t{64} << 20;
 // Deeper nesting is refused: the compact text of a nested value is written recursively.
 constexpr int kMaxDepth = 512;
 
+// nlohmann-json's error for a number beyond the range of a double.
+constexpr int kNumberOverflow = 406;
+
 constexpr const char* kExpected = "the reader expects an array of objects, or one object per line";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool is_number_byte(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The bytes that open or close a string, an array or an object.
+constexpr std::array<bool, 256> kStructural = [] {
+  std::array<bool, 256> table{};
+  for (char c : std::string_view("\"{}[]")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// Where the string that opens at b[open] closes (its quote), or end or more when it does
+// not before end; escaped tells whether it holds a backslash.
+std::size_t closing_quote(const char* b, std::size_t open, std::size_t end, bool& escaped) {
+  std::size_t i = open + 1;
+  for (; i < end && b[i] != '"'; ++i) {
+    if (b[i] == '\\') {
+      escaped = true;
+      ++i;
+    }
+  }
+  return i;
 }
 
 // Whether a number's text is beyond the range of a double (an underflow is not: it reads
@@ -64,24 +88,30 @@ std::string JsonObjects::where() const {
 bool JsonObjects::fill(std::string& error) {
   bool too_long;
   if (block_.refill(input_, kMaxObject, too_long, error)) return true;
-  if (too_long) error = where() + ": an object longer than 64 MiB";
+  // The block is filled only for the object after the last one handed out.
+  if (too_long) {
+    error = (lines_ ? "line " : "object ") + std::to_string(number_ + 1) +
+            ": an object longer than 64 MiB";
+  }
   return false;
 }
 
-// Scans from from: strings are skipped, each number beyond the range of a double is
-// written as the mark, and with to_close the scan stops after the bracket that closes the
-// one at from. Returns where it stopped, or npos when the bytes end first (with to_close).
-std::size_t JsonObjects::scan(std::size_t from, bool to_close) {
+// Scans from from to end: strings are skipped, with rewrite each number beyond the range
+// of a double is written as the mark, and with to_close the scan stops after the bracket
+// that closes the one at from. Returns where it stopped, or npos when the bytes end first
+// (with to_close).
+std::size_t JsonObjects::scan(std::size_t from, std::size_t end, bool to_close, bool rewrite) {
   char* b = block_.bytes.get();
   int depth = 0;
   std::size_t i = from;
-  while (i < block_.end) {
+  while (i < end) {
     char c = b[i];
-    if (c == '"') {
-      for (++i; i < block_.end && b[i] != '"'; ++i) {
-        if (b[i] == '\\') ++i;
-      }
-      if (i >= block_.end) break;
+    if (!rewrite && !kStructural[static_cast<unsigned char>(c)]) {
+      ++i;
+    } else if (c == '"') {
+      bool escaped = false;
+      i = closing_quote(b, i, end, escaped);
+      if (i >= end) break;
       ++i;
     } else if (c == '{' || c == '[') {
       ++depth;
@@ -89,21 +119,18 @@ std::size_t JsonObjects::scan(std::size_t from, bool to_close) {
     } else if (c == '}' || c == ']') {
       ++i;
       if (--depth <= 0 && to_close) return i;
-    } else if (c == '-' || (c >= '0' && c <= '9')) {
+    } else if (rewrite && (c == '-' || (c >= '0' && c <= '9'))) {
       std::size_t start = i;
       bool exponent = false;
-      for (; i < block_.end && is_number_byte(b[i]); ++i) exponent |= b[i] == 'e' || b[i] == 'E';
-      if (i == block_.end && to_close) break;  // the number may go on
+      for (; i < end && is_number_byte(b[i]); ++i) exponent |= b[i] == 'e' || b[i] == 'E';
+      if (i == end && to_close) break;  // the number may go on
       std::string_view token(b + start, i - start);
-      std::size_t at = start - from;
       if (token == kBeyondRangeMark) {
-        // A mark written by an earlier scan of the same object, or one of the table's.
-        marks_.push_back(std::find(rewritten_.begin(), rewritten_.end(), at) != rewritten_.end());
+        marks_.push_back(false);  // one of the table's
       } else if ((exponent || token.size() > 300) && token.size() >= kBeyondRangeMark.size() &&
                  beyond_double(b + start, b + i)) {
         std::memset(b + start, ' ', token.size());
         std::memcpy(b + start, kBeyondRangeMark.data(), kBeyondRangeMark.size());
-        rewritten_.push_back(at);
         marks_.push_back(true);
       }
     } else {
@@ -113,9 +140,14 @@ std::size_t JsonObjects::scan(std::size_t from, bool to_close) {
   return to_close ? std::string::npos : i;
 }
 
+bool JsonObjects::mark_beyond_range() {
+  marks_.clear();
+  scan(object_begin_, object_end_, false, true);
+  return std::find(marks_.begin(), marks_.end(), true) != marks_.end();
+}
+
 JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& error) {
   marks_.clear();
-  rewritten_.clear();
   for (;;) {
     // A byte-order mark at the start, then blanks between values.
     if (number_ == 0 && state_ == kOpen && !bom_checked_) {
@@ -188,15 +220,10 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
         continue;
       }
       stop = nl ? static_cast<std::size_t>(nl - block_.bytes.get()) : block_.end;
-      std::size_t saved = block_.end;
-      block_.end = stop;
-      scan(i, false);
-      block_.end = saved;
       ++number_;
       block_.begin = nl ? stop + 1 : stop;
     } else {
-      marks_.clear();
-      stop = c == '{' ? scan(i, true) : i + 1;
+      stop = c == '{' ? scan(i, block_.end, true, false) : i + 1;
       if (stop == std::string::npos) {
         if (block_.at_end) {
           ++number_;
@@ -214,6 +241,8 @@ JsonObjects::Status JsonObjects::next(std::string_view& object, std::string& err
       error = where() + ": not an object; " + kExpected;
       return kError;
     }
+    object_begin_ = i;
+    object_end_ = stop;
     object = std::string_view(block_.bytes.get() + i, stop - i);
     return kObject;
   }
@@ -229,24 +258,19 @@ struct JsonSource::Handler {
   const std::vector<bool>& marks;
   std::size_t mark = 0;
   int depth = 0;
-  std::string current;  // the key at depth 1 whose value comes next
+  static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+  std::size_t column = kNoColumn;  // the column of the key at depth 1 whose value comes next
   std::size_t next_column = 0;
   std::string error;
+  bool overflow = false;  // the parse met a number beyond the range of a double
   // A nested value being built, and where its keys go.
   nlohmann::ordered_json nested;
   std::vector<nlohmann::ordered_json*> stack;
   std::vector<std::string> nested_keys;
 
   void put(Value v, const std::string* text = nullptr, bool is_nested = false) {
-    // Objects mostly hold their keys in the same order: the column after the last one
-    // is tried first.
-    std::size_t c = next_column;
-    if (c >= source.columns_.size() || source.columns_[c] != current) {
-      auto found = source.index_.find(current);
-      if (found == source.index_.end()) return;
-      c = static_cast<std::size_t>(found->second);
-    }
-    next_column = c + 1;
+    if (column == kNoColumn) return;
+    std::size_t c = column;
     source.nested_[c] = is_nested;
     if (text != nullptr) {
       source.texts_[c] = *text;
@@ -255,9 +279,11 @@ struct JsonSource::Handler {
     source.values_[c] = v;
   }
 
-  bool scalar(Value v, nlohmann::ordered_json j) {
+  // The JSON of a nested scalar is made only inside a nested value.
+  template <class Raw>
+  bool scalar(Value v, Raw raw) {
     if (keys_only) return true;
-    if (!stack.empty()) return add_nested(std::move(j));
+    if (!stack.empty()) return add_nested(nlohmann::ordered_json(raw));
     put(v);
     return true;
   }
@@ -335,23 +361,43 @@ struct JsonSource::Handler {
       if (!keys_only) nested_keys.back() = k;
       return true;
     }
-    if (keys_only && source.index_.emplace(k, int(source.columns_.size())).second) {
-      source.columns_.push_back(k);
+    if (keys_only) {
+      if (source.index_.emplace(k, int(source.columns_.size())).second) {
+        source.columns_.push_back(k);
+      }
+      return true;
     }
-    current.assign(k);  // a copy: the parser reuses the key's storage for the next token
+    // Objects mostly hold their keys in the same order: the column after the last one is
+    // tried first.
+    column = next_column;
+    if (column >= source.columns_.size() || source.columns_[column] != k) {
+      auto found = source.index_.find(k);
+      if (found == source.index_.end()) {
+        column = kNoColumn;
+        return true;
+      }
+      column = static_cast<std::size_t>(found->second);
+    }
+    next_column = column + 1;
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    overflow = e.id == kNumberOverflow;
     error = parse_message(e);
     return false;
   }
 };
 
 void JsonSource::add_keys(std::string_view object) {
-  // The strings at depth 1 that a colon follows; the rows' parse checks the rest.
+  // The strings at depth 1 that a colon follows; the rows' parse checks the rest. Objects
+  // mostly hold the same keys in the same order: the column after the last key's is tried
+  // first.
+  const char* b = object.data();
   int depth = 0;
+  next_key_ = 0;
   for (std::size_t i = 0; i < object.size(); ++i) {
-    char c = object[i];
+    char c = b[i];
+    if (!kStructural[static_cast<unsigned char>(c)]) continue;
     if (c == '{' || c == '[') {
       ++depth;
     } else if (c == '}' || c == ']') {
@@ -359,23 +405,26 @@ void JsonSource::add_keys(std::string_view object) {
     } else if (c == '"') {
       std::size_t start = i;
       bool escaped = false;
-      for (++i; i < object.size() && object[i] != '"'; ++i) {
-        if (object[i] == '\\') {
-          escaped = true;
-          ++i;
-        }
-      }
+      i = closing_quote(b, start, object.size(), escaped);
       if (i >= object.size() || depth != 1) continue;
-      std::size_t after = object.find_first_not_of(" \t\r\n", i + 1);
-      if (after == std::string_view::npos || object[after] != ':') continue;
-      std::string key(object.substr(start + 1, i - start - 1));
+      std::size_t after = i + 1;
+      while (after < object.size() && is_blank(b[after])) ++after;
+      if (after == object.size() || b[after] != ':') continue;
+      std::string_view raw = object.substr(start + 1, i - start - 1);
+      if (!escaped && next_key_ < columns_.size() && columns_[next_key_] == raw) {
+        ++next_key_;
+        continue;
+      }
+      std::string key(raw);
       if (escaped) {
         nlohmann::ordered_json decoded =
             nlohmann::ordered_json::parse(object.substr(start, i - start + 1), nullptr, false);
         if (!decoded.is_string()) continue;
         key = decoded.get<std::string>();
       }
-      if (index_.emplace(key, static_cast<int>(columns_.size())).second) columns_.push_back(key);
+      auto [at, added] = index_.emplace(std::move(key), static_cast<int>(columns_.size()));
+      if (added) columns_.push_back(at->first);
+      next_key_ = static_cast<std::size_t>(at->second) + 1;
     }
   }
 }
@@ -385,17 +434,27 @@ JsonSource::JsonSource(Opener opener, bool lines, bool scan_keys)
 
 JsonSource::~JsonSource() = default;
 
+bool JsonSource::sax_parse(JsonSource& into, std::string_view object, bool keys_only,
+                           std::string& message) {
+  for (bool marked = false;; marked = true) {
+    if (!keys_only) {
+      for (Value& v : into.values_) v = Value::missing(Missing::kNull);
+      into.nested_.assign(into.values_.size(), false);
+    }
+    Handler h(into, keys_only, objects_->beyond_range());
+    if (nlohmann::ordered_json::sax_parse(object.begin(), object.end(), &h) && h.error.empty()) {
+      return true;
+    }
+    if (!marked && h.overflow && objects_->mark_beyond_range()) continue;
+    message = h.error.empty() ? "not valid JSON" : h.error;
+    return false;
+  }
+}
+
 bool JsonSource::parse(std::string_view object, bool keys_only, std::string& error) {
-  if (!keys_only) {
-    for (Value& v : values_) v = Value::missing(Missing::kNull);
-    nested_.assign(values_.size(), false);
-  }
-  Handler h(*this, keys_only, objects_->beyond_range());
-  if (nlohmann::ordered_json::sax_parse(object.begin(), object.end(), &h) && h.error.empty()) {
-    return true;
-  }
-  error = objects_->where() + ": " + (h.error.empty() ? "not valid JSON" : h.error) +
-          (lines_ ? "; " + std::string(kExpected) : "");
+  std::string message;
+  if (sax_parse(*this, object, keys_only, message)) return true;
+  error = objects_->where() + ": " + message + (lines_ ? "; " + std::string(kExpected) : "");
   return false;
 }
 
@@ -457,8 +516,7 @@ std::string JsonSource::late_column(const std::vector<std::string>& names) {
   while (objects_->next(object, error) == JsonObjects::kObject) {
     JsonSource keys([](std::string&) -> std::unique_ptr<ByteInput> { return nullptr; }, lines_,
                     true);
-    Handler h(keys, true, objects_->beyond_range());
-    if (!nlohmann::ordered_json::sax_parse(object.begin(), object.end(), &h)) return {};
+    if (!sax_parse(keys, object, true, error)) return {};
     for (const std::string& k : keys.columns_) {
       for (const std::string& name : names) {
         if (io::same_without_case(k, name)) {

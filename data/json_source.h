@@ -17,8 +17,9 @@
 
 namespace data {
 
-// The objects of a JSON table, one at a time: the bytes of each, with any number beyond
-// the range of a double written as kBeyondRangeMark (see beyond_range()).
+// The objects of a JSON table, one at a time: the bytes of each, and on request the same
+// bytes with any number beyond the range of a double written as kBeyondRangeMark (see
+// mark_beyond_range()).
 class JsonObjects {
  public:
   enum Status { kObject, kEnd, kError };
@@ -32,13 +33,18 @@ class JsonObjects {
   Status next(std::string_view& object, std::string& error);
   // Where the object is, for messages: "object 3" or "line 3".
   std::string where() const;
-  // For each number in the object written as the mark, in order: whether it was one
-  // beyond the range of a double (rather than the mark itself).
+  // Writes each number of the current object beyond the range of a double as the mark, in
+  // place (a parser cannot read on past one); whether it wrote any. The scan is left until
+  // a parse fails on such a number, so that other objects cost nothing for it.
+  bool mark_beyond_range();
+  // For each number in the current object written as the mark, in order: whether it was
+  // one beyond the range of a double (rather than the mark itself). Empty until
+  // mark_beyond_range().
   const std::vector<bool>& beyond_range() const { return marks_; }
 
  private:
   bool fill(std::string& error);
-  std::size_t scan(std::size_t from, bool to_close);
+  std::size_t scan(std::size_t from, std::size_t end, bool to_close, bool rewrite);
 
   ByteInput& input_;
   bool lines_;
@@ -46,8 +52,8 @@ class JsonObjects {
   enum State { kOpen, kFirst, kAfter, kElement, kClosed } state_ = kOpen;
   long number_ = 0;  // the objects read so far, or the lines
   bool bom_checked_ = false;
+  std::size_t object_begin_ = 0, object_end_ = 0;  // the current object, in the block
   std::vector<bool> marks_;
-  std::vector<std::size_t> rewritten_;  // where this object's marks were written, from its start
 };
 
 // What stands for a number beyond the range of a double in an object's bytes.
@@ -77,6 +83,10 @@ class JsonSource : public TableSource {
 
  private:
   bool parse(std::string_view object, bool keys_only, std::string& error);
+  // Parses the object through a handler that fills into (its keys, or its row); when the
+  // parse meets a number beyond the range of a double, once more after the object's numbers
+  // are marked. False with nlohmann-json's reason, or the handler's, in message.
+  bool sax_parse(JsonSource& into, std::string_view object, bool keys_only, std::string& message);
   // Adds the object's keys not yet seen to the columns.
   void add_keys(std::string_view object);
 
@@ -87,6 +97,7 @@ class JsonSource : public TableSource {
   std::unique_ptr<JsonObjects> objects_;
   std::vector<std::string> columns_;
   std::unordered_map<std::string, int> index_;
+  std::size_t next_key_ = 0;  // the column that add_keys expects the next key to be
   std::vector<Value> values_;
   std::vector<std::string> texts_;
   std::vector<bool> nested_;

@@ -121,6 +121,10 @@ TEST(JsonSource, ReadsEachKindOfValue) {
       read_json("{\"a\": -1e400, \"b\": 2}\n\n  \r\n{\"b\": 12345678901234567890}\n", true, true),
       "a;b;\nline 1: (a number beyond the range of a double) 2\n"
       "line 4: NULL 1.2345678901234567e+19\n");
+  // On standard input the first object is parsed for its keys, then again as the first row.
+  EXPECT_EQ(read_json("{\"a\": -1e400, \"b\": -0E-0, \"c\": 1e999}\n{\"b\": 1e999}", true, false),
+            "a;b;c;\nline 1: (a number beyond the range of a double) 0 (a number beyond the range "
+            "of a double)\nline 2: NULL (a number beyond the range of a double) NULL\n");
 }
 
 TEST(JsonSource, TakesTheFirstObjectsKeysWithoutTheScan) {
@@ -138,6 +142,14 @@ TEST(JsonSource, TakesTheFirstObjectsKeysWithoutTheScan) {
   EXPECT_EQ(source.late_column({"c", "b"}),
             "object 2 has the key \"B\", which the first object lacks: on standard input the "
             "columns are the first object's keys; name the file to have all its keys read");
+  // A number beyond range before the key does not hide it.
+  JsonSource beyond(
+      [](std::string&) -> std::unique_ptr<ByteInput> {
+        return std::make_unique<StringInput>("[{\"a\": 1}, {\"a\": 1e999, \"b\": 2}]");
+      },
+      false, false);
+  ASSERT_TRUE(beyond.start(error));
+  EXPECT_EQ(beyond.late_column({"b"}).substr(0, 25), "object 2 has the key \"b\",");
 }
 
 TEST(JsonSource, SaysWhatItExpects) {
@@ -170,9 +182,30 @@ TEST(JsonSource, SaysWhatItExpects) {
       // A malformed number beyond range is no number.
       {"{\"a\": 1e999e5}", true,
        "open: line 1: number overflow parsing '1e999'; " + expects + "\n"},
+      // What was last read is the table's own bytes, whatever follows it.
+      {"{\"a\": tru1e999}", true,
+       "open: line 1: syntax error while parsing value - invalid literal; last read: '\"a\": "
+       "tru1'; " +
+           expects + "\n"},
   };
   // Read as from standard input, so that the first object is parsed before any row.
   for (const Case& c : cases) EXPECT_EQ(read_json(c.json, c.lines, false), c.want) << c.json;
+  // An object too long to hold is named by its own number.
+  const std::string long_text = "\"" + std::string(std::size_t{64} << 20, 'x') + "\"";
+  for (bool lines : {false, true}) {
+    std::string json = "{\"a\": 1}\n{\"a\": " + long_text + "}";
+    if (!lines) json = "[" + json.replace(json.find('\n'), 1, ",") + "]";
+    JsonSource source(
+        [&](std::string&) -> std::unique_ptr<ByteInput> {
+          return std::make_unique<StringInput>(json);
+        },
+        lines, false);
+    std::string error;
+    ASSERT_TRUE(source.start(error)) << error;
+    EXPECT_EQ(rows(source), std::string(lines ? "a;\nline 1: 1\nerror: line 2"
+                                              : "a;\nobject 1: 1\nerror: object 2") +
+                                ": an object longer than 64 MiB\n");
+  }
   // A file's keys are gathered first; what is wrong is met with the rows.
   EXPECT_EQ(read_json("[{\"a\": 1}, {\"b\": tru}]", false, true),
             "a;b;\nobject 1: 1 NULL\nerror: object 2: syntax error while parsing value - invalid "

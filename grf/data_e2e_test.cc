@@ -813,7 +813,7 @@ TEST(GrfData, AggregatesCountAverageAndFilter) {
                 .expr(1, "MONTH")
                 .expr(2, "IIF(CITY = 'Rome', TEMP, NULL)")
                 .expr(3, "COUNT(TEMP)")),
-       "{\"type\":\"line\",\"categories\":[1,2],\"series\":[{\"expression\":\"IIF(CITY = 'Rome', "
+       "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2],\"series\":[{\"expression\":\"IIF(CITY = 'Rome', "
        "TEMP, NULL)\",\"values\":[10,12]},{\"expression\":\"COUNT(TEMP)\",\"values\":[3,2]}]}\n"});
   check(
       {"--strict stops at a row an aggregate has no value for", strict({}),

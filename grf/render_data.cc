@@ -25,12 +25,20 @@ std::string display_text(std::string_view bytes) {
   return chart::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
-// How the picture places X: scatter and regression points and the numeric categories of
-// line and step graphs by value, the rest (text categories, bar graphs) evenly spaced.
+// How the picture places X: scatter and regression points and the number and date
+// categories of line and step graphs by value (dates on a time axis, as days since
+// 1970-01-01), the rest (text categories, bar graphs) evenly spaced.
 chart::XScale x_scale_of(const GraphNumbers& numbers) {
-  if (rows_are_points(numbers.kind)) return chart::XScale::linear;
+  if (rows_are_points(numbers.kind)) {
+    return numbers.x_is_date ? chart::XScale::time : chart::XScale::linear;
+  }
   bool lines = numbers.kind == data::GraphKind::kLine || numbers.kind == data::GraphKind::kStep;
-  if (lines && numbers.grouped.numeric) return chart::XScale::linear;
+  if (!lines) return chart::XScale::categories;
+  switch (numbers.grouped.category_kind) {
+    case data::CategoryKind::kNumber: return chart::XScale::linear;
+    case data::CategoryKind::kDate: return chart::XScale::time;
+    case data::CategoryKind::kText: break;
+  }
   return chart::XScale::categories;
 }
 

@@ -9,6 +9,7 @@ says so and its line is fitted over every point.
 Usage: render_xml_test.py PATH-TO-GRF PATH-TO-dejavu_widths.inc
 """
 import csv
+import datetime
 import io
 import json
 import math
@@ -233,6 +234,39 @@ with tempfile.TemporaryDirectory() as work:
         root = picture(work, name + ".GRF", "many.csv")
         expect(not by_colour(root, "circle", colour), f"{name}: 741 points marked")
         expect(not any("1958.1" in t for t in texts_of(root)), f"{name}: fractional labels")
+
+    # Date X placed on a time axis: lines and steps at distances in proportion to the days
+    # between their categories (two spellings of one day are one category), scatter points
+    # at their instants; the ticks are labelled as calendars are, never as day counts.
+    with open(os.path.join(work, "dates.csv"), "w") as f:
+        f.write("day,a\n2024-01-01,5\nJan 2 2024,7\n2024/01/10,6\n2024-04-10T12:00,9\n"
+                "2024-01-02,1\n")
+    calendar = re.compile(r"^(Jan|Feb|Mar|Apr|May) (\d{1,2}|2024)$")
+
+    def days(text):
+        instant = datetime.datetime.fromisoformat(text).replace(tzinfo=datetime.timezone.utc)
+        return instant.timestamp() / 86400
+
+    for code, name in ((3, "DLINE"), (5, "DSTEP"), (4, "DSCATTER")):
+        make_form(work, name, dict(base, graph_type=code, page_title=name, expr=["day", "a"]))
+        data = numbers(work, name + ".GRF", "dates.csv")
+        root = picture(work, name + ".GRF", "dates.csv")
+        colour = PALETTE[COLOURS[0]]
+        if code == 4:
+            instants = [days(p["x"]) for p in data["points"]]
+            xs = [float(d.get("cx")) for d in by_colour(root, "circle", colour)]
+        else:
+            expect(data["category_kind"] == "date" and len(data["categories"]) == 4,
+                   f"{name}: categories {data['categories']}")
+            instants = [days(c) for c in data["categories"]]
+            xs = sorted({round(float(p.split(",")[0]), 2) for line in
+                         by_colour(root, "polyline", colour, "stroke")
+                         for p in line.get("points").split()})
+        expect(len(xs) == len(instants), f"{name}: x positions {xs} for {instants}")
+        affine(list(zip(sorted(instants), sorted(xs))), f"{name}: x by instant")
+        labels = [t for t in texts_of(root) if calendar.match(t)]
+        expect(len(labels) >= 3, f"{name}: no calendar ticks in {texts_of(root)}")
+        expect(not any(t.startswith("197") for t in texts_of(root)), f"{name}: day counts shown")
 
     # Pie: wedge angles in proportion to the sizes, the exploded wedge moved out.
     fields = dict(base, graph_type=2, page_title="Pie", expr=["region", "a + 10", "b < 0"])

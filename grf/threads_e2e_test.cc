@@ -165,8 +165,8 @@ TEST(GrfThreads, DatesGiveTheBytesOfOneThread) {
     dates += std::string(when) + "," + std::to_string(i) + "\n";
   }
   for (const std::string& table : {dates, dates + "soon,1\n"}) {
-    for (const std::string& form : {Form().type(3).expr(1, "WHEN").expr(2, "V"),
-                                    Form().type(6).expr(1, "WHEN").expr(2, "V")}) {
+    for (const std::string form : {Form().type(3).expr(1, "WHEN").expr(2, "V"),
+                                   Form().type(6).expr(1, "WHEN").expr(2, "V")}) {
       expect_same_for_every_split("dates", {"data", "FORM.GRF", "--format", "json"}, form, table);
     }
   }

@@ -81,6 +81,8 @@ void list_tree(const std::string& base, const std::string& rel, Files& out) {
       out[r] = "<symlink>";
     } else if (S_ISFIFO(st.st_mode)) {
       out[r] = "<fifo>";
+    } else if (S_ISSOCK(st.st_mode)) {
+      out[r] = "<socket>";
     } else {
       out[r] = read_file(base + "/" + r);
     }

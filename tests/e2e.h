@@ -84,7 +84,7 @@ class Sandbox {
   const std::string& dir() const { return dir_; }
   void add(const Entry& entry) const;
   // Every regular file under the directory (recursively), path to bytes; symlinks and
-  // other entries are listed with the bytes "<symlink>", "<dir>", "<fifo>".
+  // other entries are listed with the bytes "<symlink>", "<dir>", "<fifo>", "<socket>".
   Files snapshot() const;
   // Runs `binary` in the directory, with umask 022, the arguments (argv[1] onward) and
   // input; standard error is captured through a pipe. A run that outlasts its time is

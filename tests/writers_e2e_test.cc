@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -501,6 +503,32 @@ TEST(WritersOutput, AFifoIsWrittenDirectly) {
     EXPECT_EQ(read, output_of(w));
     EXPECT_EQ(box.snapshot(),
               (Files{{"S.GRF", kLineForm}, {"sales.csv", kSales}, {"fifo", "<fifo>"}}));
+  }
+}
+
+// A socket as OUT cannot be opened as a file: the run fails, saying why, and leaves the
+// socket as it was, never replaced by a file.
+TEST(WritersOutput, ASocketIsNeverReplaced) {
+  for (const Writer& w : output_writers("sock")) {
+    SCOPED_TRACE(w.name);
+    e2e::Sandbox box;
+    for (const e2e::Entry& e : kInputs) box.add(e);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = box.dir() + "/sock";
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+        << strerror(errno);
+    e2e::RunResult r = box.run(w.binary, w.args, "");
+    close(fd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sock: cannot open: No such device or address\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(box.snapshot(),
+              (Files{{"S.GRF", kLineForm}, {"sales.csv", kSales}, {"sock", "<socket>"}}));
   }
 }
 
