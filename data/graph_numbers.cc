@@ -303,9 +303,9 @@ struct GraphComputation::State {
     bool compiled = false;
   };
 
-  // Reads the rows of a chunk (rows, whose first row is the chunk's) into c with the
-  // thread's evaluator: the points kept when points is set. Nothing is thrown: a failed
-  // allocation is noted in c, with body's if it throws one.
+  // Reads the rows of a chunk (from the source rows makes, whose first row is the chunk's)
+  // into c with the thread's evaluator: the points kept when points is set. Nothing is
+  // thrown: a failed allocation, in rows too, is noted in c.
   void read_chunk(ChunkRead& c, ChunkEvaluator& ce, bool points, bool strict,
                   const std::function<TableSource*()>& rows) const;
 
@@ -507,15 +507,17 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
         read_chunk(w->read, ce, static_cast<bool>(callbacks.point), strict, [&] {
           auto csv = std::make_unique<CsvSource>(
               std::make_unique<FileRangeInput>(fd, rows_from + held, rows_to), separator, -1, 16);
-          rows_reader = csv->csv_reader();
-          rows_reader->adopt_block(std::move(block), capacity, at, at + held);
-          rows_reader->start_rows(reader.header(), line);
+          CsvReader* r = csv->csv_reader();
+          r->adopt_block(std::move(block), capacity, at, at + held);
+          r->start_rows(reader.header(), line);
           rows = with_deadline(std::move(csv), deadline);
+          rows_reader = r;  // alive as long as rows
           return rows.get();
         });
-        // The block goes on to the next range, unless it grew for a long row.
+        // The block goes on to the next range, unless it grew for a long row (or went with
+        // a reader that could not be made).
         if (rows_reader != nullptr) block = rows_reader->take_block(capacity);
-        if (capacity > 2 * (chunk + slack)) {
+        if (!block || capacity > 2 * (chunk + slack)) {
           block.reset();
           capacity = 0;
         }
