@@ -129,8 +129,8 @@ class Groups {
     }
     return at;
   }
-  void add(std::size_t category, std::size_t term, double value) {
-    cells_.add(category, term, value);
+  void add_row(std::size_t category, std::span<const std::optional<double>> values) {
+    cells_.add_row(category, values);
   }
   // Adds the terms of others' category from to category.
   void merge_cells(std::size_t category, const AggregateCells& others, std::size_t from) {
@@ -172,11 +172,8 @@ class GroupedSums : public Accumulator {
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool) override {
     Place p = place(x);
-    for (std::size_t i = 0; i < y.size(); ++i) {
-      if (!y[i]) continue;
-      if (all_numeric_) by_number_.add(p.by_number, i, *y[i]);
-      if (p.texts) by_text_.add(p.by_text, i, *y[i]);
-    }
+    if (all_numeric_) by_number_.add_row(p.by_number, y);
+    if (p.texts) by_text_.add_row(p.by_text, y);
   }
 
   void add_group(const Value& x, const AggregateCells& cells, std::size_t from, bool) override {
@@ -394,9 +391,7 @@ class PieSlices : public Accumulator {
 
   void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) override {
     std::size_t at = slice_of(value_text(x, buffer_));
-    for (std::size_t t = 0; t < y.size(); ++t) {
-      if (y[t]) cells_.add(at, t, *y[t]);
-    }
+    cells_.add_row(at, y);
     if (exploded) slices_[at].exploded = true;
   }
 

@@ -8,6 +8,7 @@ namespace data {
 AggregateCells::AggregateCells(std::vector<ExpressionOp> ops) : ops_(std::move(ops)) {
   for (ExpressionOp op : ops_) {
     extremes_in_use_ = extremes_in_use_ || op == ExpressionOp::kMinOf || op == ExpressionOp::kMaxOf;
+    only_sums_ = only_sums_ && (op == ExpressionOp::kSum || op == ExpressionOp::kAvg);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "data/expression.h"
@@ -50,6 +52,23 @@ class AggregateCells {
   void add_aggregate(std::size_t category, std::size_t term, std::uint64_t count, const Sum& sum,
                      double extreme);
 
+  // A row's values for every term of a category, nothing where a term has none: add() for
+  // each term that has one.
+  void add_row(std::size_t category, std::span<const std::optional<double>> values) {
+    if (!only_sums_) {
+      for (std::size_t t = 0; t < values.size(); ++t)
+        if (values[t]) add(category, t, *values[t]);
+      return;
+    }
+    Sum* sums = sums_.data() + category * ops_.size();
+    std::uint64_t* counts = counts_.data() + category * ops_.size();
+    for (std::size_t t = 0; t < values.size(); ++t) {
+      if (!values[t]) continue;
+      sums[t].add(*values[t]);
+      ++counts[t];
+    }
+  }
+
   // Adds the terms of other's category from (over other rows) to this one's category to.
   void merge(std::size_t to, const AggregateCells& other, std::size_t from);
 
@@ -74,6 +93,7 @@ class AggregateCells {
   std::vector<std::uint64_t> counts_;
   std::vector<double> extremes_;  // only when a term is a MIN or MAX
   bool extremes_in_use_ = false;
+  bool only_sums_ = true;  // every term is a kSum or a kAvg
 };
 
 }  // namespace data

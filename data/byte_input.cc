@@ -2,6 +2,8 @@
 #include "data/byte_input.h"
 
 #include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +19,40 @@ long FdInput::read(char* buffer, std::size_t size, std::string& error) {
   if (n >= 0) return static_cast<long>(n);
   error = std::string("cannot read: ") + std::strerror(errno);
   return -1;
+}
+
+bool FdInput::file_position(int& fd, std::uint64_t& offset) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return false;
+  fd = fd_;
+  offset = static_cast<std::uint64_t>(at);
+  return true;
+}
+
+long read_at(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::string& error) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read: ") + std::strerror(errno);
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long FileRangeInput::read(char* buffer, std::size_t size, std::string& error) {
+  std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, to_ - at_));
+  long got = n == 0 ? 0 : read_at(fd_, at_, buffer, n, error);
+  if (got > 0) at_ += static_cast<std::uint64_t>(got);
+  // A file cut short since it was measured ends here.
+  if (got >= 0 && static_cast<std::size_t>(got) < n) to_ = at_;
+  return got;
 }
 
 long StringInput::read(char* buffer, std::size_t size, std::string&) {
@@ -61,6 +97,14 @@ bool HeadInput::read_head(std::size_t head_size, std::string& error) {
     filled += static_cast<std::size_t>(n);
   }
   head_.resize(filled);
+  return true;
+}
+
+bool HeadInput::file_position(int& fd, std::uint64_t& offset) const {
+  if (!inner_.file_position(fd, offset)) return false;
+  std::uint64_t unread = head_.size() - replayed_;
+  if (offset < unread) return false;
+  offset -= unread;
   return true;
 }
 

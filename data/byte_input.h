@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,15 @@ class ByteInput {
   // Reads up to size bytes into buffer: the count read, 0 at the end of the input, or -1
   // with the reason in error.
   virtual long read(char* buffer, std::size_t size, std::string& error) = 0;
+  // For a caller that reads the rest by offsets (see FileRangeInput), on other threads: the
+  // descriptor of the regular file whose bytes this input gives as they stand, and the
+  // offset of the byte read() gives next. False for other inputs (a pipe, bytes
+  // decompressed, bytes in memory).
+  virtual bool file_position(int& fd, std::uint64_t& offset) const {
+    (void)fd;
+    (void)offset;
+    return false;
+  }
 };
 
 // Reads a descriptor it does not own.
@@ -21,6 +31,7 @@ class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   long read(char* buffer, std::size_t size, std::string& error) override;
+  bool file_position(int& fd, std::uint64_t& offset) const override;
 
  private:
   int fd_;
@@ -35,6 +46,7 @@ class HeadInput : public ByteInput {
   bool read_head(std::size_t head_size, std::string& error);
   std::string_view head() const { return head_; }
   long read(char* buffer, std::size_t size, std::string& error) override;
+  bool file_position(int& fd, std::uint64_t& offset) const override;
 
  private:
   ByteInput& inner_;
@@ -57,6 +69,23 @@ struct ReadBlock {
   // max bytes already.
   bool refill(ByteInput& input, std::size_t max, bool& too_long, std::string& error);
 };
+
+// The bytes [from, to) of a file, read by their offsets (pread), so that readers of other
+// ranges of the same descriptor can read at the same time. Reads of a file cut short
+// end early.
+class FileRangeInput : public ByteInput {
+ public:
+  FileRangeInput(int fd, std::uint64_t from, std::uint64_t to) : fd_(fd), at_(from), to_(to) {}
+  long read(char* buffer, std::size_t size, std::string& error) override;
+
+ private:
+  int fd_;
+  std::uint64_t at_, to_;
+};
+
+// Reads up to size bytes at offset of fd into buffer, as many as there are: the count
+// read (fewer at the end of the file), or -1 with the reason in error.
+long read_at(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::string& error);
 
 // Hands out the bytes it was given, at most chunk bytes per read.
 class StringInput : public ByteInput {

@@ -1,5 +1,4 @@
-// Cutting a CSV input into chunks of whole rows: memchr from quote to quote, so a chunk
-// without quotes costs a search for its last line end.
+// Cutting a CSV input into chunks of whole rows by following its quotes.
 #include "data/csv_chunks.h"
 
 #include <algorithm>
@@ -47,55 +46,77 @@ CsvChunker::CsvChunker(ByteInput& input, char separator, std::string_view read, 
       ended_(ended),
       pending_(read) {}
 
-void CsvChunker::follow() {
-  const char* base = pending_.data();
-  const char* p = base + followed_;
-  const char* end = base + pending_.size();
+Followed follow_quotes(std::string_view bytes, char separator, QuoteState from) {
+  Followed f;
+  QuoteState state = from;
+  const char* base = bytes.data();
+  const char* p = base;
+  const char* end = base + bytes.size();
+  auto row_end = [&](const char* lf) {
+    auto at = static_cast<std::size_t>(lf + 1 - base);
+    if (f.first_row_end == std::string_view::npos) f.first_row_end = at;
+    f.last_row_end = at;
+  };
   while (p < end) {
-    switch (state_) {
-      case kFieldStart:
-      case kUnquoted: {
+    switch (state) {
+      case QuoteState::kFieldStart:
+      case QuoteState::kUnquoted: {
         const char* q = static_cast<const char*>(std::memchr(p, '"', end - p));
         const char* stop = q != nullptr ? q : end;
-        if (const char* lf = find_last(p, stop, '\n'))
-          boundary_ = static_cast<std::size_t>(lf + 1 - base);
+        if (const char* last = find_last(p, stop, '\n')) {
+          if (f.first_row_end == std::string_view::npos)
+            row_end(static_cast<const char*>(std::memchr(p, '\n', last + 1 - p)));
+          row_end(last);
+        }
         if (q == nullptr) {
-          if (stop > p)
-            state_ = stop[-1] == separator_ || stop[-1] == '\n' ? kFieldStart : kUnquoted;
+          if (stop > p) {
+            state = stop[-1] == separator || stop[-1] == '\n' ? QuoteState::kFieldStart
+                                                              : QuoteState::kUnquoted;
+          }
           p = end;
           break;
         }
-        bool opens = q == p ? state_ == kFieldStart : q[-1] == separator_ || q[-1] == '\n';
-        state_ = opens ? kQuoted : kUnquoted;
+        bool opens =
+            q == p ? state == QuoteState::kFieldStart : q[-1] == separator || q[-1] == '\n';
+        state = opens ? QuoteState::kQuoted : QuoteState::kUnquoted;
         p = q + 1;
         break;
       }
-      case kQuoted: {
+      case QuoteState::kQuoted: {
         const char* q = static_cast<const char*>(std::memchr(p, '"', end - p));
         if (q == nullptr) {
           p = end;
         } else {
-          state_ = kAfterQuote;
+          state = QuoteState::kAfterQuote;
           p = q + 1;
         }
         break;
       }
-      case kAfterQuote:
+      case QuoteState::kAfterQuote:
         // A doubled quote stays in the field; anything else closed it.
         if (*p == '"') {
-          state_ = kQuoted;
-        } else if (*p == separator_) {
-          state_ = kFieldStart;
+          state = QuoteState::kQuoted;
+        } else if (*p == separator) {
+          state = QuoteState::kFieldStart;
         } else if (*p == '\n') {
-          state_ = kFieldStart;
-          boundary_ = static_cast<std::size_t>(p + 1 - base);
+          state = QuoteState::kFieldStart;
+          row_end(p);
         } else {
-          state_ = kUnquoted;
+          state = QuoteState::kUnquoted;
         }
         ++p;
         break;
     }
   }
+  f.state = state;
+  return f;
+}
+
+void CsvChunker::follow() {
+  std::string_view rest = std::string_view(pending_).substr(followed_);
+  Followed f = follow_quotes(rest, separator_, state_);
+  if (f.last_row_end != std::string_view::npos) boundary_ = followed_ + f.last_row_end;
+  state_ = f.state;
   followed_ = pending_.size();
 }
 

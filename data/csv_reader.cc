@@ -44,6 +44,18 @@ CsvReader::CsvReader(ByteInput& input, char separator, std::size_t block_size)
       buffer_(new char[block_size < 16 ? 16 : block_size]),
       capacity_(block_size < 16 ? 16 : block_size) {}
 
+void CsvReader::adopt_block(std::unique_ptr<char[]> block, std::size_t capacity, std::size_t begin,
+                            std::size_t end) {
+  buffer_ = std::move(block);
+  capacity_ = capacity;
+  begin_ = begin;
+  end_ = end;
+  at_end_ = false;
+  consumed_ = 0;
+  ascii_until_ = offset_of(skip_ascii(buffer_.get() + begin, buffer_.get() + end));
+  cr_from_ = cr_at_ = cr_to_ = 0;
+}
+
 bool CsvReader::fill(std::string& error) {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);

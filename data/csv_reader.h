@@ -78,6 +78,19 @@ class CsvReader {
     header_ = header;
     line_ = line;
   }
+  // Reads from a block read already instead of its own: block, of capacity bytes, holds
+  // the input's first bytes at [begin, end), begin at a row start, and the input gives the
+  // bytes after them. For a caller that reads ranges of a file into blocks it keeps.
+  void adopt_block(std::unique_ptr<char[]> block, std::size_t capacity, std::size_t begin,
+                   std::size_t end);
+  // The block the reader reads in (grown for a long row, perhaps), for the caller to use
+  // again; the reader is done.
+  std::unique_ptr<char[]> take_block(std::size_t& capacity) {
+    capacity = capacity_;
+    capacity_ = 0;
+    begin_ = end_ = 0;
+    return std::move(buffer_);
+  }
   // What the rows read so far (the header too) held that other readers read otherwise.
   const CsvFacts& facts() const { return facts_; }
 

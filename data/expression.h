@@ -130,6 +130,9 @@ class Expression {
     return only_column_ >= 0 ? cells[only_column_] : evaluate_tree(cells);
   }
 
+  // The column the expression is alone (evaluate gives its cell as it is), or -1.
+  int only_column() const { return only_column_; }
+
   // The aggregates (SUM, AVG, MIN and MAX of one argument, COUNT): how many there are,
   // where the first one is written (a byte offset from 0), and the node of each, in the
   // order they are written. An expression with aggregates is computed in two stages: each

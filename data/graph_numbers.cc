@@ -2,6 +2,8 @@
 // row, their missing values counted, and their values handed to the kind's accumulator.
 #include "data/graph_numbers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -16,6 +18,7 @@
 #include "data/accumulator.h"
 #include "data/aggregate_cells.h"
 #include "data/csv_chunks.h"
+#include "data/csv_ranges.h"
 #include "data/csv_source.h"
 #include "data/sql_translate.h"
 
@@ -78,6 +81,15 @@ struct ChunkPoints {
   std::vector<std::uint64_t> rows;        // counted from the chunk's first row
   std::vector<unsigned char> x_is_date;
   std::vector<DateTime> dates;  // for each point, its date when x_is_date
+};
+
+// What a chunk of rows gave, kept until the chunks before it are merged.
+struct ChunkRead {
+  RowsRead rows;
+  ChunkPoints points;
+  bool ok = true;
+  bool out_of_memory = false;  // an allocation failed on the way
+  DataProblem problem;
 };
 
 }  // namespace
@@ -174,11 +186,17 @@ struct GraphComputation::State {
   // Puts the row's values for the terms of plan i (those of expression ex) into
   // y_values, counting a missing one as slot's: once for the row, never for COUNT, and
   // never a gap by intent. False when strict refuses it.
-  bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex, std::size_t slot,
-                  const TableSource& source, bool strict, DataProblem& problem) const {
+  [[gnu::always_inline]] bool take_terms(RowsRead& r, Evaluator& e, std::size_t i, Expression& ex,
+                                         std::size_t slot, const TableSource& source, bool strict,
+                                         DataProblem& problem) const {
     const Value* cells = e.cells.data();
     std::optional<double>* out = e.y_values.data() + term_first[i];
     if (!ex.has_aggregates()) {
+      // A column alone that holds a number is read where it stands, not copied.
+      if (int c = ex.only_column(); c >= 0 && cells[c].kind == Value::kNumber) {
+        *out = cells[c].number;
+        return true;
+      }
       Value v = value_number(ex.evaluate(cells));
       if (v.kind != Value::kMissing) {
         *out = v.number;
@@ -187,6 +205,12 @@ struct GraphComputation::State {
       out->reset();
       return is_deliberate_gap(v.why) || note_missing(r, slot, v, source, strict, problem);
     }
+    return take_aggregate_terms(r, cells, out, ex, slot, source, strict, problem);
+  }
+  // take_terms for an expression with aggregates: each aggregate's argument into out.
+  bool take_aggregate_terms(RowsRead& r, const Value* cells, std::optional<double>* out,
+                            Expression& ex, std::size_t slot, const TableSource& source,
+                            bool strict, DataProblem& problem) const {
     bool noted = false;
     for (std::size_t k = 0; k < ex.aggregate_count(); ++k) {
       Value v = ex.aggregate_argument(k, cells);
@@ -289,6 +313,23 @@ struct GraphComputation::State {
   bool finish(RowsRead& total, bool ordered, const NumbersCallbacks& callbacks, bool strict,
               GraphNumbers& numbers, DataProblem& problem) const;
 
+  // The expressions compiled for a thread that reads chunks, once it reads its first.
+  struct ChunkEvaluator {
+    Evaluator e;
+    bool compiled = false;
+  };
+
+  // Reads the rows of a chunk (from the source rows makes, whose first row is the chunk's)
+  // into c with the thread's evaluator: the points kept when points is set. Nothing is
+  // thrown: a failed allocation, in rows too, is noted in c.
+  void read_chunk(ChunkRead& c, ChunkEvaluator& ce, bool points, bool strict,
+                  const std::function<TableSource*()>& rows) const;
+
+  // Merges a chunk's rows after the ones before it into total, its points handed out;
+  // false with the problem it met. A failed allocation on the chunk's thread is thrown here.
+  bool merge_chunk(ChunkRead& c, RowsRead& total, TableSource& source,
+                   const NumbersCallbacks& callbacks, DataProblem& problem) const;
+
   // Reads the rows in chunks, each parsed by one of the reading's threads, into total.
   // False with the problem when the data cannot be read or strict refuses it; started is
   // false (and nothing read) when no thread could be started. An allocation that fails on
@@ -296,7 +337,264 @@ struct GraphComputation::State {
   bool read_in_chunks(TableSource& source, CsvReader& reader, const NumbersCallbacks& callbacks,
                       bool strict, const Reading& reading, RowsRead& total, DataProblem& problem,
                       bool& started) const;
+  // read_in_chunks for a file, whose rows from offset start to file_end each thread reads
+  // by itself, range by range.
+  bool read_file_ranges(TableSource& source, CsvReader& reader, int fd, std::uint64_t start,
+                        std::uint64_t file_end, const NumbersCallbacks& callbacks, bool strict,
+                        const Reading& reading, RowsRead& total, DataProblem& problem,
+                        bool& started) const;
 };
+
+void GraphComputation::State::read_chunk(ChunkRead& c, ChunkEvaluator& ce, bool points, bool strict,
+                                         const std::function<TableSource*()>& rows) const {
+  const std::size_t width = y.size();
+  try {
+    if (!ce.compiled) compile(ce.e);
+    ce.compiled = true;
+    std::function<void(const Point&)> on_point;
+    if (points) {
+      c.points.width = width;
+      on_point = [&c, width](const Point& p) {
+        c.points.xs.push_back(p.x);
+        for (std::size_t i = 0; i < width; ++i)
+          c.points.ys.push_back(i < p.y.size() ? p.y[i] : std::nullopt);
+        c.points.rows.push_back(c.rows.rows);
+        c.points.x_is_date.push_back(p.x_is_date ? 1 : 0);
+        c.points.dates.push_back(p.date);
+      };
+    }
+    c.rows = start_rows(std::move(on_point));
+    c.ok = read(*rows(), ce.e, c.rows, strict, c.problem);
+  } catch (const std::bad_alloc&) {
+    c.ok = false;
+    c.out_of_memory = true;
+  }
+}
+
+bool GraphComputation::State::merge_chunk(ChunkRead& c, RowsRead& total, TableSource& source,
+                                          const NumbersCallbacks& callbacks,
+                                          DataProblem& problem) const {
+  if (c.out_of_memory) throw std::bad_alloc();
+  if (!c.rows.accumulator) {
+    // Never parsed: a chunk before it failed, or its bytes could not be read.
+    if (c.ok) return true;
+    problem = c.problem;
+    return false;
+  }
+  const ChunkPoints& points = c.points;
+  const std::size_t width = points.width;
+  for (std::size_t j = 0; j < points.xs.size(); ++j) {
+    callbacks.point(Point{
+        points.xs[j], std::span<const std::optional<double>>(points.ys.data() + j * width, width),
+        total.rows + points.rows[j], points.x_is_date[j] != 0, points.dates[j]});
+  }
+  merge(total, c.rows);
+  source.rows_read_elsewhere(total.rows);
+  // A chunk stops at its first problem, so the rows merged come before it: the limit
+  // passed in them stops the reading first, as it would in one pass.
+  if (too_many_in(*total.accumulator)) {
+    problem = {DataProblem::kForm, too_many()};
+    return false;
+  }
+  if (c.ok) return true;
+  problem = c.problem;
+  return false;
+}
+
+// Stops and joins a reading's threads when it ends, whichever way.
+struct Joined {
+  std::function<void()> join;
+  ~Joined() { join(); }
+};
+
+// Each thread takes the next range of the file (at most a few per thread not yet merged,
+// so the memory held does not grow with the file), reads it into its own block and
+// follows its quotes; once the ranges before it are followed, which tells where its rows
+// start and their line, it parses them in place. Their results are merged here in order.
+bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& reader, int fd,
+                                               std::uint64_t start, std::uint64_t file_end,
+                                               const NumbersCallbacks& callbacks, bool strict,
+                                               const Reading& reading, RowsRead& total,
+                                               DataProblem& problem, bool& started) const {
+  struct Work {
+    CsvRange range;
+    bool scanned = false;  // under the mutex
+    bool placed = false;   // under the mutex
+    RangePlace place;      // once placed
+    ChunkRead read;
+    bool done = false;  // under the mutex
+  };
+  const std::uint64_t chunk = std::max<std::size_t>(reading.chunk_size, 1);
+  const std::uint64_t threads = std::max(reading.threads, 1u);
+  // The bytes read past a range with it, where its last row most likely ends.
+  const std::size_t slack = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, 64 << 10));
+  // A range's size when left bytes are left: chunk, and less toward the end (down to slack),
+  // so that the threads finish about together.
+  auto range_size = [&](std::uint64_t left) {
+    return std::min({left, chunk, std::max<std::uint64_t>(left / (2 * threads), slack)});
+  };
+  const std::size_t in_flight = 2 * threads;
+  const char separator = reader.separator();
+  const Deadline deadline = source.deadline();
+  std::mutex mutex;
+  std::condition_variable room, placed, work_done;
+  // Under the mutex: the ranges taken and not yet merged, in order; how many were taken,
+  // merged and placed; where the next to take starts, and where the first range not placed
+  // starts.
+  std::deque<std::shared_ptr<Work>> in_order;
+  std::uint64_t next = 0, merged = 0, placed_count = 0;
+  std::uint64_t next_from = start;
+  RangePlace next_place{QuoteState::kFieldStart, true, reader.next_line()};
+  // The ranges placed in which a row starts: a thread is started for each, up to the
+  // reading's threads, so a table of one long row takes one (each thread's stack takes
+  // memory).
+  std::uint64_t starting_rows = 0;
+  bool stopping = false;
+
+  auto work = [&] {
+    ChunkEvaluator ce;
+    std::unique_ptr<char[]> block;
+    std::size_t capacity = 0;
+    for (;;) {
+      std::shared_ptr<Work> w;
+      std::uint64_t from, to;
+      {
+        std::unique_lock lock(mutex);
+        room.wait(lock,
+                  [&] { return stopping || next_from == file_end || next - merged < in_flight; });
+        if (stopping || next_from == file_end) return;
+        try {
+          w = std::make_shared<Work>();
+          in_order.push_back(w);
+        } catch (const std::bad_alloc&) {
+          // The range is taken by no one: the reading cannot go on.
+          stopping = true;
+          room.notify_all();
+          work_done.notify_all();
+          return;
+        }
+        ++next;
+        from = next_from;
+        to = from + range_size(file_end - from);
+        next_from = to;
+      }
+      std::string error;
+      bool read = false;
+      try {
+        read = w->range.read(fd, from, to, slack, separator, block, capacity, error);
+      } catch (const std::bad_alloc&) {
+        w->read.out_of_memory = true;
+      }
+      bool stop;
+      {
+        std::unique_lock lock(mutex);
+        w->scanned = true;
+        // Places the ranges followed, in order, from the first not placed.
+        bool any = false;
+        while (placed_count < next && in_order[placed_count - merged]->scanned) {
+          Work& p = *in_order[placed_count - merged];
+          p.place = next_place;
+          p.placed = true;
+          const Followed& f = p.range.scan().from[static_cast<int>(p.place.state)];
+          if (p.place.row_start || f.first_row_end != std::string_view::npos) ++starting_rows;
+          next_place = place_after(next_place, p.range.scan(), p.range.size());
+          ++placed_count;
+          any = true;
+        }
+        if (any) {
+          placed.notify_all();
+          work_done.notify_all();
+        }
+        placed.wait(lock, [&] { return w->placed; });
+        stop = stopping;
+      }
+      std::uint64_t rows_from = 0, rows_to = 0;
+      long line = 0;
+      if (!read || !w->range.rows(w->place, rows_from, rows_to, line, error)) {
+        if (!w->read.out_of_memory) {
+          w->read.ok = false;
+          w->read.problem = {DataProblem::kData, error};
+        }
+      } else if (!stop && rows_from < rows_to) {
+        std::size_t held = w->range.held_from(rows_from, rows_to);
+        std::size_t at = static_cast<std::size_t>(rows_from - from);
+        std::unique_ptr<TableSource> rows;
+        CsvReader* rows_reader = nullptr;
+        read_chunk(w->read, ce, static_cast<bool>(callbacks.point), strict, [&] {
+          auto csv = std::make_unique<CsvSource>(
+              std::make_unique<FileRangeInput>(fd, rows_from + held, rows_to), separator, -1, 16);
+          CsvReader* r = csv->csv_reader();
+          r->adopt_block(std::move(block), capacity, at, at + held);
+          r->start_rows(reader.header(), line);
+          rows = with_deadline(std::move(csv), deadline);
+          rows_reader = r;  // alive as long as rows
+          return rows.get();
+        });
+        // The block goes on to the next range, unless it grew for a long row (or went with
+        // a reader that could not be made).
+        if (rows_reader != nullptr) block = rows_reader->take_block(capacity);
+        if (!block || capacity > 2 * (chunk + slack)) {
+          block.reset();
+          capacity = 0;
+        }
+      }
+      {
+        std::lock_guard lock(mutex);
+        w->done = true;
+      }
+      work_done.notify_all();
+    }
+  };
+  started = true;
+  if (file_end <= start) return true;
+  std::vector<std::thread> workers;
+  Joined joined{[&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    room.notify_all();
+    for (std::thread& t : workers) t.join();
+  }};
+  std::uint64_t most_workers = std::min(threads, (file_end - start + chunk - 1) / chunk);
+  // False when the thread could not be started: the ones running go on alone.
+  auto start_worker = [&] {
+    try {
+      workers.emplace_back(work);
+      return true;
+    } catch (const std::system_error&) {
+      most_workers = workers.size();
+      return false;
+    }
+  };
+  // Without a first worker nothing is read here, and the rows are read in one pass.
+  started = start_worker();
+  if (!started) return false;
+  for (;;) {
+    std::shared_ptr<Work> w;
+    {
+      std::unique_lock lock(mutex);
+      auto more = [&] { return workers.size() < std::min(most_workers, starting_rows + 1); };
+      auto all_merged = [&] { return next_from == file_end && in_order.empty(); };
+      work_done.wait(lock, [&] {
+        return stopping || more() || all_merged() || (!in_order.empty() && in_order.front()->done);
+      });
+      if (!stopping && more()) {
+        lock.unlock();
+        start_worker();
+        continue;
+      }
+      if (!stopping && all_merged()) break;
+      if (in_order.empty() || !in_order.front()->done) throw std::bad_alloc();
+      w = std::move(in_order.front());
+      in_order.pop_front();
+      ++merged;
+    }
+    room.notify_all();
+    if (!merge_chunk(w->read, total, source, callbacks, problem)) return false;
+  }
+  return true;
+}
 
 // The chunks are cut by this thread, which reads the input in order, and parsed by the
 // workers; their results are merged here in the chunks' order, at most a few per worker
@@ -307,20 +605,26 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
                                              const NumbersCallbacks& callbacks, bool strict,
                                              const Reading& reading, RowsRead& total,
                                              DataProblem& problem, bool& started) const {
+  // A file is read by the threads themselves, range by range, from the rows the reader
+  // has not parsed yet on.
+  int fd = -1;
+  std::uint64_t offset = 0;
+  struct stat st;
+  if (reader.input().file_position(fd, offset) && fstat(fd, &st) == 0 &&
+      offset >= reader.unparsed().size()) {
+    return read_file_ranges(source, reader, fd, offset - reader.unparsed().size(),
+                            static_cast<std::uint64_t>(st.st_size), callbacks, strict, reading,
+                            total, problem, started);
+  }
   struct Work {
     CsvChunk chunk;
     long lines = -1;  // the chunk's line feeds, once counted (under the mutex)
     long line = 0;    // the line it starts on, once known (under the mutex)
-    RowsRead rows;
-    ChunkPoints points;
-    bool ok = true;
-    bool out_of_memory = false;  // an allocation failed on the way
-    DataProblem problem;
+    ChunkRead read;
     bool done = false;  // under the mutex
   };
   CsvChunker chunker(reader.input(), reader.separator(), reader.unparsed(), reader.input_ended(),
                      reading.chunk_size);
-  const std::size_t width = y.size();
   // The chunks are read here rather than through source.next(), and stop at the source's
   // deadline as it would.
   const Deadline deadline = source.deadline();
@@ -337,40 +641,18 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
   long next_line = reader.next_line();
   std::condition_variable placed;
 
-  auto parse = [&](Work& w, Evaluator& e) {
-    std::function<void(const Point&)> on_point;
-    if (callbacks.point) {
-      w.points.width = width;
-      on_point = [&w, width](const Point& p) {
-        w.points.xs.push_back(p.x);
-        for (std::size_t i = 0; i < width; ++i)
-          w.points.ys.push_back(i < p.y.size() ? p.y[i] : std::nullopt);
-        w.points.rows.push_back(w.rows.rows);
-        w.points.x_is_date.push_back(p.x_is_date ? 1 : 0);
-        w.points.dates.push_back(p.date);
-      };
-    }
-    w.rows = start_rows(std::move(on_point));
-    // The reader takes the chunk in small blocks: a block per thread counts in the memory.
-    std::size_t block = std::min<std::size_t>(w.chunk.bytes.size() + 1, 64 << 10);
-    auto rows = std::make_unique<CsvSource>(std::make_unique<StringInput>(w.chunk.bytes),
-                                            reader.separator(), -1, block);
-    rows->start_rows(reader.header(), w.line);
-    std::unique_ptr<TableSource> limited = with_deadline(std::move(rows), deadline);
-    w.ok = read(*limited, e, w.rows, strict, w.problem);
-  };
   auto work = [&] {
-    Evaluator e;
-    bool compiled = false;
+    ChunkEvaluator ce;
     for (;;) {
       std::shared_ptr<Work> w;
+      bool stop;
       {
         std::unique_lock lock(mutex);
         work_ready.wait(lock, [&] { return closing || !waiting.empty(); });
         if (waiting.empty()) return;
         w = std::move(waiting.front());
         waiting.pop_front();
-        if (stopping) w->ok = false;
+        stop = stopping;
       }
       long lines = count_line_feeds(w->chunk.bytes);
       {
@@ -386,16 +668,18 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
         if (any) placed.notify_all();
         placed.wait(lock, [&] { return w->line > 0; });
       }
-      if (w->ok) {
-        // Nothing may be thrown out of a thread: a failed allocation goes with the chunk.
-        try {
-          if (!compiled) compile(e);
-          compiled = true;
-          parse(*w, e);
-        } catch (const std::bad_alloc&) {
-          w->ok = false;
-          w->out_of_memory = true;
-        }
+      if (!stop) {
+        std::unique_ptr<TableSource> rows;
+        read_chunk(w->read, ce, static_cast<bool>(callbacks.point), strict, [&] {
+          // The reader takes the chunk in small blocks: a block per thread counts in the
+          // memory.
+          std::size_t block = std::min<std::size_t>(w->chunk.bytes.size() + 1, 64 << 10);
+          auto csv = std::make_unique<CsvSource>(std::make_unique<StringInput>(w->chunk.bytes),
+                                                 reader.separator(), -1, block);
+          csv->start_rows(reader.header(), w->line);
+          rows = with_deadline(std::move(csv), deadline);
+          return rows.get();
+        });
       }
       w->chunk.bytes.clear();
       {
@@ -421,10 +705,7 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     for (std::thread& t : workers) t.join();
     workers.clear();
   };
-  struct Joined {
-    std::function<void()> join;
-    ~Joined() { join(); }
-  } joined{[&] { finish_workers(true); }};
+  Joined joined{[&] { finish_workers(true); }};
   // A worker is started for each chunk in flight, up to the reading's threads: a table of
   // one chunk takes one thread, and each thread's stack takes memory. False when the
   // thread could not be started.
@@ -452,28 +733,6 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     in_order.pop_front();
     return w;
   };
-  // Merges a chunk's rows after the ones before it; false with the problem it met.
-  auto merge_chunk = [&](Work& w) {
-    if (w.out_of_memory) throw std::bad_alloc();
-    if (!w.rows.accumulator) return true;  // never parsed: a chunk before it failed
-    const ChunkPoints& points = w.points;
-    for (std::size_t j = 0; j < points.xs.size(); ++j) {
-      callbacks.point(Point{
-          points.xs[j], std::span<const std::optional<double>>(points.ys.data() + j * width, width),
-          total.rows + points.rows[j], points.x_is_date[j] != 0, points.dates[j]});
-    }
-    merge(total, w.rows);
-    source.rows_read_elsewhere(total.rows);
-    // A chunk stops at its first problem, so the rows merged come before it: the limit
-    // passed in them stops the reading first, as it would in one pass.
-    if (too_many_in(*total.accumulator)) {
-      problem = {DataProblem::kForm, too_many()};
-      return false;
-    }
-    if (w.ok) return true;
-    problem = w.problem;
-    return false;
-  };
   std::string error;
   for (;;) {
     auto w = std::make_shared<Work>();
@@ -497,11 +756,11 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
     work_ready.notify_one();
     // At most a few chunks in flight per worker.
     while (std::shared_ptr<Work> done = done_first(in_order.size() >= 2 * workers.size())) {
-      if (!merge_chunk(*done)) return false;
+      if (!merge_chunk(done->read, total, source, callbacks, problem)) return false;
     }
   }
   while (std::shared_ptr<Work> done = done_first(true)) {
-    if (!merge_chunk(*done)) return false;
+    if (!merge_chunk(done->read, total, source, callbacks, problem)) return false;
   }
   if (!error.empty()) {
     problem = {DataProblem::kData, error};

@@ -4,8 +4,10 @@
 // map divides by a prime and follows a pointer for every row.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,17 +43,47 @@ class KeyIndex {
   void clear() { *this = KeyIndex(); }
 
  private:
+  // A short text (most categories) is hashed from two words that cover its bytes, which
+  // costs a few instructions where a general hash of bytes takes a call and a loop.
+  static std::uint64_t bytes_of(std::string_view key) {
+    const char* p = key.data();
+    std::size_t n = key.size();
+    if (n > 16) return std::hash<std::string_view>{}(key);
+    std::uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t x, y;
+      std::memcpy(&x, p, 4);
+      std::memcpy(&y, p + n - 4, 4);
+      a = x;
+      b = y;
+    } else if (n > 0) {
+      a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+          static_cast<unsigned char>(p[n - 1]) << 16;
+    }
+    return (a * 0x9e3779b97f4a7c15ULL) ^ std::rotl(b, 31) ^ (n * 0xc2b2ae3d27d4eb4fULL);
+  }
   static std::uint64_t hash(Lookup key) {
     // Spread the bits so that the mask keeps well-mixed ones (std::hash of a number may be
     // the number itself).
-    std::uint64_t h = std::hash<Lookup>{}(key);
+    std::uint64_t h;
+    if constexpr (std::is_same_v<Lookup, std::string_view>) {
+      h = bytes_of(key);
+    } else {
+      h = std::hash<Lookup>{}(key);
+    }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     return h;
   }
+  // A few keys (most tables' categories) seldom share a slot in this many, so that a
+  // lookup mostly takes the first slot it tries.
+  static constexpr std::size_t kFirstSlots = 256;
   void grow() {
-    std::vector<std::uint32_t> slots(slots_.empty() ? 16 : 2 * slots_.size(), 0);
+    std::vector<std::uint32_t> slots(slots_.empty() ? kFirstSlots : 2 * slots_.size(), 0);
     std::size_t mask = slots.size() - 1;
     for (std::size_t k = 0; k < keys_.size(); ++k) {
       std::size_t at = static_cast<std::size_t>(hashes_[k]) & mask;

@@ -113,6 +113,9 @@ class TableBytes : public ByteInput {
   long read(char* buffer, std::size_t size, std::string& error) override {
     return top_->read(buffer, size, error);
   }
+  bool file_position(int& fd, std::uint64_t& offset) const override {
+    return compression_ == TableFormat::kCsv && outer_.file_position(fd, offset);
+  }
 
  private:
   std::shared_ptr<SharedFd> fd_;

@@ -46,7 +46,7 @@ std::string_view missing_reason(Missing why) {
   return "no value";
 }
 
-bool text_to_number(std::string_view text, double& number) {
+bool text_to_number_parsed(std::string_view text, double& number) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end && is_blank(*p)) ++p;

@@ -56,11 +56,22 @@ struct Value {
   static Value missing(Missing why) { return Value{kMissing, why, false, 0, {}}; }
 };
 
+// text_to_number for a text whose first byte may start a number (a digit, a sign, a point
+// or a blank); text_to_number turns the others away inline.
+bool text_to_number_parsed(std::string_view text, double& number);
+
 // Whether the text converts to a number: without leading and trailing blanks (spaces and
 // tabs), a decimal number with an optional sign, fraction and exponent ("-1.5", "1.", ".5",
 // "1e3"). Empty texts, "1,234", "inf", "nan", hexadecimal and numbers too large for a double
 // do not convert; a number too small for one becomes 0 or the nearest subnormal.
-bool text_to_number(std::string_view text, double& number);
+inline bool text_to_number(std::string_view text, double& number) {
+  // Most texts that are no number are told by their first byte.
+  if (text.empty()) return false;
+  char c = text[0];
+  bool may_start =
+      (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ' ' || c == '\t';
+  return may_start && text_to_number_parsed(text, number);
+}
 
 // A value read from a table field: a number when the text converts, else the text.
 inline Value field_value(std::string_view text) {

@@ -182,11 +182,31 @@ void put_number(std::string& text, std::optional<double> n) {
   text += n ? number_text(*n) + "|" : "-|";
 }
 
+// The bytes in a file of their own, read from its start, or -1.
+int file_of(std::string_view bytes) {
+  int fd = memfd_create("csv", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  if (!io::write_all(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The graph's computation over the bytes, read from memory or, with from_file, from a
+// file (which threads read by ranges).
 Outcome compute(std::string_view bytes, char separator, const GraphRequest& request,
-                const Reading& reading) {
+                const Reading& reading, bool from_file = false) {
   Outcome o;
-  auto source =
-      std::make_unique<CsvSource>(std::make_unique<StringInput>(bytes), separator, -1, kSmallBlock);
+  std::unique_ptr<CsvSource> source;
+  if (from_file) {
+    int fd = file_of(bytes);
+    if (fd < 0) return o;
+    source = std::make_unique<CsvSource>(std::make_unique<FdInput>(fd), separator, fd, kSmallBlock);
+  } else {
+    source = std::make_unique<CsvSource>(std::make_unique<StringInput>(bytes), separator, -1,
+                                         kSmallBlock);
+  }
   std::string error;
   if (!source->start(error)) return o;
   GraphComputation computation;
@@ -229,7 +249,8 @@ Outcome compute(std::string_view bytes, char separator, const GraphRequest& requ
   return o;
 }
 
-// Each kind's numbers read in one pass, and by threads in chunks of chunk bytes: the same,
+// Each kind's numbers read in one pass, and by threads in chunks of chunk bytes from memory
+// and by ranges of chunk bytes from a file: the same,
 // the category limit (0: none) stopping both alike.
 std::string check_graphs(std::string_view bytes, char separator, std::size_t chunk,
                          std::size_t max_categories) {
@@ -258,6 +279,9 @@ std::string check_graphs(std::string_view bytes, char separator, std::size_t chu
     if (!one.compiled) continue;
     Outcome many = compute(bytes, separator, request, Reading{3, chunk});
     if (many.text != one.text) return "reading with threads in chunks differs from one pass";
+    Outcome ranges = compute(bytes, separator, request, Reading{3, chunk}, true);
+    if (ranges.compiled && ranges.text != one.text)
+      return "reading a file with threads by ranges differs from one pass";
   }
   return "";
 }
@@ -312,12 +336,8 @@ std::string check_json(std::string_view bytes, bool lines) {
 }
 
 std::string check_dbf(std::string_view bytes) {
-  int fd = memfd_create("dbf", MFD_CLOEXEC);
+  int fd = file_of(bytes);
   if (fd < 0) return "";
-  if (!io::write_all(fd, bytes.data(), bytes.size()) || lseek(fd, 0, SEEK_SET) != 0) {
-    close(fd);
-    return "";
-  }
   DbfSource source;
   SourceRows out;
   if (!source.open(fd, out.error)) {
