@@ -20,30 +20,8 @@ namespace {
 
 using e2e::Form;
 
-e2e::PostgresServer* server = nullptr;
-std::string server_problem;
-
-class ServerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    server = new e2e::PostgresServer;
-    if (server->start(server_problem)) return;
-    // Only missing binaries skip the tests; a server that does not start fails them.
-    if (!server->missing()) ADD_FAILURE() << server_problem;
-  }
-  void TearDown() override {
-    delete server;
-    server = nullptr;
-  }
-};
-
-const ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-#define NEED_SERVER()                                            \
-  do {                                                           \
-    if (!server_problem.empty()) GTEST_SKIP() << server_problem; \
-  } while (0)
+// The binary's server, by the names its tests use.
+e2e::PostgresServer*& server = e2e::test_server;
 
 void sql(const std::string& statements) {
   std::string error;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <glob.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <stdlib.h>
@@ -173,5 +174,28 @@ std::string PostgresServer::value(const std::string& sql) const {
   PQfinish(conn);
   return v;
 }
+
+PostgresServer* test_server = nullptr;
+std::string test_server_problem;
+
+namespace {
+
+class ServerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    test_server = new PostgresServer;
+    if (test_server->start(test_server_problem)) return;
+    if (!test_server->missing()) ADD_FAILURE() << test_server_problem;
+  }
+  void TearDown() override {
+    delete test_server;
+    test_server = nullptr;
+  }
+};
+
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+}  // namespace
 
 }  // namespace e2e

@@ -42,4 +42,16 @@ class PostgresServer {
   bool running_ = false;
 };
 
+// The server of a test binary that links this file: started once before its tests and
+// stopped after them. Only missing binaries leave it unstarted quietly (its tests then
+// skip, with test_server_problem as the reason); a server that does not start fails the run.
+extern PostgresServer* test_server;
+extern std::string test_server_problem;
+
 }  // namespace e2e
+
+// The first statement of a test that needs the server: skips it when there is none.
+#define NEED_SERVER()                                                                \
+  do {                                                                               \
+    if (!e2e::test_server_problem.empty()) GTEST_SKIP() << e2e::test_server_problem; \
+  } while (0)
