@@ -44,7 +44,9 @@ std::string joins_28() {
 // The join is built once: 28 times a 1 MiB field is one 28 MiB text, which fits in 80 MiB
 // of address space (grf's libraries, libpq's among them, map some 28 MiB before it reads
 // anything); 8 MiB fields would join past 64 MiB and are missing at once. Below what the
-// join needs, the run says it is out of memory and leaves no temporary file.
+// join needs, the run says it is out of memory and leaves no temporary file. One thread
+// reads: each further one may take a stack and a heap of its own out of the same limit,
+// and how many start depends on how fast the first reads.
 TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space";
   const std::string form = Form().type(1).expr(1, joins_28()).expr(2, "1");
@@ -76,10 +78,11 @@ TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
     std::string big = "A\n" + std::string(c.field, 'a') + "\n";
     fill(box, {{"FORM.GRF", form}, {"big.csv", big}});
     std::string out = c.command[0] == "render" ? "out.svg" : "out.csv";
-    e2e::RunResult r = box.run("/usr/bin/prlimit",
-                               {"--as=" + std::to_string(c.limit_mib << 20), e2e::kGrf,
-                                c.command[0], "FORM.GRF", "--data", "big.csv", "-o", out},
-                               "");
+    e2e::RunResult r =
+        box.run("/usr/bin/prlimit",
+                {"--as=" + std::to_string(c.limit_mib << 20), e2e::kGrf, c.command[0], "FORM.GRF",
+                 "--data", "big.csv", "--threads", "1", "-o", out},
+                "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
     Files want = {{"FORM.GRF", form}, {"big.csv", big}};
