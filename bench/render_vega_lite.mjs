@@ -5,6 +5,13 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { pathToFileURL } from "node:url";
 
+// The Vega chart vega-lite compiles chart into: its result's one field beside the
+// normalized Vega-Lite chart.
+function vegaOf(chart, options) {
+  const { normalized: _normalized, ...compiled } = vl.compile(chart, options);
+  return Object.values(compiled)[0];
+}
+
 // The packages as installed in the folder NODE_PATH names.
 const require = createRequire(process.env.NODE_PATH + "/");
 const load = (name) => import(pathToFileURL(require.resolve(name)).href);
@@ -27,5 +34,5 @@ const chart = {
     color: { field: "series", type: "nominal" },
   },
 };
-const view = new vega.View(vega.parse(vl.compile(chart).spec), { renderer: "none" });
+const view = new vega.View(vega.parse(vegaOf(chart)), { renderer: "none" });
 writeFileSync(outPath, await view.toSVG());

@@ -272,7 +272,7 @@ int export_transforms(const ExportOptions& o, Streams io) {
       return 1;
     }
   }
-  return write_chart(chart.spec, o, form_status, io) ? 0 : 1;
+  return write_chart(chart.document, o, form_status, io) ? 0 : 1;
 }
 
 int export_inline(const ExportOptions& o, Streams io) {

@@ -443,10 +443,10 @@ bool add_up(const std::string& role, const std::optional<SlotAggregates>& aggreg
   return true;
 }
 
-// The chart's spec; t: what the translation gave.
-Json transforms_spec(const chart::ChartInput& f, const GraphRequest& request,
-                     const std::vector<std::string>& columns, Json data, Translated& t,
-                     std::string& error) {
+// The Vega-Lite document of the chart; t: what the translation gave.
+Json transforms_document(const chart::ChartInput& f, const GraphRequest& request,
+                         const std::vector<std::string>& columns, Json data, Translated& t,
+                         std::string& error) {
   Json transforms = Json::array();
   // The row number first, while every row is there: it numbers rows without an X
   // expression and orders text categories and slices by their first appearance.
@@ -589,7 +589,7 @@ bool transforms_chart(const GraphRequest& request, const chart::ChartInput& look
   Translated t;
   error.clear();
   out = {};
-  out.spec = transforms_spec(look, request, columns, std::move(data), t, error);
+  out.document = transforms_document(look, request, columns, std::move(data), t, error);
   out.byte_positions = t.byte_positions;
   out.text_order = t.text_order;
   return error.empty();

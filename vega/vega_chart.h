@@ -42,7 +42,7 @@ VegaJson inline_chart(const data::GraphRequest& request, const data::GraphNumber
 // The chart with the expressions as transforms, and what its steps rely on about the
 // texts of the table (see VegaTranslation): a table whose texts break that is refused.
 struct TransformsChart {
-  VegaJson spec;
+  VegaJson document;  // the Vega-Lite chart itself
   bool byte_positions = false;
   bool text_order = false;
 };

@@ -114,7 +114,7 @@ TEST(VegaChart, PlacesNumericXOfLinesAndStepsByValue) {
     ASSERT_TRUE(
         transforms_chart(request, look_of({"B0"}), {"A", "B0"}, bound_table(), chart, error))
         << error;
-    for (const Json& x : {inline_x, chart.spec["encoding"]["x"]}) {
+    for (const Json& x : {inline_x, chart.document["encoding"]["x"]}) {
       EXPECT_EQ(x["type"], c.type);
       if (x["type"] == "quantitative") {
         EXPECT_EQ(x["field"], "order");
@@ -207,9 +207,9 @@ TEST(VegaChart, TransformsSayWhatTheirStepsRelyOnOrWhyTheyCannotBeMade) {
     EXPECT_EQ(chart.byte_positions, c.byte_positions);
     EXPECT_EQ(chart.text_order, c.text_order);
     if (made) {
-      EXPECT_EQ(chart.spec["data"], Json::parse(R"({"name": "table"})"));
+      EXPECT_EQ(chart.document["data"], Json::parse(R"({"name": "table"})"));
       // The row number comes first, while every row is there.
-      EXPECT_EQ(chart.spec["transform"][0],
+      EXPECT_EQ(chart.document["transform"][0],
                 Json::parse(R"({"window": [{"op": "row_number", "as": "row"}]})"));
     }
   }
@@ -224,7 +224,7 @@ TEST(VegaChart, KeepsTheNineLargestSlicesAndOtherInTransforms) {
   ASSERT_TRUE(transforms_chart(request, look_of({}), {"A", "B"}, bound_table(), chart, error))
       << error;
   std::vector<std::string> calculated;
-  for (const Json& step : chart.spec["transform"]) {
+  for (const Json& step : chart.document["transform"]) {
     if (step.contains("calculate") && step["as"] == "label")
       calculated.push_back(step["calculate"]);
   }
@@ -244,7 +244,7 @@ TEST(VegaChart, SaysAggregatesAsAggregateStepsThenCalculateSteps) {
       << error;
   const Json* aggregate = nullptr;
   std::size_t calculates_after = 0;
-  for (const Json& step : chart.spec["transform"]) {
+  for (const Json& step : chart.document["transform"]) {
     if (step.contains("aggregate")) aggregate = &step;
     if (aggregate != nullptr && step.contains("calculate")) ++calculates_after;
   }

@@ -8,6 +8,13 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import * as vega from 'vega';
 import * as vl from 'vega-lite';
 
+// The Vega chart vega-lite compiles chart into: its result's one field beside the
+// normalized Vega-Lite chart.
+function vegaOf(chart, options) {
+  const { normalized: _normalized, ...compiled } = vl.compile(chart, options);
+  return Object.values(compiled)[0];
+}
+
 for (const path of process.argv.slice(2)) {
   const problems = [];
   const logger = {
@@ -20,7 +27,7 @@ for (const path of process.argv.slice(2)) {
   const result = { chart: path, problems, datasets: {}, svg_bytes: 0 };
   try {
     const chart = JSON.parse(readFileSync(path, 'utf8'));
-    const compiled = vl.compile(chart, { logger }).spec;
+    const compiled = vegaOf(chart, { logger });
     const loader = vega.loader({ baseURL: process.cwd() + '/', mode: 'file' });
     const view = new vega.View(vega.parse(compiled), { renderer: 'none', loader, logger });
     view.logLevel(vega.Warn);
