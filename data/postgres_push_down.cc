@@ -1,8 +1,6 @@
 // The columns of a PostgreSQL source, and the rows of a grouped graph's query.
 #include "data/postgres_push_down.h"
 
-#include <libpq-fe.h>
-
 #include "data/postgres_source.h"
 
 namespace data {
@@ -67,10 +65,7 @@ TableSource::Status PostgresGroups::next(std::string& error) {
 }
 
 std::optional<std::string_view> PostgresGroups::field(int column) const {
-  const PGresult* row = session_.row();
-  if (PQgetisnull(row, 0, column)) return std::nullopt;
-  return std::string_view(PQgetvalue(row, 0, column),
-                          static_cast<std::size_t>(PQgetlength(row, 0, column)));
+  return session_.field(column);
 }
 
 }  // namespace data

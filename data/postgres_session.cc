@@ -473,4 +473,10 @@ PostgresSession::Step PostgresSession::next(std::string& error) {
   return kError;
 }
 
+std::optional<std::string_view> PostgresSession::field(int column) const {
+  if (PQgetisnull(row_, 0, column)) return std::nullopt;
+  return std::string_view(PQgetvalue(row_, 0, column),
+                          static_cast<std::size_t>(PQgetlength(row_, 0, column)));
+}
+
 }  // namespace data

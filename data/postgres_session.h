@@ -4,6 +4,7 @@
 // through it, and so can anything else that runs one query there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +60,14 @@ class PostgresSession {
   // through next(). False with the reason in error.
   bool run(std::string& error);
   enum Step { kRow, kEnd, kError };
-  // Moves to the next row: kRow (its values through row()), kEnd, or kError with the
+  // Moves to the next row: kRow (its values through field()), kEnd, or kError with the
   // server's reason in error.
   Step next(std::string& error);
   // Whether the last statement was stopped by the statement timeout.
   bool timed_out() const { return timed_out_; }
-  // The current row, valid until the next call of next().
-  const pg_result* row() const { return row_; }
+  // The text of a column of the current row, nothing for NULL; valid until the next call of
+  // next().
+  std::optional<std::string_view> field(int column) const;
 
  private:
   std::string reason() const;

@@ -1,8 +1,6 @@
 // Reading rows from a PostgreSQL session, each value by its column's type.
 #include "data/postgres_source.h"
 
-#include <libpq-fe.h>
-
 #include "data/value.h"
 
 namespace data {
@@ -104,10 +102,9 @@ TableSource::Status PostgresSource::next(std::string& error) {
 }
 
 Value PostgresSource::value(int column) {
-  const PGresult* row = session_.row();
-  if (PQgetisnull(row, 0, column)) return Value::missing(Missing::kNull);
-  std::string_view text(PQgetvalue(row, 0, column),
-                        static_cast<std::size_t>(PQgetlength(row, 0, column)));
+  std::optional<std::string_view> field = session_.field(column);
+  if (!field) return Value::missing(Missing::kNull);
+  std::string_view text = *field;
   unsigned type = types_[static_cast<std::size_t>(column)];
   if (type == kBool) return Value::of_logical(text == "t");
   if (numeric_type(type)) {
