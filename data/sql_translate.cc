@@ -873,6 +873,77 @@ std::string first_reason(const std::string& why, bool numbered) {
   return numbered ? "min(grf_row * 16 + " + why + ")" : "min(" + why + ")";
 }
 
+// A value that is a column of a number type as it is. The planner puts a value computed
+// for the row in the place of every reference to it, so that each aggregate over it
+// computes it again; a column costs nothing, so the aggregates read the column itself and
+// leave out the rows in which it has no value by their FILTERs.
+enum class Plain { kNo, kWhole, kDouble };
+
+struct PlainNumber {
+  Plain kind = Plain::kNo;
+  std::string value;  // the row's column: an integer as an int8
+};
+
+PlainNumber plain_number(const Expression& e, int index, const std::vector<SqlColumnType>& types,
+                         const Translator& tr) {
+  ExpressionNodeView n = e.node(index);
+  if (n.op != ExpressionOp::kColumn || types.empty()) return {};
+  std::string column = "s." + tr.column_name(n.column);
+  switch (types[static_cast<std::size_t>(n.column)]) {
+    case SqlColumnType::kInteger:
+      return {Plain::kWhole, column + "::int8"};
+    case SqlColumnType::kBigInt:
+      return {Plain::kWhole, column};
+    case SqlColumnType::kDouble:
+      return {Plain::kDouble, column};
+    default:
+      return {};
+  }
+}
+
+// The condition under which a plain column v has a number: a double's NaN and infinities
+// are none. Empty: whenever it is not NULL.
+std::string plain_present(const std::string& v, Plain kind) {
+  return kind == Plain::kDouble ? "abs(" + v + ") < 'Infinity'::float8" : "";
+}
+
+// The aggregate over the rows in which present holds.
+std::string only_where(const std::string& aggregate, const std::string& present) {
+  return present.empty() ? aggregate : aggregate + " FILTER (WHERE " + present + ")";
+}
+
+// The rows a plain column v leaves without a value, and the first reason among them: a
+// NULL's, or a double's that is no finite number, told apart by counts of the group.
+std::pair<std::string, std::string> plain_missing(const std::string& v, Plain kind, bool numbered) {
+  std::string present = only_where("count(" + v + ")", plain_present(v, kind));
+  struct Reason {
+    Missing why;
+    std::string rows, condition;
+  };
+  std::vector<Reason> reasons = {{Missing::kNull, "count(*) - count(" + v + ")", v + " IS NULL"}};
+  if (kind == Plain::kDouble) {
+    reasons.push_back(
+        {Missing::kOutOfRange, "count(" + v + ") - " + present, "NOT " + plain_present(v, kind)});
+  }
+  std::string first;
+  for (const Reason& r : reasons) {
+    std::string why = number_literal(static_cast<int>(r.why));
+    first += (first.empty() ? "least(" : ", ") +
+             (numbered ? "min(grf_row) FILTER (WHERE " + r.condition + ") * 16 + " + why
+                       : "(CASE WHEN " + r.rows + " > 0 THEN " + why + " END)");
+  }
+  return {"count(*) - " + present, first + ")"};
+}
+
+// The rows of a sum that its doubles cannot give exactly (see translate_graph): of whole
+// values whose magnitudes add up beyond 2^53, or of others that cancel most of it.
+std::string cancelling_rows(const std::string& whole, const std::string& scaled,
+                            const std::string& magnitude, const std::string& count) {
+  return "(CASE WHEN " + whole + " THEN (CASE WHEN " + magnitude + " > " + power_of_two(53 - 64) +
+         " THEN " + count + " ELSE 0 END) WHEN abs(" + scaled + ") * 1024 < " + magnitude +
+         " THEN " + count + " ELSE 0 END)";
+}
+
 }  // namespace
 
 SqlColumnType sql_column_type(unsigned type_oid) {
@@ -982,6 +1053,9 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   std::vector<std::string> terms_sql;   // the grouped query's columns for the terms
   std::vector<std::string> cancelling;  // the rows of sums that cancel, as inexact
   std::vector<bool> whole_terms;        // whether a term's values are all whole numbers
+  std::vector<Plain> plain_terms;       // whether a term's values are a column as it is
+  // Each series' rows without a value, and the first reason among them.
+  std::vector<std::pair<std::string, std::string>> missing_sql;
   std::string explode_sql;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const ExpressionSlot& slot = slots[i];
@@ -993,6 +1067,17 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
     }
     std::string w = "w" + std::to_string(i + 1);
     if (!e.has_aggregates()) {
+      PlainNumber p = is_explode ? PlainNumber{} : plain_number(e, e.root(), types, tr);
+      if (p.kind != Plain::kNo) {
+        std::string value = "v" + std::to_string(out.terms.size());
+        row_columns.push_back(p.value + " AS " + value);
+        out.terms.push_back(ExpressionOp::kSum);
+        terms_sql.push_back(value);
+        whole_terms.push_back(p.kind == Plain::kWhole);
+        plain_terms.push_back(p.kind);
+        missing_sql.push_back(plain_missing(value, p.kind, numbered));
+        continue;
+      }
       Sql v;
       if (!tr.node(e, e.root(), v)) return fail(slot);
       if (is_explode) {
@@ -1009,6 +1094,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         out.terms.push_back(ExpressionOp::kSum);
         terms_sql.push_back(value);
         whole_terms.push_back(!v.integer.empty());
+        plain_terms.push_back(Plain::kNo);
       }
       row_columns.push_back("(CASE WHEN " + v.k + " = 0 AND " + v.w + " NOT IN (8, 9) THEN " + v.w +
                             " END) AS " + w);
@@ -1018,6 +1104,16 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
       // once however many it misses.
       std::string reason = "NULL::int";
       std::vector<bool> whole(e.aggregate_count(), true);
+      std::vector<Plain> plain(e.aggregate_count(), Plain::kNo);
+      // The aggregates whose rows without a value the series counts (COUNT counts them).
+      std::size_t counted = 0, last_counted = 0;
+      for (std::size_t k = 0; k < e.aggregate_count(); ++k) {
+        ExpressionOp op = e.aggregate_op(k);
+        if (op != ExpressionOp::kCountAll && op != ExpressionOp::kCount) {
+          ++counted;
+          last_counted = k;
+        }
+      }
       for (std::size_t k = e.aggregate_count(); k-- > 0;) {
         ExpressionOp op = e.aggregate_op(k);
         std::string value = "v" + std::to_string(out.terms.size() + k);
@@ -1026,6 +1122,15 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
           continue;
         }
         ExpressionNodeView agg = e.node(e.aggregate_node(k));
+        PlainNumber p = plain_number(e, agg.args[0], types, tr);
+        if (p.kind != Plain::kNo) {
+          plain[k] = p.kind;
+          whole[k] = p.kind == Plain::kWhole;
+          row_columns.push_back(p.value + " AS " + value);
+          if (op == ExpressionOp::kCount || counted == 1) continue;
+        }
+        // (A plain column's value too when the rows of several are counted: a row is counted
+        // once, by the first reason in it.)
         Sql v;
         if (!tr.node(e, agg.args[0], v)) return fail(slot);
         if (op == ExpressionOp::kCount) {
@@ -1035,8 +1140,10 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         }
         v = tr.number_of(v);
         bads.push_back(v.b);
-        whole[k] = !v.integer.empty();
-        row_columns.push_back(number_or_null(v) + " AS " + value);
+        if (p.kind == Plain::kNo) {
+          whole[k] = !v.integer.empty();
+          row_columns.push_back(number_or_null(v) + " AS " + value);
+        }
         reason = "(CASE WHEN " + v.k + " = 0 AND " + v.w + " NOT IN (8, 9) THEN " + v.w + " ELSE " +
                  reason + " END)";
       }
@@ -1044,15 +1151,27 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         out.terms.push_back(e.aggregate_op(k));
         terms_sql.push_back("v" + std::to_string(out.terms.size() - 1));
         whole_terms.push_back(whole[k]);
+        plain_terms.push_back(plain[k]);
+      }
+      if (counted == 1 && plain[last_counted] != Plain::kNo) {
+        missing_sql.push_back(
+            plain_missing(terms_sql[terms_sql.size() - e.aggregate_count() + last_counted],
+                          plain[last_counted], numbered));
+        continue;
       }
       row_columns.push_back(reason + " AS " + w);
     }
-    outer.push_back("count(" + w + ") AS m" + std::to_string(i + 1));
-    outer.push_back(first_reason(w, numbered) + " AS f" + std::to_string(i + 1));
+    missing_sql.push_back({"count(" + w + ")", first_reason(w, numbered)});
+  }
+  for (std::size_t i = 0; i < missing_sql.size(); ++i) {
+    outer.push_back(missing_sql[i].first + " AS m" + std::to_string(i + 1));
+    outer.push_back(missing_sql[i].second + " AS f" + std::to_string(i + 1));
   }
   for (std::size_t j = 0; j < out.terms.size(); ++j) {
     const std::string& v = terms_sql[j];
-    outer.push_back("count(" + v + ")");
+    std::string present = plain_present(v, plain_terms[j]);
+    std::string count = only_where("count(" + v + ")", present);
+    outer.push_back(count);
     switch (out.terms[j]) {
       case ExpressionOp::kSum:
       case ExpressionOp::kAvg: {
@@ -1068,23 +1187,37 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
         // most of their magnitude (too few digits would be left), make their rows inexact.
         std::string scale = " * " + power_of_two(-64);
         std::string big = "abs(" + v + ") >= " + power_of_two(-900);
-        std::string scaled = "sum(" + v + scale + ") FILTER (WHERE " + big + ")";
-        std::string magnitude = "sum(abs(" + v + ")" + scale + ") FILTER (WHERE " + big + ")";
+        std::string scaled, magnitude, whole;
+        if (plain_terms[j] == Plain::kDouble) {
+          // Of a column, the positive and the negative ones apart, which give both with
+          // fewer tests in each row.
+          std::string positive = "coalesce(sum(" + v + scale + ") FILTER (WHERE " + v +
+                                 " >= " + power_of_two(-900) + " AND " + v +
+                                 " < 'Infinity'::float8), 0)";
+          std::string negative = "coalesce(sum(" + v + scale + ") FILTER (WHERE " + v + " <= -" +
+                                 power_of_two(-900) + " AND " + v + " > '-Infinity'::float8), 0)";
+          scaled = "(" + positive + " + " + negative + ")";
+          magnitude = "(" + positive + " - " + negative + ")";
+          // (NaN = trunc(NaN) and infinities are whole.)
+          whole = "count(*) FILTER (WHERE " + v + " <> trunc(" + v + ") OR (abs(" + v + ") > " +
+                  power_of_two(53) + " AND " + present + ")) = 0";
+        } else {
+          scaled = "sum(" + v + scale + ") FILTER (WHERE " + big + ")";
+          magnitude = "sum(abs(" + v + ")" + scale + ") FILTER (WHERE " + big + ")";
+          whole = "bool_and(" + v + " = trunc(" + v + ") AND abs(" + v +
+                  ") <= " + power_of_two(53) + ")";
+        }
         outer.push_back("NULL::numeric");
         outer.push_back(scaled);
         outer.push_back("sum(" + v + ") FILTER (WHERE NOT (" + big + "))");
-        cancelling.push_back("(CASE WHEN bool_and(" + v + " = trunc(" + v + ") AND abs(" + v +
-                             ") <= " + power_of_two(53) + ") THEN (CASE WHEN " + magnitude + " > " +
-                             power_of_two(53 - 64) + " THEN count(" + v +
-                             ") ELSE 0 END) WHEN abs(" + scaled + ") * 1024 < " + magnitude +
-                             " THEN count(" + v + ") ELSE 0 END)");
+        cancelling.push_back(cancelling_rows(whole, scaled, magnitude, count));
         break;
       }
       case ExpressionOp::kMinOf:
-        outer.push_back("min(" + v + ")");
+        outer.push_back(only_where("min(" + v + ")", present));
         break;
       case ExpressionOp::kMaxOf:
-        outer.push_back("max(" + v + ")");
+        outer.push_back(only_where("max(" + v + ")", present));
         break;
       default:
         break;
@@ -1096,7 +1229,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   for (const std::string& b : bads) bad = bad.empty() ? b : either(bad, b);
   std::string sql = "SELECT xk, xv, xw, count(*) AS rows, ";
   sql += numbered ? "min(grf_row) AS first" : "NULL::int8 AS first";
-  sql += ", count(*) FILTER (WHERE bad)";
+  sql += bad == "false" ? ", 0" : ", count(*) FILTER (WHERE bad)";
   for (const std::string& c : cancelling) sql += "\n  + " + c;
   sql += " AS bad";
   for (const std::string& o : outer) sql += ",\n  " + o;
