@@ -117,6 +117,45 @@ TEST(SqlTranslate, WritesTheExactLimitsOfADouble) {
       std::string::npos);
 }
 
+TEST(SqlTranslate, ReadsANumberColumnAsItIsAndAnyOtherValueComputedForTheRow) {
+  const std::vector<std::string> columns = {"G", "F", "I", "N", "T"};
+  const std::vector<SqlColumnType> types = {SqlColumnType::kText, SqlColumnType::kDouble,
+                                            SqlColumnType::kInteger, SqlColumnType::kBigInt,
+                                            SqlColumnType::kText};
+  struct Case {
+    std::vector<std::string> ys;
+    std::vector<SqlColumnType> types;
+    std::vector<std::string> as_is;  // the row's columns that are columns as they are
+    std::size_t computed;            // the values computed for the row (subqueries)
+  };
+  const Case cases[] = {
+      {{"F", "SUM(I)", "MAX(N)"},
+       types,
+       {"s.\"F\" AS v0", "s.\"I\"::int8 AS v1", "s.\"N\" AS v2"},
+       1},
+      // Of no known type, a column is told apart as the query runs.
+      {{"F"}, {}, {}, 15},
+      // A column inside an expression, or of texts, is computed; beside it, as it is.
+      {{"F + 1", "F"}, types, {"s.\"F\" AS v1"}, 9},
+      {{"T"}, types, {}, 7},
+      // The rows of two counted at once are counted by the first reason in each row.
+      {{"SUM(F) + SUM(I)"}, types, {"s.\"F\" AS v0", "s.\"I\"::int8 AS v1"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ys[0]);
+    SqlGraphQuery q;
+    std::string refusal;
+    ASSERT_TRUE(translate_graph(request(GraphKind::kBar, "G", c.ys), columns, c.types, "t", false,
+                                q, refusal))
+        << refusal;
+    for (const std::string& column : c.as_is) EXPECT_NE(q.sql.find(column), std::string::npos);
+    std::size_t laterals = 0;
+    for (std::size_t at = 0; (at = q.sql.find("CROSS JOIN LATERAL", at)) != std::string::npos; ++at)
+      ++laterals;
+    EXPECT_EQ(laterals, c.computed) << q.sql;
+  }
+}
+
 TEST(SqlTranslate, NamesTablesAndReadsTypes) {
   EXPECT_EQ(sql_from("sales", ""), "\"sales\"");
   EXPECT_EQ(sql_from("public.my\"table", ""), "\"public\".\"my\"\"table\"");

@@ -283,6 +283,125 @@ TEST(GrfPushDown, WholeSumsAreExactAndBeyondADoubleAGap) {
             "(not a finite number); that is a gap\n");
 }
 
+// Every occurrence of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// A column of numbers is summed, counted and compared by the server as it is, where any
+// other value is first computed for the row: each way gives the same numbers, warnings
+// and refusals, and those of every row read, over values at every edge of a double and
+// an integer.
+TEST(GrfPushDown, ANumberColumnAsItIsGivesWhatItsValueComputedForTheRowGives) {
+  NEED_SERVER();
+  // (F has no 0 beside its -0: the two are one category, written as either.)
+  sql("DROP TABLE IF EXISTS edges, exact_edges; "
+      "CREATE TABLE edges (id serial, g text, f float8, i int, n bigint, nm numeric, r real); "
+      "INSERT INTO edges (g, f, i, n, nm, r) VALUES "
+      "('plain', 0.1, 1, 1, 0.1, 0.5), ('plain', 2.5, -3, 2, 2.5, 1.25), "
+      "('plain', -3.25, 7, 3, -3.25, NULL), "
+      "('nulls', NULL, NULL, NULL, NULL, NULL), ('nulls', 1.5, 2, 5, 1.5, 2), "
+      "('odd', 'NaN', 4, 9007199254740993, 'NaN', 'NaN'), "
+      "('odd', 'Infinity', 1, -9007199254740993, 'Infinity', 'Infinity'), "
+      "('odd', '-Infinity', NULL, 4611686018427387904, '-Infinity', '-Infinity'), "
+      "('odd', 2, 2147483647, 9223372036854775807, 2, 2), "
+      "('nan', 'NaN', -2147483648, -9223372036854775808, 'NaN', 'NaN'), "
+      "('null', NULL, NULL, NULL, NULL, NULL), "
+      "('zeros', '-0', 0, 0, '-0', '-0'), ('zeros', '-0', 0, 0, 0, '-0'), "
+      "('tiny', 1e-310, 1, 1, 1e-400, 1e-40), ('tiny', -5e-324, 1, 1, -1e-320, -1e-40), "
+      "('tiny', 2e-300, 1, 1, 2e-300, 1e-30), ('tiny', 1e-270, 1, 1, 1e-270, 1e-20), "
+      "('huge', 1.7976931348623157e308, 1, 1, 1e308, 3e38), "
+      "('huge', 1.7976931348623157e308, 1, 1, 1e308, 3e38), "
+      "('digits', 0.30000000000000004, 3, 3, "
+      "12345678901234567890.123456789012345678901234567890, 0.1), "
+      "('digits', 123456789.123456789, 3, 3, "
+      "-0.000000000000000000001234567890123456789, 0.2), "
+      "('cancel', 1e20, 1, 1, 1e20, 1e20), ('cancel', -1e20, 1, 1, -1e20, -1e20), "
+      "('cancel', 1, 1, 1, 1, 1), "
+      "('wholebig', 9007199254740992, 1, 1, 9007199254740992, 1), "
+      "('wholebig', 9007199254740992, 1, 1, 9007199254740992, 1), "
+      "(NULL, 1, 1, 1, 1, 1);"
+      "CREATE TABLE exact_edges AS SELECT * FROM edges WHERE g IS NULL OR g NOT IN ('cancel', "
+      "'wholebig')");
+  struct Case {
+    std::vector<std::string> plain, computed;  // Y expressions, the same values as columns
+    std::string x = "G";
+  };
+  const Case cases[] = {
+      {{"F"}, {"+F"}},
+      {{"SUM(F)"}, {"SUM(+F)"}},
+      {{"AVG(F)"}, {"AVG(+F)"}},
+      {{"MIN(F)", "MAX(F)"}, {"MIN(+F)", "MAX(+F)"}},
+      {{"COUNT(F)"}, {"COUNT(+F)"}},
+      {{"SUM(F) / COUNT(*)"}, {"SUM(+F) / COUNT(*)"}},
+      // The rows of two columns are counted once each, by the first reason in them.
+      {{"SUM(F) + SUM(I)"}, {"SUM(+F) + SUM(+I)"}},
+      {{"SUM(F) + SUM(F)"}, {"SUM(+F) + SUM(+F)"}},
+      // A column as it is and inside an expression; integers and doubles together.
+      {{"F", "F + 1", "I", "AVG(I)"}, {"+F", "F + 1", "+I", "AVG(+I)"}},
+      {{"N", "SUM(N)", "MIN(N)", "MAX(N)"}, {"+N", "SUM(+N)", "MIN(+N)", "MAX(+N)"}},
+      {{"NM", "R", "MAX(NM)"}, {"+NM", "+R", "MAX(+NM)"}},
+      {{"COUNT(*)"}, {"COUNT(*)"}, "F"},
+      {{"F"}, {"F"}, "I"},
+      {{"I"}, {"I"}, "N"},
+  };
+  for (const Case& c : cases) {
+    std::string what = c.x + " /";
+    for (const std::string& y : c.plain) what += " " + y;
+    SCOPED_TRACE(what);
+    for (const char* table : {"edges", "exact_edges"}) {
+      SCOPED_TRACE(table);
+      for (bool numbered : {false, true}) {
+        SCOPED_TRACE(numbered ? "query" : "table");
+        std::vector<std::string> args = {"data", "FORM.GRF", "--data", server->url()};
+        if (numbered) {
+          args.insert(args.end(),
+                      {"--query", std::string("SELECT * FROM ") + table + " ORDER BY id"});
+        } else {
+          args.insert(args.end(), {"--table", table});
+        }
+        args.insert(args.end(), {"--format", "csv", "--push-down", "always"});
+        auto form = [&](const std::vector<std::string>& ys) {
+          Form f = Form().type(1).expr(1, c.x);
+          for (std::size_t i = 0; i < ys.size(); ++i) f.expr(static_cast<int>(i + 2), ys[i]);
+          return std::string(f);
+        };
+        e2e::RunResult plain = run(args, form(c.plain));
+        e2e::RunResult computed = run(args, form(c.computed));
+        for (std::size_t i = 0; i < c.plain.size(); ++i) {
+          computed.out = replaced(computed.out, c.computed[i], c.plain[i]);
+          computed.err = replaced(computed.err, c.computed[i], c.plain[i]);
+        }
+        EXPECT_EQ(plain.status, computed.status) << plain.err << computed.err;
+        EXPECT_TRUE(same_numbers(plain.out, computed.out)) << plain.out << "\n---\n"
+                                                           << computed.out;
+        EXPECT_EQ(plain.err, computed.err);
+        args.back() = "never";
+        e2e::RunResult rows = run(args, form(c.plain));
+        if (std::string(table) == "exact_edges") {
+          EXPECT_EQ(plain.status, rows.status) << plain.err;
+        }
+        if (plain.status == rows.status) {
+          EXPECT_TRUE(same_numbers(plain.out, rows.out)) << plain.out << "\n---\n" << rows.out;
+          if (numbered) {
+            EXPECT_EQ(plain.err, without_rows(rows.err));
+          }
+        } else {
+          EXPECT_NE(plain.err.find("rows need arithmetic the server cannot do exactly"),
+                    std::string::npos)
+              << plain.err;
+          args.back() = "auto";
+          e2e::RunResult automatic = run(args, form(c.plain));
+          EXPECT_EQ(automatic.out, rows.out);
+          EXPECT_EQ(automatic.err, rows.err);
+        }
+      }
+    }
+  }
+}
+
 TEST(GrfPushDown, AlwaysRefusesWhatTheServerCannotSayAndNamesWhy) {
   NEED_SERVER();
   make_random_table("refused", 20, 7);
