@@ -481,27 +481,38 @@ class Translator {
 
   // A column's value as the source reads it.
   Sql column(int c) {
-    std::string col = column_sql(c);
+    SqlColumnType type = types_.empty() ? SqlColumnType::kAny : types_[static_cast<std::size_t>(c)];
+    if (type == SqlColumnType::kAny) return named(any_column(column_sql(c)));
+    Sql v = column_value(c, column_sql(c));
+    Sql r = named(v);
+    r.integer = v.integer;
+    r.value = v.value;
+    return r;
+  }
+
+ public:
+  // The value of a column of a known type, referred to as col.
+  Sql column_value(int c, const std::string& col) const {
     SqlColumnType type = types_.empty() ? SqlColumnType::kAny : types_[static_cast<std::size_t>(c)];
     std::vector<std::pair<std::string, Sql>> arms = {{col + " IS NULL", missing(Missing::kNull)}};
     switch (type) {
       case SqlColumnType::kLogical:
-        return named(cases(arms, logical(col)));
+        return cases(arms, logical(col));
       case SqlColumnType::kInteger: {
-        Sql v = named(cases(arms, number(col + "::int8::float8")));
+        Sql v = cases(arms, number(col + "::int8::float8"));
         v.integer = col + "::int8";
         return v;
       }
       case SqlColumnType::kBigInt: {
         // Beyond 2^53 the server adds the integers themselves, grf their nearest doubles.
-        Sql v = named(cases(arms, number(col + "::float8")));
+        Sql v = cases(arms, number(col + "::float8"));
         v.integer = col;
         return v;
       }
       case SqlColumnType::kDouble: {
         std::string infinite = col + " IN ('NaN', 'Infinity', '-Infinity')";
         arms.push_back({infinite, missing(Missing::kOutOfRange)});
-        Sql v = named(cases(arms, number(col)));
+        Sql v = cases(arms, number(col));
         // (NaN sorts above every number, Infinity too.)
         v.value = "(CASE WHEN abs(" + col + ") < 'Infinity'::float8 THEN " + col + " END)";
         return v;
@@ -509,7 +520,7 @@ class Translator {
       case SqlColumnType::kReal:
         arms.push_back(
             {col + " IN ('NaN', 'Infinity', '-Infinity')", missing(Missing::kOutOfRange)});
-        return named(cases(arms, number(col + "::text::float8")));
+        return cases(arms, number(col + "::text::float8"));
       case SqlColumnType::kNumeric: {
         arms.push_back(
             {col + " IN ('NaN', 'Infinity', '-Infinity')", missing(Missing::kOutOfRange)});
@@ -517,16 +528,23 @@ class Translator {
         arms.push_back(
             {"abs(" + col + ") <= " + rounds_to_zero(),
              number("(CASE WHEN " + col + " < 0 THEN '-0'::float8 ELSE '0'::float8 END)")});
-        return named(cases(arms, number(col + "::float8")));
+        return cases(arms, number(col + "::float8"));
       }
       case SqlColumnType::kText:
-        return named(cases(arms, text(col + "::text")));
+        return cases(arms, text(col + "::text"));
       case SqlColumnType::kOther:
-        return named(cases(arms, text("concat(" + col + ")")));
+        return cases(arms, text("concat(" + col + ")"));
       case SqlColumnType::kAny:
         break;
     }
-    // Told apart as the query runs: the same rules by the column's type.
+    return {};
+  }
+
+ private:
+  // The value of a column of any type, told apart as the query runs: the same rules by its
+  // type.
+  Sql any_column(const std::string& col) {
+    std::vector<std::pair<std::string, Sql>> arms = {{col + " IS NULL", missing(Missing::kNull)}};
     std::string as_text = "concat(" + col + ")";
     Sql converted = convert(as_text, true);
     std::string numeric_types =
@@ -538,7 +556,7 @@ class Translator {
     arms.push_back({numeric_types + " AND " + as_text + " IN ('NaN', 'Infinity', '-Infinity')",
                     missing(Missing::kOutOfRange)});
     arms.push_back({numeric_types, converted});
-    return named(cases(arms, text(as_text)));
+    return cases(arms, text(as_text));
   }
 
   // The number rule over a text t: k is 2 with the number, or 0 with the reason (not a
@@ -1027,8 +1045,19 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
     refusal = problem;
     return false;
   }
+  // An X that is a column as it is: the rows are grouped by the column, so that a table
+  // partitioned by it is grouped partition by partition (on each shard of a table spread
+  // over servers), and its value is computed once for each group.
+  ExpressionNodeView x_root = x.node(x.root());
+  // (Of a type known to have an equality: not any other type, json has none.)
+  bool x_column = x_root.op == ExpressionOp::kColumn && !types.empty() &&
+                  types[static_cast<std::size_t>(x_root.column)] != SqlColumnType::kOther;
   Sql xv;
-  if (!tr.node(x, x.root(), xv)) return fail(request.x);
+  if (x_column) {
+    xv = tr.column_value(x_root.column, "gx");
+  } else if (!tr.node(x, x.root(), xv)) {
+    return fail(request.x);
+  }
   // (A value's w is NULL whenever it has one, its t when it is no text, its n when it is
   // no number or logical.)
   std::string xk = xv.k, xw = xv.w;
@@ -1227,21 +1256,14 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
 
   std::string bad;
   for (const std::string& b : bads) bad = bad.empty() ? b : either(bad, b);
-  std::string sql = "SELECT xk, xv, xw, count(*) AS rows, ";
+  std::string x_sql = xk + " AS xk, " + xt + " AS xv, " + xw + " AS xw";
+  std::string sql = "SELECT " + (x_column ? x_sql : "xk, xv, xw") + ", count(*) AS rows, ";
   sql += numbered ? "min(grf_row) AS first" : "NULL::int8 AS first";
   sql += bad == "false" ? ", 0" : ", count(*) FILTER (WHERE bad)";
   for (const std::string& c : cancelling) sql += "\n  + " + c;
   sql += " AS bad";
   for (const std::string& o : outer) sql += ",\n  " + o;
-  // An X that is a column as it is: the rows are grouped by the column too, so that a table
-  // partitioned by it is grouped partition by partition (on each shard of a table spread
-  // over servers).
-  ExpressionNodeView x_root = x.node(x.root());
-  // (Of a type known to have an equality: not any other type, json has none.)
-  bool x_column = x_root.op == ExpressionOp::kColumn && !types.empty() &&
-                  types[static_cast<std::size_t>(x_root.column)] != SqlColumnType::kOther;
-  sql +=
-      "\nFROM (SELECT " + xk + " AS xk, " + xt + " AS xv, " + xw + " AS xw,\n  " + bad + " AS bad";
+  sql += "\nFROM (SELECT " + (x_column ? "" : x_sql + ",\n  ") + bad + " AS bad";
   if (x_column) sql += ", s." + tr.column_name(x_root.column) + " AS gx";
   if (numbered) sql += ", grf_row";
   for (const std::string& c : row_columns) sql += ",\n  " + c;
@@ -1249,7 +1271,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   sql += numbered ? "(SELECT row_number() OVER () AS grf_row, q.* FROM " + from + " AS q) AS s"
                   : from + " AS s";
   for (const std::string& l : tr.laterals) sql += "\n" + l;
-  sql += x_column ? "\n) AS r\nGROUP BY gx, xk, xv, xw" : "\n) AS r\nGROUP BY xk, xv, xw";
+  sql += x_column ? "\n) AS r\nGROUP BY gx" : "\n) AS r\nGROUP BY xk, xv, xw";
   out.sql = std::move(sql);
   return true;
 }

@@ -117,7 +117,7 @@ TEST(SqlTranslate, WritesTheExactLimitsOfADouble) {
       std::string::npos);
 }
 
-TEST(SqlTranslate, ReadsANumberColumnAsItIsAndAnyOtherValueComputedForTheRow) {
+TEST(SqlTranslate, ReadsANumberColumnAsItIsAndGroupsByAColumnAlone) {
   const std::vector<std::string> columns = {"G", "F", "I", "N", "T"};
   const std::vector<SqlColumnType> types = {SqlColumnType::kText, SqlColumnType::kDouble,
                                             SqlColumnType::kInteger, SqlColumnType::kBigInt,
@@ -132,14 +132,14 @@ TEST(SqlTranslate, ReadsANumberColumnAsItIsAndAnyOtherValueComputedForTheRow) {
       {{"F", "SUM(I)", "MAX(N)"},
        types,
        {"s.\"F\" AS v0", "s.\"I\"::int8 AS v1", "s.\"N\" AS v2"},
-       1},
+       0},
       // Of no known type, a column is told apart as the query runs.
       {{"F"}, {}, {}, 15},
       // A column inside an expression, or of texts, is computed; beside it, as it is.
-      {{"F + 1", "F"}, types, {"s.\"F\" AS v1"}, 9},
-      {{"T"}, types, {}, 7},
+      {{"F + 1", "F"}, types, {"s.\"F\" AS v1"}, 8},
+      {{"T"}, types, {}, 6},
       // The rows of two counted at once are counted by the first reason in each row.
-      {{"SUM(F) + SUM(I)"}, types, {"s.\"F\" AS v0", "s.\"I\"::int8 AS v1"}, 3},
+      {{"SUM(F) + SUM(I)"}, types, {"s.\"F\" AS v0", "s.\"I\"::int8 AS v1"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ys[0]);
@@ -153,6 +153,9 @@ TEST(SqlTranslate, ReadsANumberColumnAsItIsAndAnyOtherValueComputedForTheRow) {
     for (std::size_t at = 0; (at = q.sql.find("CROSS JOIN LATERAL", at)) != std::string::npos; ++at)
       ++laterals;
     EXPECT_EQ(laterals, c.computed) << q.sql;
+    // A column of a known type as X: the rows are grouped by it alone, its value computed
+    // for each group.
+    EXPECT_EQ(q.sql.ends_with("\nGROUP BY gx"), !c.types.empty());
   }
 }
 

@@ -327,7 +327,7 @@ TEST(GrfPushDown, ANumberColumnAsItIsGivesWhatItsValueComputedForTheRowGives) {
       "'wholebig')");
   struct Case {
     std::vector<std::string> plain, computed;  // Y expressions, the same values as columns
-    std::string x = "G";
+    std::string x = "G", computed_x = "G";     // and as X
   };
   const Case cases[] = {
       {{"F"}, {"+F"}},
@@ -343,9 +343,12 @@ TEST(GrfPushDown, ANumberColumnAsItIsGivesWhatItsValueComputedForTheRowGives) {
       {{"F", "F + 1", "I", "AVG(I)"}, {"+F", "F + 1", "+I", "AVG(+I)"}},
       {{"N", "SUM(N)", "MIN(N)", "MAX(N)"}, {"+N", "SUM(+N)", "MIN(+N)", "MAX(+N)"}},
       {{"NM", "R", "MAX(NM)"}, {"+NM", "+R", "MAX(+NM)"}},
-      {{"COUNT(*)"}, {"COUNT(*)"}, "F"},
-      {{"F"}, {"F"}, "I"},
-      {{"I"}, {"I"}, "N"},
+      // Grouped by a column of each type.
+      {{"COUNT(*)"}, {"COUNT(*)"}, "F", "+F"},
+      {{"F"}, {"+F"}, "I", "+I"},
+      {{"I"}, {"+I"}, "N", "+N"},
+      {{"COUNT(*)", "F"}, {"COUNT(*)", "+F"}, "NM", "+NM"},
+      {{"SUM(I)"}, {"SUM(+I)"}, "R", "+R"},
   };
   for (const Case& c : cases) {
     std::string what = c.x + " /";
@@ -364,12 +367,14 @@ TEST(GrfPushDown, ANumberColumnAsItIsGivesWhatItsValueComputedForTheRowGives) {
         }
         args.insert(args.end(), {"--format", "csv", "--push-down", "always"});
         auto form = [&](const std::vector<std::string>& ys) {
-          Form f = Form().type(1).expr(1, c.x);
+          Form f = Form().type(1).expr(1, &ys == &c.plain ? c.x : c.computed_x);
           for (std::size_t i = 0; i < ys.size(); ++i) f.expr(static_cast<int>(i + 2), ys[i]);
           return std::string(f);
         };
         e2e::RunResult plain = run(args, form(c.plain));
         e2e::RunResult computed = run(args, form(c.computed));
+        computed.err =
+            replaced(computed.err, "x expression \"" + c.computed_x, "x expression \"" + c.x);
         for (std::size_t i = 0; i < c.plain.size(); ++i) {
           computed.out = replaced(computed.out, c.computed[i], c.plain[i]);
           computed.err = replaced(computed.err, c.computed[i], c.plain[i]);
