@@ -6,7 +6,8 @@
 // ASCII, a number's text between 1e-6 and 1e-4...). Such rows are counted, and a run that
 // meets one reads every row instead, so what the query gives is always what grf computes.
 // No cast or operation the query makes can raise an error on any value: each is guarded
-// by the range in which it cannot.
+// by the range in which it cannot. A column of numbers that a series sums, counts or takes
+// the extremes of as it is needs none of that: its aggregates read it straight (Plain).
 #include "data/sql_translate.h"
 
 #include <algorithm>
@@ -1227,7 +1228,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
                                  power_of_two(-900) + " AND " + v + " > '-Infinity'::float8), 0)";
           scaled = "(" + positive + " + " + negative + ")";
           magnitude = "(" + positive + " - " + negative + ")";
-          // (NaN = trunc(NaN) and infinities are whole.)
+          // (The server's NaN equals its trunc, as an infinity does: neither is counted.)
           whole = "count(*) FILTER (WHERE " + v + " <> trunc(" + v + ") OR (abs(" + v + ") > " +
                   power_of_two(53) + " AND " + present + ")) = 0";
         } else {
