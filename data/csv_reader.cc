@@ -26,6 +26,13 @@ const char* find(const char* from, const char* to, char c) {
 // The first byte at or after from that is above 0x7F, or to.
 const char* skip_ascii(const char* from, const char* to) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  // 32 bytes a step while all are ASCII (as a whole block mostly is), then a word a step.
+  while (to - from >= 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, from, 32);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+    from += 32;
+  }
   while (to - from >= 8) {
     std::uint64_t word;
     std::memcpy(&word, from, 8);
