@@ -34,7 +34,7 @@ class KeyIndex {
         slots_[at] = static_cast<std::uint32_t>(keys_.size());
         return keys_.size() - 1;
       }
-      if (hashes_[slot - 1] == h && keys_[slot - 1] == key) return slot - 1;
+      if (hashes_[slot - 1] == h && same(keys_[slot - 1], key)) return slot - 1;
     }
   }
   // The keys by number.
@@ -43,13 +43,14 @@ class KeyIndex {
   void clear() { *this = KeyIndex(); }
 
  private:
-  // A short text (most categories) is hashed from two words that cover its bytes, which
-  // costs a few instructions where a general hash of bytes takes a call and a loop.
-  static std::uint64_t bytes_of(std::string_view key) {
+  // A short text (most categories) is hashed, and compared, by two words that cover its
+  // bytes, which costs a few instructions where a general hash or comparison of bytes
+  // takes a call and a loop. With its length, the words tell the text.
+  static void words_of(std::string_view key, std::uint64_t& a, std::uint64_t& b) {
     const char* p = key.data();
     std::size_t n = key.size();
-    if (n > 16) return std::hash<std::string_view>{}(key);
-    std::uint64_t a = 0, b = 0;
+    a = 0;
+    b = 0;
     if (n >= 8) {
       std::memcpy(&a, p, 8);
       std::memcpy(&b, p + n - 8, 8);
@@ -63,7 +64,25 @@ class KeyIndex {
       a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
           static_cast<unsigned char>(p[n - 1]) << 16;
     }
+  }
+  static std::uint64_t bytes_of(std::string_view key) {
+    std::size_t n = key.size();
+    if (n > 16) return std::hash<std::string_view>{}(key);
+    std::uint64_t a, b;
+    words_of(key, a, b);
     return (a * 0x9e3779b97f4a7c15ULL) ^ std::rotl(b, 31) ^ (n * 0xc2b2ae3d27d4eb4fULL);
+  }
+  static bool same(const Key& stored, Lookup key) {
+    if constexpr (std::is_same_v<Lookup, std::string_view>) {
+      if (stored.size() != key.size()) return false;
+      if (key.size() > 16) return std::string_view(stored) == key;
+      std::uint64_t a, b, c, d;
+      words_of(stored, a, b);
+      words_of(key, c, d);
+      return a == c && b == d;
+    } else {
+      return stored == key;
+    }
   }
   static std::uint64_t hash(Lookup key) {
     // Spread the bits so that the mask keeps well-mixed ones (std::hash of a number may be
