@@ -176,7 +176,7 @@ class GroupedSums : public Accumulator {
     if (p.texts) by_text_.add_row(p.by_text, y);
   }
 
-  void add_group(const Value& x, const AggregateCells& cells, std::size_t from, bool) override {
+  void add_group(const Value& x, const AggregateCells& cells, std::size_t from, Decided) override {
     Place p = place(x);
     if (all_numeric_) by_number_.merge_cells(p.by_number, cells, from);
     if (p.texts) by_text_.merge_cells(p.by_text, cells, from);
@@ -380,7 +380,8 @@ class PointsAndFits : public Accumulator {
 // Pie charts: a size per slice, in the order the slices first appear. Slices without a
 // size are left out, and so are, with a warning, those whose size is not above 0; of more
 // than ten, the nine largest stay (the first of equal ones) and the rest are summed into
-// Other, exploded when any of them is.
+// Other, exploded when any of them is. Slices from a database's groups go to Other and
+// are exploded as it decided.
 class PieSlices : public Accumulator {
  public:
   PieSlices(std::vector<SeriesPlan> plans, std::vector<std::string> names)
@@ -396,10 +397,12 @@ class PieSlices : public Accumulator {
   }
 
   void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
-                 bool exploded) override {
+                 Decided decided) override {
     std::size_t at = slice_of(value_text(x, buffer_));
     cells_.merge(at, cells, from);
-    if (exploded) slices_[at].exploded = true;
+    if (decided.exploded) slices_[at].exploded = true;
+    if (decided.other) slices_[at].other = true;
+    decided_ = true;
   }
 
   std::size_t categories() const override { return slices_.size(); }
@@ -447,7 +450,7 @@ class PieSlices : public Accumulator {
       if (aggregated_explode) {
         SeriesValue e = series_value(plans_[1], cells_, s, layout_.first[1], scratch);
         explode_gaps.note(e, s);
-        exploded = e.value && *e.value != 0;
+        if (!decided_) exploded = e.value && *e.value != 0;
       }
       // Without aggregates the size is the sum itself, so that Other sums exactly.
       Sum sum;
@@ -486,7 +489,9 @@ class PieSlices : public Accumulator {
       return false;
     }
     std::vector<bool> stays(kept.size(), true);
-    if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
+    if (decided_) {
+      for (std::size_t i = 0; i < kept.size(); ++i) stays[i] = !kept[i].slice->other;
+    } else if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
       std::vector<std::size_t> order(kept.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -521,12 +526,13 @@ class PieSlices : public Accumulator {
   struct Slice {
     std::string label;
     bool exploded = false;  // by a row, when the explode expression has no aggregate
+    bool other = false;     // put in Other by the database
   };
 
   std::size_t slice_of(std::string_view label) {
     std::size_t at = index_.find_or_add(label);
     if (at == slices_.size()) {
-      slices_.push_back(Slice{std::string(label), false});
+      slices_.push_back(Slice{std::string(label), false, false});
       cells_.add_category();
     }
     return at;
@@ -537,6 +543,9 @@ class PieSlices : public Accumulator {
   std::vector<std::string> names_;
   KeyIndex<std::string> index_;
   std::vector<Slice> slices_;
+  // The slices came from a database's groups, which went to Other and which are exploded
+  // decided there.
+  bool decided_ = false;
   AggregateCells cells_;
   char buffer_[kNumberTextSize];
 };

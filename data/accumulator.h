@@ -33,13 +33,21 @@ class Accumulator {
   // has no aggregate).
   virtual void add(const Value& x, std::span<const std::optional<double>> y, bool exploded) = 0;
 
-  // Rows that were added up elsewhere (a database's GROUP BY): their x, their terms'
-  // aggregates (cells' category from, laid out as add() takes the terms) and whether one
-  // of them explodes the slice. The same as adding the rows one by one; for the grouped
-  // kinds and the pie only.
+  // What the database decided for a pie's slice: whether it goes to Other, and whether it
+  // is exploded (for a slice in Other, whether Other is).
+  struct Decided {
+    bool exploded = false;
+    bool other = false;
+  };
+
+  // Rows that were added up elsewhere (a database's GROUP BY), in the order their
+  // categories or slices go: their x, their terms' aggregates (cells' category from, laid
+  // out as add() takes the terms) and for a pie what was decided for its slice, which
+  // finish() then takes as it stands. The same as adding the rows one by one; for the
+  // grouped kinds and the pie only.
   virtual void add_group(const Value& x, const AggregateCells& cells, std::size_t from,
-                         bool exploded) {
-    (void)x, (void)cells, (void)from, (void)exploded;
+                         Decided decided) {
+    (void)x, (void)cells, (void)from, (void)decided;
   }
 
   // How many categories or slices the rows added so far give; 0 for points.

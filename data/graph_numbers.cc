@@ -980,12 +980,12 @@ double number_of(std::optional<std::string_view> field) {
   return n;
 }
 
-// A group's rows in the query's order, kept until every group is in.
+// A group's rows, kept until every group is in.
 struct Group {
-  std::uint64_t first = 0;
   Value::Kind kind = Value::kText;
   std::string x;
   bool exploded = false;
+  bool other = false;     // a pie's: its slice goes to Other
   std::size_t cells = 0;  // its category in the cells
 };
 
@@ -1039,7 +1039,6 @@ bool GraphComputation::run_groups(GroupRows& rows, const SqlGraphQuery& query, b
       note(i + 1, count_of(rows.field(at)), where);
     }
     Group g;
-    g.first = first_row;
     g.kind = kind == 1 ? Value::kText : kind == 2 ? Value::kNumber : Value::kLogical;
     g.x = std::string(rows.field(1).value_or(""));
     g.cells = groups.size();
@@ -1064,26 +1063,26 @@ bool GraphComputation::run_groups(GroupRows& rows, const SqlGraphQuery& query, b
       }
       cells.add_aggregate(g.cells, t, count, sum, extreme);
     }
-    if (query.explode_by_rows) g.exploded = rows.field(at).value_or("f") == "t";
+    if (query.slices) {
+      g.other = rows.field(at + 1).value_or("f") == "t";
+      g.exploded = rows.field(at + 2).value_or("f") == "t";
+    }
     groups.push_back(std::move(g));
   }
   if (inexact > 0) return false;
-  if (ordered) {
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const Group& a, const Group& b) { return a.first < b.first; });
-  }
+  // The groups come in the graph's order, Other and explode decided.
   Accumulator& a = *total.accumulator;
   for (const Group& g : groups) {
     Value x = g.kind == Value::kText      ? Value::of_text(g.x)
               : g.kind == Value::kLogical ? Value::of_logical(g.x == "t")
                                           : field_value(g.x);
-    a.add_group(x, cells, g.cells, g.exploded);
+    a.add_group(x, cells, g.cells, {g.exploded, g.other});
     if (s.too_many_in(a)) {
       problem = {DataProblem::kForm, s.too_many()};
       return false;
     }
   }
-  return s.finish(total, ordered, callbacks, strict, numbers_, problem);
+  return s.finish(total, true, callbacks, strict, numbers_, problem);
 }
 
 bool compute_graph_numbers(const GraphRequest& request, TableSource& source,

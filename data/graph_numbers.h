@@ -197,9 +197,11 @@ class GraphComputation {
            DataProblem& problem, const Reading& reading = {});
 
   // The same from the rows that query gave (the query translate_graph made for this
-  // request): ordered, the rows it read came in an order (each group knows its first row);
-  // else they came in none and texts are put in byte order. The warnings count rows as
-  // run() does, but cannot say where the first was. When some rows could not be computed
+  // request), which come in the graph's order with a pie's Other and explode decided:
+  // ordered, the rows it read came in an order (each group knows its first row, and each
+  // expression's first missing value is that of the first); else they came in none and
+  // the least reason is named. The warnings count rows as run() does, but cannot say
+  // where the first was. When some rows could not be computed
   // exactly there, inexact is their count and nothing else is done: the rows must be read.
   bool run_groups(GroupRows& rows, const SqlGraphQuery& query, bool ordered,
                   const NumbersCallbacks& callbacks, bool strict, DataProblem& problem,

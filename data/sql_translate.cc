@@ -167,6 +167,9 @@ class Translator {
 
   std::vector<std::string> laterals;
   std::string refusal;
+  // Over a category's aggregates rather than a row: each aggregate's value, in the order
+  // the expression has them.
+  const std::vector<Sql>* aggregates = nullptr;
 
   // Adds a LATERAL subquery. The planner puts a subquery's expressions in place of every
   // reference to them, so that a value referred to by many that are referred to by many
@@ -236,6 +239,10 @@ class Translator {
         break;
     }
     if (is_aggregate(n.op)) {
+      if (aggregates != nullptr) {
+        out = (*aggregates)[static_cast<std::size_t>(n.column)];
+        return true;
+      }
       refusal = "an aggregate inside a row's value";
       return false;
     }
@@ -695,6 +702,7 @@ class Translator {
            " - trunc(" + n + ") <= -0.5 THEN trunc(" + n + ") - 1 ELSE trunc(" + n + ") END)";
   }
 
+ public:
   // A date as its parts, for a text in the form YYYY-MM-DD (blanks around it); another
   // text with a digit may be a date in another form, which makes the row inexact.
   struct DateParts {
@@ -723,6 +731,7 @@ class Translator {
     return p;
   }
 
+ private:
   bool call(const ExpressionNodeView& n, Sql* a, Sql& out) {
     std::string_view name = expression_function_name(n.op);
     if (n.op == Op::kIif) {
@@ -963,6 +972,249 @@ std::string cancelling_rows(const std::string& whole, const std::string& scaled,
          " THEN " + count + " ELSE 0 END)";
 }
 
+// The grouped query's columns by name, laid out as SqlGraphQuery says, for the query
+// around it; then grf_ex, whether a row explodes the slice, when the explode expression has
+// no aggregate.
+std::vector<std::string> group_columns(const SqlGraphQuery& q, std::size_t slots) {
+  std::vector<std::string> names = {"xk", "xv", "xw", "rows", "first", "bad"};
+  for (std::size_t i = 1; i <= slots; ++i) {
+    names.push_back("m" + std::to_string(i));
+    names.push_back("f" + std::to_string(i));
+  }
+  for (std::size_t j = 0; j < q.terms.size(); ++j) {
+    std::string t = std::to_string(j);
+    names.push_back("grf_n" + t);
+    switch (q.terms[j]) {
+      case ExpressionOp::kSum:
+      case ExpressionOp::kAvg:
+        names.insert(names.end(), {"grf_w" + t, "grf_s" + t, "grf_t" + t});
+        break;
+      case ExpressionOp::kMinOf:
+      case ExpressionOp::kMaxOf:
+        names.push_back("grf_e" + t);
+        break;
+      default:
+        break;
+    }
+  }
+  if (q.explode_by_rows) names.push_back("grf_ex");
+  return names;
+}
+
+// The result's columns: the grouped query's but grf_ex, with the rows of a group whose
+// place the server cannot decide exactly (where inexact holds) counted as inexact too.
+std::string result_columns(std::vector<std::string> names, const std::string& inexact) {
+  if (names.back() == "grf_ex") names.pop_back();
+  std::string s;
+  for (const std::string& name : names) {
+    s += s.empty() ? "" : ", ";
+    s += name == "bad" ? "bad + (CASE WHEN " + inexact + " THEN rows ELSE 0 END) AS bad" : name;
+  }
+  return s;
+}
+
+// The text grf names a group's category or slice by, from its xk and xv: a number's as grf
+// writes it (without an exponent from 1e-6 to 1e-4, where the server writes one), a
+// logical's true or false.
+std::string x_label(unsigned x_kinds) {
+  if (x_kinds == 0) return "NULL::text";
+  std::string s = "(CASE";
+  if (x_kinds & kTextKind) s += " WHEN xk = 1 THEN xv";
+  if (x_kinds & kNumberKind) {
+    auto positional = [](const std::string& t, const char* exponent, const char* zeros) {
+      return "regexp_replace(" + t + ", E'^(-?)([0-9])\\\\.?([0-9]*)e-0" + exponent +
+             "$', E'\\\\1" + zeros + "\\\\2\\\\3')";
+    };
+    s += " WHEN xk = 2 THEN (CASE WHEN xv::float8 = 0 THEN '0' ELSE " +
+         positional(positional("xv::float8::text", "5", "0.0000"), "6", "0.00000") + " END)";
+  }
+  if (x_kinds & kLogicalKind)
+    s += " WHEN xk = 3 THEN (CASE WHEN xv = 't' THEN 'true' ELSE 'false' END)";
+  return s + " END)";
+}
+
+// The magnitude beyond which a sum scaled by 2^-64 is no finite double unscaled.
+std::string largest_scaled() {
+  return "('1.7976931348623157e308'::float8 * " + power_of_two(-64) + ")";
+}
+
+// The category order of a bar, line or step graph, as the accumulator has it: numbers
+// ascending while every x is or converts to one, else dates ascending while every x is a
+// text that is a date, else texts by their first row (numbered) or in byte order. The
+// server reads dates in the form YYYY-MM-DD: when every x may be a date, the rows of one
+// that may be a date in another form are counted as inexact (unless it is the only one).
+std::string ordered_categories(const std::vector<std::string>& names, unsigned x_kinds,
+                               bool numbered) {
+  Translator tr({}, {});
+  std::string number = "(CASE WHEN xk = 2 THEN xv::float8 END)", inexact = "false";
+  std::string date = "NULL::date", maybe_date = "false";
+  if (x_kinds & kTextKind) {
+    Sql x;
+    x.k = "(CASE WHEN grp.xk = 3 THEN 0 ELSE grp.xk END)";
+    x.n = "(CASE WHEN grp.xk = 2 THEN grp.xv::float8 END)";
+    x.t = "grp.xv";
+    x.kinds = kMissingKind | kTextKind | kNumberKind;
+    Sql n = tr.number_of(x);
+    number = number_or_null(n);
+    inexact = n.b;
+    Sql t = text("grp.xv");
+    t.k = "(CASE WHEN grp.xk = 1 THEN 1 ELSE 0 END)";
+    t.kinds = kMissingKind | kTextKind;
+    auto parts = tr.date_parts(t);
+    date = "(CASE WHEN " + parts.ok + " THEN " + parts.date + " END)";
+    // What read_date takes starts as YYYY-MM, YYYY/MM, a month's name and a day, or a day
+    // and a month's name.
+    const std::string month = "(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)";
+    maybe_date = "(grp.xk = 1 AND " + number +
+                 " IS NULL AND grp.xv ~* E'^[ \\\\t]*([0-9]{4}[-/][0-9]{2}|" + month +
+                 "[a-z]*[ \\\\t]+[0-9]|[0-9]{1,2}[ \\\\t]+" + month + ")')";
+  } else if (x_kinds == kNumberKind) {
+    number = "(CASE WHEN xk = 2 THEN xv END)";
+  }
+  std::string sql = "), grf_keys AS (\nSELECT grp.*, " + x_label(x_kinds) + " AS grf_label,\n  " +
+                    number + " AS grf_number,\n  " + date + " AS grf_date,\n  " + maybe_date +
+                    " AS grf_maybe_date,\n  " + inexact + " AS grf_inexact\nFROM grf_groups AS grp";
+  for (const std::string& l : tr.laterals) sql += "\n" + l;
+  sql +=
+      "\n), grf_kinds AS (\nSELECT k.*,\n  coalesce(bool_and(grf_number IS NOT NULL) FILTER "
+      "(WHERE xk <> 0) OVER (), true) AS grf_numbers,\n  coalesce(bool_and(grf_maybe_date) "
+      "FILTER (WHERE xk <> 0) OVER (), false) AS grf_dates,\n  count(*) FILTER (WHERE xk <> "
+      "0) OVER () AS grf_categories\nFROM grf_keys AS k\n)\nSELECT " +
+      result_columns(names,
+                     "grf_inexact OR (xk <> 0 AND grf_dates AND grf_date IS NULL AND "
+                     "grf_categories > 1)") +
+      "\nFROM grf_kinds\nORDER BY xk = 0, (CASE WHEN grf_numbers THEN grf_number END), (CASE "
+      "WHEN grf_dates THEN grf_date END), " +
+      (numbered ? "first" : "grf_label COLLATE \"C\"");
+  return sql;
+}
+
+// What a pie's slices need beyond the groups: the expressions of its size and explode
+// when they have aggregates (their terms from 0 and from explode_from).
+struct PieExpressions {
+  const Expression* size = nullptr;
+  const Expression* explode = nullptr;
+  std::size_t explode_from = 0;
+  const ExpressionSlot* size_slot = nullptr;
+  const ExpressionSlot* explode_slot = nullptr;
+};
+
+// Why an expression of the form cannot be said.
+std::string refused(const ExpressionSlot& slot, const std::string& why) {
+  return slot.role + " expression \"" + slot.text + "\": " + why;
+}
+
+// A pie's slices, as the accumulator makes them: each group's slice (its label), the
+// slice's aggregates over its groups, its size, whether it is exploded, and of more than
+// kMaxPieSlices slices whose size is a number above 0, which go to Other: all but the
+// kMaxPieSlices - 1 largest, of equal ones the first in slice order staying. A size
+// without aggregates is compared scaled by 2^-64, as it is summed. False with refusal
+// when an expression over aggregates cannot be said.
+bool pie_slices(const std::vector<std::string>& names, const SqlGraphQuery& q, unsigned x_kinds,
+                bool numbered, const PieExpressions& pie, std::string& sql, std::string& refusal) {
+  const std::string pos = numbered ? "grf_pos" : "grf_label COLLATE \"C\"";
+  const std::string label = x_label(x_kinds);
+  auto slice = [&](const std::string& aggregate) {
+    return "(" + aggregate + " OVER (PARTITION BY " + label + "))";
+  };
+  sql = "), grf_slices AS (\nSELECT grp.*, " + label + " AS grf_label";
+  if (numbered) sql += ", " + slice("min(first)") + " AS grf_pos";
+  if (q.explode_by_rows)
+    sql += ", coalesce(" + slice("bool_or(grf_ex)") + ", false) AS grf_slice_ex";
+  const std::string unscale = " * " + power_of_two(-64);
+  for (std::size_t j = 0; j < q.terms.size(); ++j) {
+    std::string t = std::to_string(j);
+    sql += ",\n  " + slice("sum(grf_n" + t + ")") + "::float8 AS grf_sn" + t;
+    switch (q.terms[j]) {
+      case ExpressionOp::kSum:
+      case ExpressionOp::kAvg:
+        sql += ", " +
+               slice("sum(coalesce(grf_w" + t + "::float8" + unscale + ", 0) + coalesce(grf_s" + t +
+                     ", 0) + coalesce(grf_t" + t + unscale + ", 0))") +
+               " AS grf_ss" + t;
+        break;
+      case ExpressionOp::kMinOf:
+      case ExpressionOp::kMaxOf:
+        sql += ", " +
+               slice((q.terms[j] == ExpressionOp::kMinOf ? "min(grf_e" : "max(grf_e") + t + ")") +
+               " AS grf_se" + t;
+        break;
+      default:
+        break;
+    }
+  }
+  // An expression's value over the slice's aggregates, its terms from first on.
+  Translator tr({}, {});
+  std::string inexact = "false";
+  auto value = [&](const Expression& e, std::size_t first, std::string& out) {
+    std::vector<Sql> aggregates;
+    for (std::size_t k = 0; k < e.aggregate_count(); ++k) {
+      std::string t = std::to_string(first + k), n = "a.grf_sn" + t, sum = "a.grf_ss" + t;
+      Sql none = missing(Missing::kNoValue);
+      switch (q.terms[first + k]) {
+        case ExpressionOp::kCount:
+        case ExpressionOp::kCountAll:
+          aggregates.push_back(number(n));
+          break;
+        case ExpressionOp::kMinOf:
+        case ExpressionOp::kMaxOf:
+          aggregates.push_back(cases({{n + " = 0", none}}, number("a.grf_se" + t)));
+          break;
+        default: {
+          std::string v = q.terms[first + k] == ExpressionOp::kAvg ? sum + " / " + n : sum;
+          aggregates.push_back(
+              cases({{n + " = 0", none},
+                     {"abs(" + sum + ") > " + largest_scaled(), missing(Missing::kOutOfRange)}},
+                    number("(" + v + ") * " + power_of_two(64))));
+          break;
+        }
+      }
+    }
+    tr.aggregates = &aggregates;
+    Sql v;
+    bool done = tr.node(e, e.root(), v);
+    tr.aggregates = nullptr;
+    if (!done) refusal = tr.refusal;
+    if (!done) return false;
+    v = tr.number_of(v);
+    inexact = either(inexact, v.b);
+    out = number_or_null(v);
+    return true;
+  };
+  std::string size =
+      "(CASE WHEN a.grf_sn0 > 0 AND abs(a.grf_ss0) <= " + largest_scaled() + " THEN a.grf_ss0 END)";
+  if (pie.size != nullptr && !value(*pie.size, 0, size)) {
+    refusal = refused(*pie.size_slot, refusal);
+    return false;
+  }
+  std::string explode = q.explode_by_rows ? "a.grf_slice_ex" : "false";
+  if (pie.explode != nullptr) {
+    if (!value(*pie.explode, pie.explode_from, explode)) {
+      refusal = refused(*pie.explode_slot, refusal);
+      return false;
+    }
+    explode = "coalesce(" + explode + " <> 0, false)";
+  }
+  sql += "\nFROM grf_groups AS grp\n), grf_sizes AS (\nSELECT a.*, " + size + " AS grf_size,\n  " +
+         explode + " AS grf_explode,\n  " + inexact + " AS grf_inexact\nFROM grf_slices AS a";
+  for (const std::string& l : tr.laterals) sql += "\n" + l;
+  const std::string most = std::to_string(kMaxPieSlices);
+  sql +=
+      "\n), grf_ranks AS (\nSELECT z.*, (CASE WHEN grf_kept THEN dense_rank() OVER (PARTITION BY "
+      "grf_kept ORDER BY grf_size DESC, " +
+      pos +
+      ") END) AS grf_rank\nFROM (SELECT *, coalesce(xk <> 0 AND grf_size > 0, false) AS grf_kept "
+      "FROM grf_sizes) AS z\n), grf_others AS (\nSELECT r.*, coalesce(grf_kept AND grf_rank >= " +
+      most + " AND max(grf_rank) OVER (PARTITION BY grf_kept) > " + most +
+      ", false) AS grf_other\nFROM grf_ranks AS r\n)\nSELECT " +
+      result_columns(names, "grf_inexact") +
+      ",\n  grf_label AS slice, grf_other AS other,\n  (CASE WHEN grf_other THEN "
+      "coalesce(bool_or(grf_explode) FILTER (WHERE grf_other) OVER (), false) ELSE grf_explode "
+      "END) AS exploded\nFROM grf_others\nORDER BY xk = 0, " +
+      pos;
+  return true;
+}
+
 }  // namespace
 
 SqlColumnType sql_column_type(unsigned type_oid) {
@@ -1037,7 +1289,7 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   std::vector<std::string> row_columns;  // the inner query's, after x's
   std::vector<std::string> outer;        // the grouped query's, after the fixed ones
   auto fail = [&](const ExpressionSlot& slot) {
-    refusal = slot.role + " expression \"" + slot.text + "\": " + tr.refusal;
+    refusal = refused(slot, tr.refusal);
     return false;
   };
   std::string problem;
@@ -1087,10 +1339,11 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
   // Each series' rows without a value, and the first reason among them.
   std::vector<std::pair<std::string, std::string>> missing_sql;
   std::string explode_sql;
+  std::vector<Expression> compiled(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const ExpressionSlot& slot = slots[i];
     bool is_explode = explode && i == series;
-    Expression e;
+    Expression& e = compiled[i];
     if (!compile_slot(request, slot, false, columns, e, problem)) {
       refusal = problem;
       return false;
@@ -1197,6 +1450,17 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
     outer.push_back(missing_sql[i].first + " AS m" + std::to_string(i + 1));
     outer.push_back(missing_sql[i].second + " AS f" + std::to_string(i + 1));
   }
+  // A pie's size and explode expressions with aggregates, said over its slices too.
+  PieExpressions pie_expressions;
+  for (std::size_t i = 0; pie && i < slots.size(); ++i) {
+    if (!compiled[i].has_aggregates()) continue;
+    bool is_explode = explode && i == series;
+    (is_explode ? pie_expressions.explode : pie_expressions.size) = &compiled[i];
+    (is_explode ? pie_expressions.explode_slot : pie_expressions.size_slot) = &slots[i];
+  }
+  pie_expressions.explode_from =
+      out.terms.size() -
+      (pie_expressions.explode != nullptr ? pie_expressions.explode->aggregate_count() : 0);
   for (std::size_t j = 0; j < out.terms.size(); ++j) {
     const std::string& v = terms_sql[j];
     std::string present = plain_present(v, plain_terms[j]);
@@ -1273,7 +1537,18 @@ bool translate_graph(const GraphRequest& request, const std::vector<std::string>
                   : from + " AS s";
   for (const std::string& l : tr.laterals) sql += "\n" + l;
   sql += x_column ? "\n) AS r\nGROUP BY gx" : "\n) AS r\nGROUP BY xk, xv, xw";
-  out.sql = std::move(sql);
+  // Around it, the groups put in the graph's order, and a pie's slices decided.
+  std::vector<std::string> names = group_columns(out, slots.size());
+  std::string head = "WITH grf_groups (";
+  for (const std::string& name : names) head += (name == names[0] ? "" : ", ") + name;
+  std::string tail;
+  if (!pie) {
+    tail = ordered_categories(names, x_kinds, numbered);
+  } else if (!pie_slices(names, out, x_kinds, numbered, pie_expressions, tail, refusal)) {
+    return false;
+  }
+  out.slices = pie;
+  out.sql = head + ") AS (\n" + sql + "\n" + tail;
   return true;
 }
 

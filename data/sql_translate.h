@@ -2,8 +2,10 @@
 // row with every rule of the expression language written out, the rows grouped by their
 // X value and each series' aggregates computed there, so that only a few rows come back.
 // Each result row is one X value (or one reason an X has no value) with what its rows add
-// up to; the categories, their order, the pie's Other and the gaps are then made from
-// those rows exactly as from the rows themselves (GraphComputation::run_groups).
+// up to, in the order of the graph's categories, and for a pie with its slice's place
+// (whether it goes to Other, whether it is exploded) decided; the categories and the gaps
+// are then made from those rows exactly as from the rows themselves
+// (GraphComputation::run_groups).
 #pragma once
 
 #include <cstddef>
@@ -42,6 +44,7 @@ struct SqlGraphQuery {
   std::size_t series = 0;         // Y expressions (1 for a pie)
   bool explode_by_rows = false;   // an explode expression without aggregates
   bool explode_by_terms = false;  // an explode expression with aggregates
+  bool slices = false;            // a pie: its rows say their slice's place
   // The result's columns: xk (0: no value, 1 text, 2 number, 3 logical), xv (the text, a
   // number's shortest text, t or f), xw (the reason when xk is 0), rows (how many), first
   // (the first row's number, with a query), bad (rows the query cannot compute exactly),
@@ -49,7 +52,10 @@ struct SqlGraphQuery {
   // reason, then for each term its count (and for SUM and AVG the sum of its whole values
   // up to 2^53, of its others times 2^-64 and of its tiny ones; for MIN and MAX the
   // extreme), then
-  // whether a row explodes the slice.
+  // for a pie (slices) each row's slice, whether the slice goes to Other and whether it
+  // (or Other, for a slice in Other) is exploded. The rows come in the graph's order: the
+  // categories' (those of one number or one date next to each other), the slices' (Other's
+  // among them, each marked), a group whose X has no value last.
   static constexpr int kFixedColumns = 6;
 };
 

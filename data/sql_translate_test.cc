@@ -52,6 +52,13 @@ TEST(SqlTranslate, RefusesByNameWhatItCannotSay) {
        "a column is named grf_row, the name the query numbers its rows by"},
       {request(GraphKind::kBar, "A +", {"B"}), columns, false,
        "x expression \"A +\", at 4: the expression ends too early"},
+      // A pie's size and explode are also said over the slice's aggregates.
+      {request(GraphKind::kPie, "A", {"LEN(STR(SUM(B), 2))"}), columns, false,
+       "y1 expression \"LEN(STR(SUM(B), 2))\": STR with a number of decimals (the server does "
+       "not write a double's exact decimals)"},
+      {request(GraphKind::kPie, "A", {"B"}, "STR(MAX(B), 1) = '1.0'"), columns, false,
+       "explode expression \"STR(MAX(B), 1) = '1.0'\": STR with a number of decimals (the "
+       "server does not write a double's exact decimals)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
@@ -80,6 +87,40 @@ TEST(SqlTranslate, LaysOutEachSeriesTermsAndNamesColumnsAsTheServerDoes) {
                               {"Region", "A", "B\"x"}, {}, "t", false, q, refusal));
   EXPECT_NE(q.sql.find("s.\"B\"\"x\""), std::string::npos);
   EXPECT_EQ(q.sql.find("grf_row"), std::string::npos);
+}
+
+TEST(SqlTranslate, PutsTheGroupsInTheGraphsOrderAndDecidesAPiesSlices) {
+  const std::vector<std::string> columns = {"G", "N"};
+  struct Case {
+    GraphRequest request;
+    bool numbered;
+    bool slices;
+    std::string ends;  // how the query ends: its order
+  };
+  const Case cases[] = {
+      {request(GraphKind::kBar, "G", {"N"}), false, false,
+       "ORDER BY xk = 0, (CASE WHEN grf_numbers THEN grf_number END), (CASE WHEN grf_dates THEN "
+       "grf_date END), grf_label COLLATE \"C\""},
+      {request(GraphKind::kBar, "G", {"N"}), true, false, "grf_date END), first"},
+      {request(GraphKind::kPie, "G", {"N"}, "N > 1"), false, true,
+       "FROM grf_others\nORDER BY xk = 0, grf_label COLLATE \"C\""},
+      {request(GraphKind::kPie, "G", {"SUM(N)"}, "MAX(N) > 1"), true, true,
+       "FROM grf_others\nORDER BY xk = 0, grf_pos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ends);
+    SqlGraphQuery q;
+    std::string refusal;
+    ASSERT_TRUE(translate_graph(c.request, columns, {}, "t", c.numbered, q, refusal)) << refusal;
+    EXPECT_EQ(q.sql.rfind("WITH grf_groups (xk, xv, xw, rows, first, bad, m1, f1", 0), 0u);
+    EXPECT_TRUE(q.sql.ends_with(c.ends)) << q.sql.substr(q.sql.size() - 200);
+    EXPECT_EQ(q.slices, c.slices);
+    // Of more than kMaxPieSlices slices, those ranked kMaxPieSlices and after go to Other.
+    EXPECT_EQ(q.sql.find("grf_rank >= 10 AND max(grf_rank) OVER (PARTITION BY grf_kept) > 10") !=
+                  std::string::npos,
+              c.slices);
+    EXPECT_EQ(q.sql.find("grf_label AS slice, grf_other AS other") != std::string::npos, c.slices);
+  }
 }
 
 TEST(SqlTranslate, WritesTheExactLimitsOfADouble) {
@@ -149,13 +190,16 @@ TEST(SqlTranslate, ReadsANumberColumnAsItIsAndGroupsByAColumnAlone) {
                                 q, refusal))
         << refusal;
     for (const std::string& column : c.as_is) EXPECT_NE(q.sql.find(column), std::string::npos);
+    // The grouping, before the query around it that orders the groups.
+    std::string grouped = q.sql.substr(0, q.sql.find("\n), grf_"));
     std::size_t laterals = 0;
-    for (std::size_t at = 0; (at = q.sql.find("CROSS JOIN LATERAL", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = grouped.find("CROSS JOIN LATERAL", at)) != std::string::npos;
+         ++at)
       ++laterals;
-    EXPECT_EQ(laterals, c.computed) << q.sql;
+    EXPECT_EQ(laterals, c.computed) << grouped;
     // A column of a known type as X: the rows are grouped by it alone, its value computed
     // for each group.
-    EXPECT_EQ(q.sql.ends_with("\nGROUP BY gx"), !c.types.empty());
+    EXPECT_EQ(grouped.ends_with("\nGROUP BY gx"), !c.types.empty());
   }
 }
 

@@ -219,46 +219,126 @@ const std::vector<Graph>& graphs() {
   return g;
 }
 
+// The graph over the table, and over a query of it in the order by, the same pushed down
+// as streamed: with a query the first reason is the first row's (a table's rows have no
+// order). Unless the graph is exact, always may refuse (auto then reads every row).
+void expect_pushed_as_streamed(const std::string& table, const std::string& by, const Graph& g) {
+  SCOPED_TRACE(g.what);
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "table" : "query");
+    std::vector<std::string> args = {"data", "FORM.GRF", "--data", server->url()};
+    if (whole) {
+      args.insert(args.end(), {"--table", table});
+    } else {
+      args.insert(args.end(), {"--query", "SELECT * FROM " + table + " ORDER BY " + by});
+    }
+    args.insert(args.end(), {"--format", "csv", "--push-down", "never"});
+    e2e::RunResult rows = run(args, g.form);
+    args.back() = "auto";
+    e2e::RunResult pushed = run(args, g.form);
+    EXPECT_EQ(pushed.status, rows.status);
+    EXPECT_TRUE(same_numbers(pushed.out, rows.out)) << pushed.out << "\n---\n" << rows.out;
+    args.back() = "always";
+    e2e::RunResult always = run(args, g.form);
+    bool refused = always.err.find("arithmetic the server cannot do exactly") != std::string::npos;
+    if (g.exact || !refused) {
+      EXPECT_EQ(always.status, rows.status) << always.err;
+      EXPECT_EQ(always.out, pushed.out);
+      EXPECT_EQ(always.err, pushed.err);
+      if (!whole) {
+        EXPECT_EQ(pushed.err, without_rows(rows.err));
+      }
+    } else {
+      EXPECT_EQ(always.status, 1);
+      EXPECT_EQ(always.out, "");
+      EXPECT_EQ(pushed.err, rows.err);
+      EXPECT_EQ(pushed.out, rows.out);
+    }
+  }
+}
+
 TEST(GrfPushDown, TheServersNumbersAreThoseOfEveryRow) {
   NEED_SERVER();
   make_random_table("r", 400, 20261225);
-  for (const Graph& g : graphs()) {
-    SCOPED_TRACE(g.what);
-    for (bool table : {false, true}) {
-      SCOPED_TRACE(table ? "table" : "query");
-      std::vector<std::string> args = {"data", "FORM.GRF", "--data", server->url()};
-      if (table) {
-        args.insert(args.end(), {"--table", "r"});
-      } else {
-        args.insert(args.end(), {"--query", "SELECT * FROM r ORDER BY id"});
-      }
-      args.insert(args.end(), {"--format", "csv", "--push-down", "never"});
-      e2e::RunResult rows = run(args, g.form);
-      args.back() = "auto";
-      e2e::RunResult pushed = run(args, g.form);
-      EXPECT_EQ(pushed.status, rows.status);
-      EXPECT_TRUE(same_numbers(pushed.out, rows.out)) << pushed.out << "\n---\n" << rows.out;
-      args.back() = "always";
-      e2e::RunResult always = run(args, g.form);
-      bool refused =
-          always.err.find("rows need arithmetic the server cannot do exactly") != std::string::npos;
-      if (g.exact || !refused) {
-        EXPECT_EQ(always.status, rows.status) << always.err;
-        EXPECT_EQ(always.out, pushed.out);
-        EXPECT_EQ(always.err, pushed.err);
-        // With a query the first reason is the first row's; a table's rows have no order.
-        if (!table) {
-          EXPECT_EQ(pushed.err, without_rows(rows.err));
-        }
-      } else {
-        // Some rows need grf: auto reads them all.
-        EXPECT_EQ(always.status, 1);
-        EXPECT_EQ(always.out, "");
-        EXPECT_EQ(pushed.err, rows.err);
-        EXPECT_EQ(pushed.out, rows.out);
-      }
-    }
+  for (const Graph& g : graphs()) expect_pushed_as_streamed("r", "id", g);
+}
+
+// Rows whose categories and slices come out of order, in a table and by a query's ORDER
+// BY: texts in byte order or as they appear, numbers and dates of several spellings, more
+// than ten slices with ties at the cut, Other exploded by one of its slices, Other beyond
+// the range of a double, a slice of its own named Other. Integers and logicals, so that
+// the server's sums, ties and thresholds are grf's.
+void make_order_table() {
+  sql("DROP TABLE IF EXISTS ordered; CREATE TABLE ordered (id int, g text, n int, e boolean, "
+      "f float8, t text, dd text, dm text); INSERT INTO ordered VALUES "
+      "(1, 'm', 100, false, 1.5e308, '10', '2024-01-05', '2024-01-05'),"
+      "(2, 'Other', 90, false, 1.5e308, '9', '2023-12-31', 'Jan 5 2024'),"
+      "(3, 'k', 80, false, 1.5e308, ' 2', '2024-02-29', '2024-02-29'),"
+      "(4, 'B', 70, false, 1.5e308, '2.0', ' 2024-01-05', '2023-12-31'),"
+      "(5, 'a', 60, false, 1.5e308, '-0', '2000-01-01', '2000-01-01'),"
+      "(6, 'é', 50, false, 1.5e308, '1e-5', '1999-12-31', '1999-12-31'),"
+      "(7, 'c', 40, false, 1.5e308, '0.00001', '2024-01-05 ', '2024-01-05'),"
+      "(8, 'd', 30, false, 1.5e308, '3', '2024-01-06', '2024-01-06'),"
+      "(9, 'j', 20, false, 1.5e308, '10', '2024-01-05', '2024-01-05'),"
+      "(10, 'h', 20, false, 1e308, 'x', '2024-01-07', '2024-01-07'),"
+      "(11, 'i', 10, NULL, 0.5e308, '11', '2024-01-08', '2024-01-08'),"
+      "(12, 'i', 10, false, 0.5e308, '-4', '2024-01-08', '2024-01-08'),"
+      "(13, 'z', 5, true, 1e308, '7', '2024-01-09', '2024-01-09'),"
+      "(14, NULL, 7, NULL, NULL, NULL, NULL, NULL),"
+      "(15, 'Other', NULL, false, NULL, '8', '2024-01-10', '2024-01-10')");
+}
+
+Graph pie(const std::string& what, const std::string& slices, const std::string& size,
+          const std::string& explode = "") {
+  Form f = Form().type(2).expr(1, slices).expr(2, size);
+  if (!explode.empty()) f.expr(3, explode);
+  return {what, f};
+}
+
+TEST(GrfPushDown, TheServerOrdersTheCategoriesAndDecidesOtherAndExplodeAsGrf) {
+  NEED_SERVER();
+  make_order_table();
+  const Graph graphs[] = {
+      bar("G", "N"),
+      bar("T", "N"),
+      bar("DD", "N"),
+      // A date in another form than YYYY-MM-DD: grf reads it.
+      bar("DM", "N", false),
+      bar("IIF(N > 50, T, N)", "1"),
+      pie("ties at the cut, Other exploded by a slice", "G", "N", "E"),
+      pie("Other beyond the range of a double", "G", "F"),
+      pie("explode by aggregates", "G", "N", "SUM(N) < 10 OR SUM(N) >= 80"),
+      pie("size by aggregates", "G", "SUM(N) / COUNT(*)", "MAX(N) = 5"),
+      pie("slices of numbers and texts", "IIF(N < 50, N / 100000, G)", "N", "E"),
+  };
+  for (const Graph& g : graphs) {
+    expect_pushed_as_streamed("ordered", "id DESC", g);
   }
+  // Of the three slices of 20 at the cut, the first in byte order stays from the table
+  // (h), the first to appear from the query (i); the slice named Other is one of its own,
+  // and Other is exploded by z.
+  const std::string form = graphs[5].form;
+  e2e::RunResult table = run({"data", "FORM.GRF", "--data", server->url(), "--table", "ordered",
+                              "--format", "csv", "--push-down", "always"},
+                             form);
+  EXPECT_EQ(table.out,
+            "slice,size,exploded\nB,70,0\nOther,90,0\na,60,0\nc,40,0\nd,30,0\nh,20,0\nk,80,0\n"
+            "m,100,0\né,50,0\nOther,45,1\n");
+  e2e::RunResult query =
+      run({"data", "FORM.GRF", "--data", server->url(), "--query",
+           "SELECT * FROM ordered ORDER BY id DESC", "--format", "csv", "--push-down", "always"},
+          form);
+  EXPECT_EQ(query.out,
+            "slice,size,exploded\nOther,90,0\ni,20,0\nd,30,0\nc,40,0\né,50,0\na,60,0\nB,70,0\n"
+            "k,80,0\nm,100,0\nOther,45,1\n");
+  // The query grf sql prints gives the slices in order, Other decided, when run by hand.
+  e2e::RunResult printed =
+      run({"sql", "FORM.GRF", "--data", server->url(), "--table", "ordered"}, form);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(server->value("SELECT string_agg(slice || (CASE WHEN other THEN '>Other' ELSE '' "
+                          "END) || (CASE WHEN exploded THEN '*' ELSE '' END), ' ') FROM (" +
+                          printed.out.substr(0, printed.out.size() - 2) + ") AS q"),
+            "B Other a c d h i>Other* j>Other* k m z>Other* é");
 }
 
 TEST(GrfPushDown, WholeSumsAreExactAndBeyondADoubleAGap) {
@@ -469,7 +549,7 @@ TEST(GrfPushDown, GrfSqlPrintsTheQueryThatRunsThere) {
     if (typed) args.insert(args.end(), {"--data", server->url()});
     e2e::RunResult r = run(args, form);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("SELECT xk, xv, xw, count(*) AS rows", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("WITH grf_groups (xk, xv, xw, rows, first, bad", 0), 0u) << r.out;
     // The server takes it as it is, and gives the groups.
     EXPECT_EQ(
         server->value("SELECT count(*) FROM (" + r.out.substr(0, r.out.size() - 2) + ") AS q"),
