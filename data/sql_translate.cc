@@ -702,7 +702,6 @@ class Translator {
            " - trunc(" + n + ") <= -0.5 THEN trunc(" + n + ") - 1 ELSE trunc(" + n + ") END)";
   }
 
- public:
   // A date as its parts, for a text in the form YYYY-MM-DD (blanks around it); another
   // text with a digit may be a date in another form, which makes the row inexact.
   struct DateParts {
@@ -731,7 +730,6 @@ class Translator {
     return p;
   }
 
- private:
   bool call(const ExpressionNodeView& n, Sql* a, Sql& out) {
     std::string_view name = expression_function_name(n.op);
     if (n.op == Op::kIif) {
@@ -1041,13 +1039,14 @@ std::string largest_scaled() {
 // The category order of a bar, line or step graph, as the accumulator has it: numbers
 // ascending while every x is or converts to one, else dates ascending while every x is a
 // text that is a date, else texts by their first row (numbered) or in byte order. The
-// server reads dates in the form YYYY-MM-DD: when every x may be a date, the rows of one
-// that may be a date in another form are counted as inexact (unless it is the only one).
+// server reads dates in the form YYYY-MM-DD, with a time without a zone: when every x may
+// be a date, the rows of one that may be a date in another form are counted as inexact
+// (unless it is the only one).
 std::string ordered_categories(const std::vector<std::string>& names, unsigned x_kinds,
                                bool numbered) {
   Translator tr({}, {});
   std::string number = "(CASE WHEN xk = 2 THEN xv::float8 END)", inexact = "false";
-  std::string date = "NULL::date", maybe_date = "false";
+  std::string date = "NULL::numeric", maybe_date = "false";
   if (x_kinds & kTextKind) {
     Sql x;
     x.k = "(CASE WHEN grp.xk = 3 THEN 0 ELSE grp.xk END)";
@@ -1057,17 +1056,30 @@ std::string ordered_categories(const std::vector<std::string>& names, unsigned x
     Sql n = tr.number_of(x);
     number = number_or_null(n);
     inexact = n.b;
-    Sql t = text("grp.xv");
-    t.k = "(CASE WHEN grp.xk = 1 THEN 1 ELSE 0 END)";
-    t.kinds = kMissingKind | kTextKind;
-    auto parts = tr.date_parts(t);
-    date = "(CASE WHEN " + parts.ok + " THEN " + parts.date + " END)";
+    // A date's instant, as seconds: YYYY-MM-DD and a time H:MM or HH:MM[:SS[.fraction]]
+    // after a space or T (nanoseconds kept).
+    const std::string blanks = "[ \\\\t]*";
+    tr.laterals.push_back("CROSS JOIN LATERAL (SELECT regexp_match(grp.xv, E'^" + blanks +
+                          "([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[ T]" + blanks +
+                          "([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\\\.([0-9]+))?)?)?" + blanks +
+                          "$') AS m) AS grf_d0");
+    tr.laterals.push_back(
+        "CROSS JOIN LATERAL (SELECT m[1]::int AS y, m[2]::int AS mo, m[3]::int AS d, "
+        "coalesce(m[4]::int, 0) AS h, coalesce(m[5]::int, 0) AS mi, coalesce(m[6]::int, 0) AS s, "
+        "coalesce(('0.' || left(m[7], 9))::numeric, 0) AS f FROM (SELECT grf_d0.m) AS p) AS grf_d");
+    const std::string valid =
+        "(CASE WHEN grf_d.y >= 1 AND grf_d.mo BETWEEN 1 AND 12 THEN grf_d.d BETWEEN 1 AND "
+        "extract(day FROM make_date(grf_d.y, grf_d.mo, 1) + interval '1 month' - interval '1 "
+        "day') AND grf_d.h <= 23 AND grf_d.mi <= 59 AND grf_d.s <= 59 ELSE false END)";
+    date = "(CASE WHEN " + valid +
+           " THEN (make_date(grf_d.y, grf_d.mo, grf_d.d) - date '1970-01-01')::numeric * 86400 + "
+           "grf_d.h * 3600 + grf_d.mi * 60 + grf_d.s + grf_d.f END)";
     // What read_date takes starts as YYYY-MM, YYYY/MM, a month's name and a day, or a day
     // and a month's name.
     const std::string month = "(jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)";
-    maybe_date = "(grp.xk = 1 AND " + number +
-                 " IS NULL AND grp.xv ~* E'^[ \\\\t]*([0-9]{4}[-/][0-9]{2}|" + month +
-                 "[a-z]*[ \\\\t]+[0-9]|[0-9]{1,2}[ \\\\t]+" + month + ")')";
+    maybe_date = "(grp.xk = 1 AND " + number + " IS NULL AND grp.xv ~* E'^" + blanks +
+                 "([0-9]{4}[-/][0-9]{2}|" + month + "[a-z]*[ \\\\t]+[0-9]|[0-9]{1,2}[ \\\\t]+" +
+                 month + ")')";
   } else if (x_kinds == kNumberKind) {
     number = "(CASE WHEN xk = 2 THEN xv END)";
   }

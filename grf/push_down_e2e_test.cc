@@ -264,28 +264,41 @@ TEST(GrfPushDown, TheServersNumbersAreThoseOfEveryRow) {
 }
 
 // Rows whose categories and slices come out of order, in a table and by a query's ORDER
-// BY: texts in byte order or as they appear, numbers and dates of several spellings, more
+// BY: texts in byte order or as they appear, numbers, dates and times of several
+// spellings (of one instant, a date-time type's too), more
 // than ten slices with ties at the cut, Other exploded by one of its slices, Other beyond
 // the range of a double, a slice of its own named Other. Integers and logicals, so that
 // the server's sums, ties and thresholds are grf's.
 void make_order_table() {
   sql("DROP TABLE IF EXISTS ordered; CREATE TABLE ordered (id int, g text, n int, e boolean, "
-      "f float8, t text, dd text, dm text); INSERT INTO ordered VALUES "
-      "(1, 'm', 100, false, 1.5e308, '10', '2024-01-05', '2024-01-05'),"
-      "(2, 'Other', 90, false, 1.5e308, '9', '2023-12-31', 'Jan 5 2024'),"
-      "(3, 'k', 80, false, 1.5e308, ' 2', '2024-02-29', '2024-02-29'),"
-      "(4, 'B', 70, false, 1.5e308, '2.0', ' 2024-01-05', '2023-12-31'),"
-      "(5, 'a', 60, false, 1.5e308, '-0', '2000-01-01', '2000-01-01'),"
-      "(6, 'é', 50, false, 1.5e308, '1e-5', '1999-12-31', '1999-12-31'),"
-      "(7, 'c', 40, false, 1.5e308, '0.00001', '2024-01-05 ', '2024-01-05'),"
-      "(8, 'd', 30, false, 1.5e308, '3', '2024-01-06', '2024-01-06'),"
-      "(9, 'j', 20, false, 1.5e308, '10', '2024-01-05', '2024-01-05'),"
-      "(10, 'h', 20, false, 1e308, 'x', '2024-01-07', '2024-01-07'),"
-      "(11, 'i', 10, NULL, 0.5e308, '11', '2024-01-08', '2024-01-08'),"
-      "(12, 'i', 10, false, 0.5e308, '-4', '2024-01-08', '2024-01-08'),"
-      "(13, 'z', 5, true, 1e308, '7', '2024-01-09', '2024-01-09'),"
-      "(14, NULL, 7, NULL, NULL, NULL, NULL, NULL),"
-      "(15, 'Other', NULL, false, NULL, '8', '2024-01-10', '2024-01-10')");
+      "f float8, t text, dd text, dm text, tm text, ts timestamp); INSERT INTO ordered VALUES "
+      "(1, 'm', 100, false, 1.5e308, '10', '2024-01-05', '2024-01-05', '2024-01-05 10:00', "
+      "'2024-01-05 10:00'),"
+      "(2, 'Other', 90, false, 1.5e308, '9', '2023-12-31', 'Jan 5 2024', '2024-01-05T10:00:00', "
+      "'2023-12-31 23:59:59.999999'),"
+      "(3, 'k', 80, false, 1.5e308, ' 2', '2024-02-29', '2024-02-29', '2024-01-05 9:30', "
+      "'2024-01-05 09:30'),"
+      "(4, 'B', 70, false, 1.5e308, '2.0', ' 2024-01-05', '2023-12-31', '2024-01-05', "
+      "'2024-01-05'),"
+      "(5, 'a', 60, false, 1.5e308, '-0', '2000-01-01', '2000-01-01', '2024-01-05 09:30:00.25', "
+      "'2024-01-05 09:30:00.25'),"
+      "(6, 'é', 50, false, 1.5e308, '1e-5', '1999-12-31', '1999-12-31', "
+      "'2023-12-31T23:59:59.9999999991', '2024-02-29'),"
+      "(7, 'c', 40, false, 1.5e308, '0.00001', '2024-01-05 ', '2024-01-05', "
+      "'2023-12-31T23:59:59.9999999999', '2024-01-05 10:00'),"
+      "(8, 'd', 30, false, 1.5e308, '3', '2024-01-06', '2024-01-06', ' 2024-01-04 23:00 ', "
+      "'2024-01-04 23:00'),"
+      "(9, 'j', 20, false, 1.5e308, '10', '2024-01-05', '2024-01-05', '2024-01-05T 10:00', "
+      "'2000-01-01'),"
+      "(10, 'h', 20, false, 1e308, 'x', '2024-01-07', '2024-01-07', '2024-02-29 00:00', "
+      "'2024-02-29'),"
+      "(11, 'i', 10, NULL, 0.5e308, '11', '2024-01-08', '2024-01-08', '2024-01-08', NULL),"
+      "(12, 'i', 10, false, 0.5e308, '-4', '2024-01-08', '2024-01-08', '2024-01-08', "
+      "'2024-01-08'),"
+      "(13, 'z', 5, true, 1e308, '7', '2024-01-09', '2024-01-09', '2024-01-09', '2024-01-09'),"
+      "(14, NULL, 7, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+      "(15, 'Other', NULL, false, NULL, '8', '2024-01-10', '2024-01-10', '2024-01-10', "
+      "'2024-01-10')");
 }
 
 Graph pie(const std::string& what, const std::string& slices, const std::string& size,
@@ -298,14 +311,17 @@ Graph pie(const std::string& what, const std::string& slices, const std::string&
 TEST(GrfPushDown, TheServerOrdersTheCategoriesAndDecidesOtherAndExplodeAsGrf) {
   NEED_SERVER();
   make_order_table();
+  const Graph ties = pie("ties at the cut, Other exploded by a slice", "G", "N", "E");
   const Graph graphs[] = {
       bar("G", "N"),
       bar("T", "N"),
       bar("DD", "N"),
+      bar("TM", "N"),
+      bar("TS", "N"),
       // A date in another form than YYYY-MM-DD: grf reads it.
       bar("DM", "N", false),
       bar("IIF(N > 50, T, N)", "1"),
-      pie("ties at the cut, Other exploded by a slice", "G", "N", "E"),
+      ties,
       pie("Other beyond the range of a double", "G", "F"),
       pie("explode by aggregates", "G", "N", "SUM(N) < 10 OR SUM(N) >= 80"),
       pie("size by aggregates", "G", "SUM(N) / COUNT(*)", "MAX(N) = 5"),
@@ -317,7 +333,7 @@ TEST(GrfPushDown, TheServerOrdersTheCategoriesAndDecidesOtherAndExplodeAsGrf) {
   // Of the three slices of 20 at the cut, the first in byte order stays from the table
   // (h), the first to appear from the query (i); the slice named Other is one of its own,
   // and Other is exploded by z.
-  const std::string form = graphs[5].form;
+  const std::string& form = ties.form;
   e2e::RunResult table = run({"data", "FORM.GRF", "--data", server->url(), "--table", "ordered",
                               "--format", "csv", "--push-down", "always"},
                              form);
@@ -339,6 +355,15 @@ TEST(GrfPushDown, TheServerOrdersTheCategoriesAndDecidesOtherAndExplodeAsGrf) {
                           "END) || (CASE WHEN exploded THEN '*' ELSE '' END), ' ') FROM (" +
                           printed.out.substr(0, printed.out.size() - 2) + ") AS q"),
             "B Other a c d h i>Other* j>Other* k m z>Other* é");
+  // And a bar graph's groups by their instant, those of one instant in byte order.
+  printed = run({"sql", "FORM.GRF", "--data", server->url(), "--table", "ordered"},
+                Form().type(1).expr(1, "TM").expr(2, "N"));
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(server->value("SELECT string_agg(xv, '|') FROM (" +
+                          printed.out.substr(0, printed.out.size() - 2) + ") AS q"),
+            "2023-12-31T23:59:59.9999999991|2023-12-31T23:59:59.9999999999| 2024-01-04 23:00 "
+            "|2024-01-05|2024-01-05 9:30|2024-01-05 09:30:00.25|2024-01-05 10:00|2024-01-05T "
+            "10:00|2024-01-05T10:00:00|2024-01-08|2024-01-09|2024-01-10|2024-02-29 00:00");
 }
 
 TEST(GrfPushDown, WholeSumsAreExactAndBeyondADoubleAGap) {
