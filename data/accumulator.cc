@@ -488,10 +488,17 @@ class PieSlices : public Accumulator {
                    strict, warn, problem)) {
       return false;
     }
+    const std::size_t most = kMaxPieSlices;
     std::vector<bool> stays(kept.size(), true);
+    std::size_t staying = kept.size();
     if (decided_) {
       for (std::size_t i = 0; i < kept.size(); ++i) stays[i] = !kept[i].slice->other;
-    } else if (kept.size() > static_cast<std::size_t>(kMaxPieSlices)) {
+      staying = static_cast<std::size_t>(std::count(stays.begin(), stays.end(), true));
+    }
+    // The database's choice stands while it gives at most kMaxPieSlices slices (its sums,
+    // rounded otherwise than these exact ones, may keep a slice that these leave out).
+    if (staying + (staying < kept.size() ? 1 : 0) > most) {
+      stays.assign(kept.size(), true);
       std::vector<std::size_t> order(kept.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

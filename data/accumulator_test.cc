@@ -121,6 +121,47 @@ TEST(PieSlices, TenStayWithoutOther) {
   EXPECT_EQ(slices_of(pie(rows)), eleven);
 }
 
+// A pie over groups a database added up, each with what it decided for its slice: which
+// go to Other and which are exploded.
+struct DecidedGroup {
+  std::string label;
+  double size;
+  bool other, exploded;
+};
+Slices decided_pie(const std::vector<DecidedGroup>& groups) {
+  auto a = make_accumulator(Accumulation::kSlices, 1, true, {});
+  AggregateCells cells({ExpressionOp::kSum});
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    cells.add_category();
+    cells.add(g, 0, groups[g].size);
+    a->add_group(Value::of_text(groups[g].label), cells, g, {groups[g].exploded, groups[g].other});
+  }
+  return slices_of(finish(*a));
+}
+
+TEST(PieSlices, FromGroupsOtherAndExplodeAreAsTheDatabaseDecided) {
+  // Taken as they stand, in the groups' order: Other's size is its slices' exact sum, and
+  // Other is exploded as its slices say; a slice of its own named Other stays one.
+  std::vector<DecidedGroup> groups = {
+      {"Other", 4, false, false}, {"b", 1, true, true}, {"c", 2, false, true}};
+  for (int i = 0; i < 7; ++i) groups.push_back({"s" + std::to_string(i), 10.0 + i, false, false});
+  groups.push_back({"b", 0.5, true, true});  // a second group of slice b
+  Slices expected = {{"Other", 4, false}, {"c", 2, true}};
+  for (int i = 0; i < 7; ++i) expected.emplace_back("s" + std::to_string(i), 10 + i, false);
+  expected.emplace_back("Other", 1.5, true);
+  EXPECT_EQ(decided_pie(groups), expected);
+
+  // A choice that would give more than ten slices (the database's sums rounding otherwise)
+  // is made again from the exact sizes: the nine largest stay.
+  groups.back().other = groups[1].other = false;
+  groups.push_back({"d", 3, false, false});
+  expected = {{"Other", 4, false}};
+  for (int i = 0; i < 7; ++i) expected.emplace_back("s" + std::to_string(i), 10 + i, false);
+  expected.emplace_back("d", 3, false);
+  expected.emplace_back("Other", 3.5, true);  // b and c
+  EXPECT_EQ(decided_pie(groups), expected);
+}
+
 TEST(Accumulators, RowsInNoOrderGiveTextsInByteOrder) {
   // Categories: texts in byte order (uppercase before lowercase, UTF-8 after ASCII),
   // numbers ascending as always.
