@@ -568,18 +568,24 @@ TEST(GrfPushDown, GrfSqlPrintsTheQueryThatRunsThere) {
   NEED_SERVER();
   make_random_table("printed", 30, 11);
   const std::string form = Form().type(1).expr(1, "UPPER(G)").expr(2, "SUM(T) / COUNT(*)");
+  // A pie's too, its size and explode over the slice's aggregates.
+  const std::string pie =
+      Form().type(2).expr(1, "UPPER(G)").expr(2, "SUM(T) / COUNT(*)").expr(3, "MAX(I) > 5");
   for (bool typed : {false, true}) {
-    SCOPED_TRACE(typed ? "with --data" : "any type");
-    std::vector<std::string> args = {"sql", "FORM.GRF", "--table", "printed"};
-    if (typed) args.insert(args.end(), {"--data", server->url()});
-    e2e::RunResult r = run(args, form);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("WITH grf_groups (xk, xv, xw, rows, first, bad", 0), 0u) << r.out;
-    // The server takes it as it is, and gives the groups.
-    EXPECT_EQ(
-        server->value("SELECT count(*) FROM (" + r.out.substr(0, r.out.size() - 2) + ") AS q"),
-        server->value("SELECT count(DISTINCT upper(g)) + (count(*) > count(g))::int FROM "
-                      "printed"));
+    for (const std::string* f : {&form, &pie}) {
+      SCOPED_TRACE(typed ? "with --data" : "any type");
+      SCOPED_TRACE(f == &pie ? "pie" : "bar");
+      std::vector<std::string> args = {"sql", "FORM.GRF", "--table", "printed"};
+      if (typed) args.insert(args.end(), {"--data", server->url()});
+      e2e::RunResult r = run(args, *f);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.rfind("WITH grf_groups (xk, xv, xw, rows, first, bad", 0), 0u) << r.out;
+      // The server takes it as it is, and gives the groups.
+      EXPECT_EQ(
+          server->value("SELECT count(*) FROM (" + r.out.substr(0, r.out.size() - 2) + ") AS q"),
+          server->value("SELECT count(DISTINCT upper(g)) + (count(*) > count(g))::int FROM "
+                        "printed"));
+    }
   }
   e2e::RunResult scatter =
       run({"sql", "FORM.GRF", "--table", "printed"}, Form().type(4).expr(1, "I").expr(2, "F"));
