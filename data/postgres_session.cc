@@ -1,4 +1,7 @@
-// A read-only PostgreSQL session through libpq's C interface.
+// A read-only PostgreSQL session through libpq's C interface. libpq is opened at the first
+// connection rather than linked: it brings some twenty-five libraries of its own (TLS,
+// Kerberos, LDAP, ...), which every run that reads no PostgreSQL source would load for
+// nothing.
 #include "data/postgres_session.h"
 
 #include <libpq-fe.h>
@@ -9,9 +12,93 @@
 #include <string_view>
 #include <vector>
 
+#ifndef GRFEDIT_LIBPQ_LINKED
+#include <dlfcn.h>
+#endif
+
 namespace data {
 
 namespace {
+
+// Every libpq function the session calls.
+#define GRFEDIT_LIBPQ_FUNCTIONS(X) \
+  X(PQcancel)                      \
+  X(PQclear)                       \
+  X(PQconnectdbParams)             \
+  X(PQconninfoFree)                \
+  X(PQconninfoParse)               \
+  X(PQdescribePrepared)            \
+  X(PQerrorMessage)                \
+  X(PQexec)                        \
+  X(PQfinish)                      \
+  X(PQfname)                       \
+  X(PQfreeCancel)                  \
+  X(PQfreemem)                     \
+  X(PQftype)                       \
+  X(PQgetCancel)                   \
+  X(PQgetisnull)                   \
+  X(PQgetlength)                   \
+  X(PQgetResult)                   \
+  X(PQgetvalue)                    \
+  X(PQnfields)                     \
+  X(PQprepare)                     \
+  X(PQresultErrorField)            \
+  X(PQresultErrorMessage)          \
+  X(PQresultStatus)                \
+  X(PQsendQueryPrepared)           \
+  X(PQsetNoticeProcessor)          \
+  X(PQsetSingleRowMode)            \
+  X(PQstatus)
+
+// libpq's functions, each of the type its header declares.
+struct Libpq {
+#define GRFEDIT_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+  GRFEDIT_LIBPQ_FUNCTIONS(GRFEDIT_LIBPQ_POINTER)
+#undef GRFEDIT_LIBPQ_POINTER
+};
+
+constexpr const char kLibpqName[] = "libpq.so.5";
+
+struct LoadedLibpq {
+  Libpq functions;
+  std::string error;  // why libpq could not be loaded; empty once it is
+};
+
+LoadedLibpq load_libpq() {
+  LoadedLibpq loaded;
+#ifdef GRFEDIT_LIBPQ_LINKED
+  // A fully static grf carries libpq's archive.
+#define GRFEDIT_LIBPQ_LINK(name) loaded.functions.name = &::name;
+  GRFEDIT_LIBPQ_FUNCTIONS(GRFEDIT_LIBPQ_LINK)
+#undef GRFEDIT_LIBPQ_LINK
+#else
+  auto failed = [&loaded] {
+    const char* why = dlerror();
+    loaded.error = std::string(kLibpqName) + " cannot be loaded: " + (why ? why : "unknown error") +
+                   "; install libpq5";
+    loaded.functions = {};
+    return loaded;
+  };
+  // Kept open for the rest of the run.
+  void* library = dlopen(kLibpqName, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return failed();
+#define GRFEDIT_LIBPQ_LOOK_UP(name)                                                   \
+  loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  if (loaded.functions.name == nullptr) return failed();
+  GRFEDIT_LIBPQ_FUNCTIONS(GRFEDIT_LIBPQ_LOOK_UP)
+#undef GRFEDIT_LIBPQ_LOOK_UP
+#endif
+  return loaded;
+}
+
+// libpq, loaded by the first call of any thread.
+const LoadedLibpq& libpq() {
+  static const LoadedLibpq loaded = load_libpq();
+  return loaded;
+}
+
+// libpq's functions, once a session has connected (libpq then loaded).
+const Libpq& pq() { return libpq().functions; }
 
 constexpr std::string_view kUrlPrefixes[] = {"postgresql://", "postgres://"};
 constexpr std::string_view kKeywordPrefix = "postgresql:";
@@ -298,28 +385,34 @@ std::string without_password(std::string_view data) {
 
 PostgresSession::~PostgresSession() {
   on_signal_.disarm();
-  PQclear(row_);
-  PQclear(description_);
+  // Nothing of libpq's is held before a connection, and libpq may not be loaded.
+  if (conn_ == nullptr) return;
+  pq().PQclear(row_);
+  pq().PQclear(description_);
   if (running_ && cancel_) {
     char ignored[256];
-    PQcancel(cancel_, ignored, sizeof ignored);
+    pq().PQcancel(cancel_, ignored, sizeof ignored);
   }
-  PQfreeCancel(cancel_);
-  PQfinish(conn_);
+  pq().PQfreeCancel(cancel_);
+  pq().PQfinish(conn_);
 }
 
 std::string PostgresSession::reason() const {
-  return without_secrets(one_line(conn_ ? PQerrorMessage(conn_) : "out of memory"), secrets_);
+  return without_secrets(one_line(conn_ ? pq().PQerrorMessage(conn_) : "out of memory"), secrets_);
 }
 
 std::string PostgresSession::result_reason(const pg_result* result) const {
-  const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-  std::string text = primary ? primary : one_line(PQresultErrorMessage(result));
+  const char* primary = pq().PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  std::string text = primary ? primary : one_line(pq().PQresultErrorMessage(result));
   if (text.empty()) text = reason();
   return without_secrets(text, secrets_);
 }
 
 bool PostgresSession::connect(std::string_view name, double statement_timeout, std::string& error) {
+  if (!libpq().error.empty()) {
+    error = libpq().error;
+    return false;
+  }
   std::string info = conninfo(name);
   // The password as libpq reads it, and as it is written, kept out of every message.
   std::vector<std::string>& secrets = secrets_;
@@ -331,17 +424,17 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
   bool keywords = is_url(name) || info.find('=') != std::string::npos;
   if (keywords) {
     char* problem = nullptr;
-    PQconninfoOption* options = PQconninfoParse(info.c_str(), &problem);
+    PQconninfoOption* options = pq().PQconninfoParse(info.c_str(), &problem);
     if (options == nullptr) {
       error = "not a valid PostgreSQL connection string: " +
               without_secrets(one_line(problem ? problem : "out of memory"), secrets);
-      PQfreemem(problem);
+      pq().PQfreemem(problem);
       return false;
     }
     for (PQconninfoOption* o = options; o->keyword; ++o) {
       if (std::string_view(o->keyword) == "password" && o->val) secrets.emplace_back(o->val);
     }
-    PQconninfoFree(options);
+    pq().PQconninfoFree(options);
   }
   timeout_ = statement_timeout;
   // A connection that cannot be made in the time a statement may take is given up.
@@ -352,13 +445,13 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
   const char* const keys[] = {"fallback_application_name", "connect_timeout", "dbname",
                               "client_encoding", nullptr};
   const char* const values[] = {"grf", connect_timeout.c_str(), info.c_str(), "UTF8", nullptr};
-  conn_ = PQconnectdbParams(keys, values, 1);
-  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+  conn_ = pq().PQconnectdbParams(keys, values, 1);
+  if (conn_ == nullptr || pq().PQstatus(conn_) != CONNECTION_OK) {
     error = "cannot connect: " + reason();
     return false;
   }
   // The server's notices (a function's RAISE NOTICE) are not grf's to print.
-  PQsetNoticeProcessor(
+  pq().PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
   std::string setup =
       "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY; SET DateStyle = 'ISO, YMD'; "
@@ -367,12 +460,12 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
     long ms = std::max(1L, static_cast<long>(std::ceil(statement_timeout * 1000)));
     setup += "; SET statement_timeout = " + std::to_string(ms);
   }
-  PGresult* set = PQexec(conn_, setup.c_str());
-  bool ok = PQresultStatus(set) == PGRES_COMMAND_OK;
+  PGresult* set = pq().PQexec(conn_, setup.c_str());
+  bool ok = pq().PQresultStatus(set) == PGRES_COMMAND_OK;
   if (!ok) error = "cannot set up the session: " + result_reason(set);
-  PQclear(set);
+  pq().PQclear(set);
   if (!ok) return false;
-  cancel_ = PQgetCancel(conn_);
+  cancel_ = pq().PQgetCancel(conn_);
   if (cancel_ != nullptr) on_signal_.arm(&PostgresSession::cancel_now, this);
   return true;
 }
@@ -380,7 +473,8 @@ bool PostgresSession::connect(std::string_view name, double statement_timeout, s
 void PostgresSession::cancel_now(void* self) {
   auto* session = static_cast<PostgresSession*>(self);
   char ignored[256];
-  if (session->cancel_) PQcancel(session->cancel_, ignored, sizeof ignored);
+  // Armed once connected, libpq loaded: pq() then only reads the table, without a lock.
+  if (session->cancel_) pq().PQcancel(session->cancel_, ignored, sizeof ignored);
 }
 
 std::string PostgresSession::quoted_identifier(std::string_view name) {
@@ -397,18 +491,18 @@ bool PostgresSession::prepare(const std::string& sql, std::string& error) {
   // in grf's words.
   error = statement_problem(sql);
   if (!error.empty()) return false;
-  PGresult* prepared = PQprepare(conn_, "", sql.c_str(), 0, nullptr);
-  bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+  PGresult* prepared = pq().PQprepare(conn_, "", sql.c_str(), 0, nullptr);
+  bool ok = pq().PQresultStatus(prepared) == PGRES_COMMAND_OK;
   if (!ok) error = result_reason(prepared);
-  PQclear(prepared);
+  pq().PQclear(prepared);
   if (!ok) return false;
-  PQclear(description_);
-  description_ = PQdescribePrepared(conn_, "");
-  if (PQresultStatus(description_) != PGRES_COMMAND_OK) {
+  pq().PQclear(description_);
+  description_ = pq().PQdescribePrepared(conn_, "");
+  if (pq().PQresultStatus(description_) != PGRES_COMMAND_OK) {
     error = result_reason(description_);
     return false;
   }
-  if (PQnfields(description_) == 0) {
+  if (pq().PQnfields(description_) == 0) {
     // SET, COPY, DO, COMMIT and their kind give no rows.
     error = "the query must only read the database, and give rows";
     return false;
@@ -416,49 +510,51 @@ bool PostgresSession::prepare(const std::string& sql, std::string& error) {
   return true;
 }
 
-int PostgresSession::columns() const { return description_ ? PQnfields(description_) : 0; }
+int PostgresSession::columns() const { return description_ ? pq().PQnfields(description_) : 0; }
 
 std::string PostgresSession::column_name(int column) const {
-  const char* name = PQfname(description_, column);
+  const char* name = pq().PQfname(description_, column);
   return name ? name : "";
 }
 
-unsigned PostgresSession::column_type(int column) const { return PQftype(description_, column); }
+unsigned PostgresSession::column_type(int column) const {
+  return pq().PQftype(description_, column);
+}
 
 bool PostgresSession::run(std::string& error) {
-  if (!PQsendQueryPrepared(conn_, "", 0, nullptr, nullptr, nullptr, 0)) {
+  if (!pq().PQsendQueryPrepared(conn_, "", 0, nullptr, nullptr, nullptr, 0)) {
     error = reason();
     return false;
   }
   running_ = true;
   // One row at a time: memory stays bounded whatever the result's size.
-  PQsetSingleRowMode(conn_);
+  pq().PQsetSingleRowMode(conn_);
   return true;
 }
 
 void PostgresSession::finish_statement() {
-  while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+  while (PGresult* rest = pq().PQgetResult(conn_)) pq().PQclear(rest);
   running_ = false;
 }
 
 PostgresSession::Step PostgresSession::next(std::string& error) {
-  PQclear(row_);
+  pq().PQclear(row_);
   row_ = nullptr;
   if (!running_) return kEnd;
-  PGresult* result = PQgetResult(conn_);
-  switch (PQresultStatus(result)) {
+  PGresult* result = pq().PQgetResult(conn_);
+  switch (pq().PQresultStatus(result)) {
     case PGRES_SINGLE_TUPLE:
       row_ = result;
       return kRow;
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
-      PQclear(result);
+      pq().PQclear(result);
       finish_statement();
       return kEnd;
     default:
       break;
   }
-  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* state = result ? pq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   std::string_view sqlstate = state ? state : "";
   if (sqlstate == kQueryCanceled && timeout_ > 0) {
     timed_out_ = true;
@@ -468,15 +564,15 @@ PostgresSession::Step PostgresSession::next(std::string& error) {
   } else {
     error = result ? result_reason(result) : reason();
   }
-  PQclear(result);
+  pq().PQclear(result);
   finish_statement();
   return kError;
 }
 
 std::optional<std::string_view> PostgresSession::field(int column) const {
-  if (PQgetisnull(row_, 0, column)) return std::nullopt;
-  return std::string_view(PQgetvalue(row_, 0, column),
-                          static_cast<std::size_t>(PQgetlength(row_, 0, column)));
+  if (pq().PQgetisnull(row_, 0, column)) return std::nullopt;
+  return std::string_view(pq().PQgetvalue(row_, 0, column),
+                          static_cast<std::size_t>(pq().PQgetlength(row_, 0, column)));
 }
 
 }  // namespace data

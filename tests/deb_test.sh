@@ -25,8 +25,10 @@ for binary in grfedit grf; do
     [ -n "$depends" ] || fail "$binary loads shared libraries but the package declares no Depends"
   fi
 done
-# grf loads libpq, which Debian's libpq does not let it link statically.
-if readelf -d "$scratch/root/usr/bin/grf" | grep -q 'NEEDED.*libpq\.so\.5'; then
+# grf opens libpq at its first PostgreSQL source (Debian's libpq does not let it link
+# statically), which dpkg-shlibdeps does not see: the package names libpq5 itself.
+if readelf -d "$scratch/root/usr/bin/grf" | grep -q 'NEEDED.*libpq\.so\.5' ||
+  grep -qa 'libpq\.so\.5' "$scratch/root/usr/bin/grf"; then
   [[ $depends == *libpq5* ]] || fail "grf loads libpq but the package does not depend on libpq5"
 fi
 
