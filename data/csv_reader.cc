@@ -5,7 +5,12 @@
 #include "data/csv_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/value.h"
 #include "io/utf8.h"
@@ -109,7 +114,7 @@ bool CsvReader::read_header(std::string& error) {
     case kError:
       return false;
   }
-  header_.assign(fields_.begin(), fields_.end());
+  header_.assign(fields().begin(), fields().end());
   return true;
 }
 
@@ -117,10 +122,10 @@ CsvReader::Status CsvReader::next_any_width(std::string& error) { return read_ro
 
 CsvReader::Status CsvReader::next(std::string& error) {
   Status status = read_row(error);
-  if (status == kRow && fields_.size() != header_.size()) {
-    error = "line " + std::to_string(row_line_) + ": the row has " +
-            std::to_string(fields_.size()) + " field" + (fields_.size() == 1 ? "" : "s") +
-            ", the header " + std::to_string(header_.size());
+  if (status == kRow && field_count_ != header_.size()) {
+    error = "line " + std::to_string(row_line_) + ": the row has " + std::to_string(field_count_) +
+            " field" + (field_count_ == 1 ? "" : "s") + ", the header " +
+            std::to_string(header_.size());
     return kError;
   }
   return status;
@@ -197,6 +202,75 @@ const char* CsvReader::next_cr(const char* from) {
   return buffer_.get() + (cr_at_ - consumed_);
 }
 
+// Splits the line [from, to) into fields_ at its separators, 16 bytes a step, when it
+// holds no quote and no CR but the one of its CRLF (line_feed: an LF ends it at to), as most
+// rows do; false otherwise (and where the step is not built), for the full rules to read it.
+bool CsvReader::split_plain(const char* from, const char* to, bool line_feed) {
+#if defined(__SSE2__)
+  const char* const data_end = buffer_.get() + end_;
+  const __m128i separators = _mm_set1_epi8(separator_);
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i crs = _mm_set1_epi8('\r');
+  const char* field = from;
+  std::size_t count = 0;
+  for (const char* p = from; p < to; p += 16) {
+    __m128i bytes;
+    if (data_end - p >= 16) {
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    } else {
+      char last[16] = {};
+      std::memcpy(last, p, static_cast<std::size_t>(data_end - p));
+      bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    const auto left = static_cast<std::size_t>(to - p);
+    const unsigned in_line = left >= 16 ? 0xFFFFu : (1u << left) - 1;
+    const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                                 _mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, crs)))) &
+                             in_line;
+    if (special != 0 &&
+        (left > 16 || !line_feed || special != 1u << (left - 1) || to[-1] != '\r')) {
+      field_count_ = 0;
+      return false;
+    }
+    unsigned at_separators =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separators))) & in_line;
+    if (at_separators == 0) continue;
+    // Room for the 16 separators the step may hold, and the last field.
+    if (fields_.size() < count + 17) fields_.resize(count + 17 + fields_.size());
+    std::string_view* out = fields_.data() + count;
+    for (; at_separators != 0; at_separators &= at_separators - 1) {
+      const char* at = p + std::countr_zero(at_separators);
+      *out++ = std::string_view(field, static_cast<std::size_t>(at - field));
+      field = at + 1;
+    }
+    count = static_cast<std::size_t>(out - fields_.data());
+  }
+  field_count_ = count;
+  const char* kept = line_feed && to > field && to[-1] == '\r' ? to - 1 : to;
+  add_field(std::string_view(field, static_cast<std::size_t>(kept - field)));
+  return true;
+#else
+  (void)from;
+  (void)to;
+  (void)line_feed;
+  return false;
+#endif
+}
+
+// Ends the row parsed from row_start (on line row_line) at stop, its LF or the end of the
+// input; line is the line stop is on.
+CsvReader::Parse CsvReader::end_row(const char* row_start, const char* stop, long row_line,
+                                    long line) {
+  const char* end = buffer_.get() + end_;
+  scan_text(row_start, stop < end ? stop + 1 : end, row_line);
+  end_line_ = line;
+  if (stop < end) ++line;
+  begin_ = stop < end ? static_cast<std::size_t>(stop + 1 - buffer_.get()) : end_;
+  line_ = line;
+  row_line_ = row_line;
+  return kParsed;
+}
+
 // Parses the row at begin_. kNeedMore (nothing changed) when the row may go on past the
 // bytes read so far.
 CsvReader::Parse CsvReader::parse_row(std::string& error) {
@@ -230,7 +304,13 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   }
   const long row_line = line;
   const char* const row_start = q;
-  fields_.clear();
+  field_count_ = 0;
+  {
+    const char* lf = find(q, end, '\n');
+    if (lf == nullptr && !at_end_) return kNeedMore;
+    if (split_plain(q, lf != nullptr ? lf : end, lf != nullptr))
+      return end_row(row_start, lf != nullptr ? lf : end, row_line, line);
+  }
   std::size_t count = 0;
   const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input
   // A field that stops at the line end loses the CR of a CRLF.
@@ -307,19 +387,13 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       note_bare_cr(q, kept);
       field = std::string_view(q, static_cast<std::size_t>(kept - q));
     }
-    fields_.push_back(field);
+    add_field(field);
     ++count;
     if (stop < line_end) {
       q = stop + 1;
       continue;
     }
-    scan_text(row_start, stop < end ? stop + 1 : end, row_line);
-    end_line_ = line;
-    if (stop < end) ++line;
-    begin_ = stop < end ? static_cast<std::size_t>(stop + 1 - base) : end_;
-    line_ = line;
-    row_line_ = row_line;
-    return kParsed;
+    return end_row(row_start, stop, row_line, line);
   }
 }
 

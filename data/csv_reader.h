@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,7 @@ class CsvReader {
   // The same, for a caller that judges the width itself: a row of any width is a row.
   Status next_any_width(std::string& error);
   // The current row's fields, valid until the next call of next().
-  const std::vector<std::string_view>& fields() const { return fields_; }
+  std::span<const std::string_view> fields() const { return {fields_.data(), field_count_}; }
   // The line on which the current row starts, counted from 1, and the one it ends on.
   long line() const { return row_line_; }
   long end_line() const { return end_line_; }
@@ -98,6 +99,12 @@ class CsvReader {
   enum Parse { kParsed, kNeedMore, kNothing, kBad };
   Status read_row(std::string& error);
   Parse parse_row(std::string& error);
+  bool split_plain(const char* from, const char* to, bool line_feed);
+  Parse end_row(const char* row_start, const char* stop, long row_line, long line);
+  void add_field(std::string_view field) {
+    if (field_count_ == fields_.size()) fields_.resize(2 * field_count_ + 16);
+    fields_[field_count_++] = field;
+  }
   bool fill(std::string& error);
   std::uint64_t offset_of(const char* at) const;
   void note(CsvFact& fact, const char* at, long line);
@@ -121,7 +128,9 @@ class CsvReader {
   std::uint64_t cr_from_ = 0, cr_at_ = 0, cr_to_ = 0;
   CsvFacts facts_;
   std::vector<std::string> header_;
+  // The current row's fields are the first field_count_ (the vector only grows).
   std::vector<std::string_view> fields_;
+  std::size_t field_count_ = 0;
   std::deque<std::string> unquoted_;  // per field, for fields that needed unquoting
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,39 @@ TEST(CsvReader, ReadsRowsAcrossBlocks) {
   EXPECT_EQ(reader.line(), 200002);
 }
 
+// Rows of fields without separators, LFs or a quote at their start, but with CRs and
+// quotes inside, at every place in the 16-byte steps a row is split in: each row reads back
+// as the fields it was written from, whatever the reads and the block.
+TEST(CsvReader, ReadsBackUnquotedFieldsWithCRsAndQuotesInsideWhereverTheyFall) {
+  std::mt19937 random(19);
+  const std::string bytes = "ab\r\"";
+  Rows rows = {{"h1", "h2", "h3"}};
+  std::string input = "h1,h2,h3\n";
+  for (int r = 0; r < 3000; ++r) {
+    bool crlf = random() % 2 == 0;
+    std::vector<std::string> row(3);
+    for (std::size_t f = 0; f < row.size(); ++f) {
+      std::size_t length = random() % 21;
+      for (std::size_t i = 0; i < length; ++i) {
+        row[f] += bytes[random() % bytes.size()];
+        // A quote at a field's start opens a quoted field.
+        if (row[f] == "\"") row[f] = "a";
+      }
+    }
+    // A CR that ends the row before its LF is read as the CR of a CRLF.
+    if (!crlf && !row.back().empty() && row.back().back() == '\r') row.back().back() = 'b';
+    input += row[0] + "," + row[1] + "," + row[2] + (crlf ? "\r\n" : "\n");
+    rows.push_back(row);
+  }
+  for (auto [chunk, block] :
+       {std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(-1), CsvReader::kBlockSize},
+        {1, 16},
+        {7, 64}}) {
+    Case c{"unquoted fields", input, rows};
+    check(c, chunk, block);
+  }
+}
+
 std::string repeated(std::string_view text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;
@@ -157,9 +191,11 @@ TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
        "a\n\"x\xE2\x82\ny\"\n",
        {{}, {}, {}, {}, {2, 4}, {2, 4}, {}}},
       {"a character cut by the end", "a\nx\n\xF0\x9F", {{}, {}, {}, {}, {3, 4}, {3, 4}, {}}},
-      {"a bare CR after lines ended by CRLF", "a,b\r\nx,y\r\nz\rw,1\n",
+      {"a bare CR after lines ended by CRLF",
+       "a,b\r\nx,y\r\nz\rw,1\n",
        {{}, {}, {3, 12}, {}, {}, {}, {}}},
-      {"a bare CR after many lines without one", "a\n" + repeated("x\n", 20) + "y\rz\n",
+      {"a bare CR after many lines without one",
+       "a\n" + repeated("x\n", 20) + "y\rz\n",
        {{}, {}, {22, 44}, {}, {}, {}, {}}},
       {"the second of a kind is not said", "a\n\xFF\n\xFE\n", {{}, {}, {}, {}, {2, 2}, {2, 2}, {}}},
   };

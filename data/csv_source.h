@@ -30,7 +30,7 @@ class CsvSource : public TableSource {
     return field_value(reader_.fields()[static_cast<std::size_t>(column)]);
   }
   void values(std::span<const int> columns, Value* cells) override {
-    const std::vector<std::string_view>& fields = reader_.fields();
+    std::span<const std::string_view> fields = reader_.fields();
     for (int c : columns) set_field_value(fields[static_cast<std::size_t>(c)], cells[c]);
   }
   std::string where() const override { return "line " + std::to_string(reader_.line()); }
