@@ -49,20 +49,19 @@ std::string_view missing_reason(Missing why) {
 bool text_to_number_parsed(std::string_view text, double& number) {
   const char* p = text.data();
   const char* end = p + text.size();
-  while (p < end && is_blank(*p)) ++p;
-  while (end > p && is_blank(end[-1])) --end;
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) {
-    negative = *p == '-';
-    ++p;
+  // Blanks around a number are rare: looked for only when an end is one.
+  if (is_blank(*p) || is_blank(end[-1])) {
+    while (p < end && is_blank(*p)) ++p;
+    while (end > p && is_blank(end[-1])) --end;
   }
-  // The parser also takes "inf", "nan" and a second sign; a number starts with a digit or
-  // the decimal point.
-  if (p == end || !(is_digit(*p) || *p == '.')) return false;
+  // The parser also takes "inf", "nan" and a second sign, and no '+': a number starts
+  // with a digit or the decimal point after its sign, which the parser reads if a '-'.
+  const char* digits = p < end && (*p == '-' || *p == '+') ? p + 1 : p;
+  if (digits == end || !(is_digit(*digits) || *digits == '.')) return false;
   double n;
-  auto [stop, ec] = fast_float::from_chars(p, end, n);
+  auto [stop, ec] = fast_float::from_chars(*p == '+' ? digits : p, end, n);
   if (ec != std::errc() || stop != end || std::isinf(n)) return false;
-  number = negative ? -n : n;
+  number = n;
   return true;
 }
 

@@ -56,8 +56,8 @@ struct Value {
   static Value missing(Missing why) { return Value{kMissing, why, false, 0, {}}; }
 };
 
-// text_to_number for a text whose first byte may start a number (a digit, a sign, a point
-// or a blank); text_to_number turns the others away inline.
+// text_to_number for a text (not empty) whose first byte may start a number (a digit, a sign, a
+// point or a blank); text_to_number turns the others away inline.
 bool text_to_number_parsed(std::string_view text, double& number);
 
 // Whether the text converts to a number: without leading and trailing blanks (spaces and
