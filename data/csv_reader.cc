@@ -202,58 +202,71 @@ const char* CsvReader::next_cr(const char* from) {
   return buffer_.get() + (cr_at_ - consumed_);
 }
 
-// Splits the line [from, to) into fields_ at its separators, 16 bytes a step, when it
-// holds no quote and no CR but the one of its CRLF (line_feed: an LF ends it at to), as most
-// rows do; false otherwise (and where the step is not built), for the full rules to read it.
-bool CsvReader::split_plain(const char* from, const char* to, bool line_feed) {
+// Splits the row at from into fields_ at its separators, 16 bytes a step, when its line
+// holds no quote and no CR but the one of its CRLF, as most rows do: kPlain, with the LF that
+// ends it (or the end of the input) in stop. kNoLineEnd when the bytes read so far end before
+// its line does; kNotPlain otherwise (and where the step is not built), for the full rules.
+CsvReader::Plain CsvReader::split_plain(const char* from, const char*& stop) {
 #if defined(__SSE2__)
   const char* const data_end = buffer_.get() + end_;
   const __m128i separators = _mm_set1_epi8(separator_);
   const __m128i quotes = _mm_set1_epi8('"');
   const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  auto mask = [](__m128i bytes, __m128i of) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of)));
+  };
   const char* field = from;
   std::size_t count = 0;
-  for (const char* p = from; p < to; p += 16) {
+  for (const char* p = from;; p += 16) {
+    if (p >= data_end) {
+      if (!at_end_) return kNoLineEnd;
+      stop = data_end;
+      break;
+    }
     __m128i bytes;
+    unsigned in_data = 0xFFFFu;
     if (data_end - p >= 16) {
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     } else {
       char last[16] = {};
       std::memcpy(last, p, static_cast<std::size_t>(data_end - p));
       bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+      in_data = (1u << (data_end - p)) - 1;
     }
-    const auto left = static_cast<std::size_t>(to - p);
-    const unsigned in_line = left >= 16 ? 0xFFFFu : (1u << left) - 1;
-    const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                                 _mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, crs)))) &
-                             in_line;
-    if (special != 0 &&
-        (left > 16 || !line_feed || special != 1u << (left - 1) || to[-1] != '\r')) {
-      field_count_ = 0;
-      return false;
+    const unsigned lf = mask(bytes, lfs) & in_data;
+    const unsigned line_feed = lf & -lf;  // the first LF's bit
+    const unsigned in_line = lf != 0 ? line_feed - 1 : in_data;
+    // The one CR allowed stands right before the LF, in the same step.
+    if (const unsigned special = (mask(bytes, quotes) | mask(bytes, crs)) & in_line;
+        special != 0 && (special != line_feed >> 1 || p[std::countr_zero(special)] != '\r')) {
+      return kNotPlain;
     }
-    unsigned at_separators =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, separators))) & in_line;
-    if (at_separators == 0) continue;
-    // Room for the 16 separators the step may hold, and the last field.
-    if (fields_.size() < count + 17) fields_.resize(count + 17 + fields_.size());
-    std::string_view* out = fields_.data() + count;
-    for (; at_separators != 0; at_separators &= at_separators - 1) {
-      const char* at = p + std::countr_zero(at_separators);
-      *out++ = std::string_view(field, static_cast<std::size_t>(at - field));
-      field = at + 1;
+    if (unsigned at_separators = mask(bytes, separators) & in_line; at_separators != 0) {
+      // Room for the 16 separators a step may hold, and the last field.
+      if (fields_.size() < count + 17) fields_.resize(count + 17 + fields_.size());
+      std::string_view* out = fields_.data() + count;
+      for (; at_separators != 0; at_separators &= at_separators - 1) {
+        const char* at = p + std::countr_zero(at_separators);
+        *out++ = std::string_view(field, static_cast<std::size_t>(at - field));
+        field = at + 1;
+      }
+      count = static_cast<std::size_t>(out - fields_.data());
     }
-    count = static_cast<std::size_t>(out - fields_.data());
+    if (lf != 0) {
+      stop = p + std::countr_zero(lf);
+      break;
+    }
   }
   field_count_ = count;
-  const char* kept = line_feed && to > field && to[-1] == '\r' ? to - 1 : to;
+  // The last field loses the CR of a CRLF (a CR before no LF made the row not plain).
+  const char* kept = stop > field && stop[-1] == '\r' ? stop - 1 : stop;
   add_field(std::string_view(field, static_cast<std::size_t>(kept - field)));
-  return true;
+  return kPlain;
 #else
   (void)from;
-  (void)to;
-  (void)line_feed;
-  return false;
+  (void)stop;
+  return kNotPlain;
 #endif
 }
 
@@ -306,10 +319,15 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   const char* const row_start = q;
   field_count_ = 0;
   {
-    const char* lf = find(q, end, '\n');
-    if (lf == nullptr && !at_end_) return kNeedMore;
-    if (split_plain(q, lf != nullptr ? lf : end, lf != nullptr))
-      return end_row(row_start, lf != nullptr ? lf : end, row_line, line);
+    const char* stop = nullptr;
+    switch (split_plain(q, stop)) {
+      case kPlain:
+        return end_row(row_start, stop, row_line, line);
+      case kNoLineEnd:
+        return kNeedMore;
+      case kNotPlain:
+        break;
+    }
   }
   std::size_t count = 0;
   const char* line_end = nullptr;  // the LF that ends the row so far, or the end of input

@@ -40,6 +40,7 @@ const Case kCases[] = {
      "a,b\n\"l1\nl2\",\"x\r\ny\"\n3,4\n",
      {{"a", "b"}, {"l1\nl2", "x\r\ny"}, {"3", "4"}},
      {2, 5}},
+    {"a quote opening the last field of a line", "a,b\n1,\"\n2\"\n", {{"a", "b"}, {"1", "\n2"}}},
     {"text after the closing quote", "a,b\n\"ab\"cd,\"\"\"\"e\n", {{"a", "b"}, {"abcd", "\"e"}}},
     {"quote inside a field", "a\nx\"y\"\n", {{"a"}, {"x\"y\""}}},
     {"empty quoted field", "a,b\n\"\",x\n", {{"a", "b"}, {"", "x"}}},
