@@ -318,7 +318,7 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   const long row_line = line;
   const char* const row_start = q;
   field_count_ = 0;
-  {
+  if (plain_split_) {
     const char* stop = nullptr;
     switch (split_plain(q, stop)) {
       case kPlain:

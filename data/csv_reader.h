@@ -47,6 +47,11 @@ class CsvReader {
   // separator must not be '"', CR or LF. The block grows (up to 64 MiB) for a longer row.
   CsvReader(ByteInput& input, char separator, std::size_t block_size = kBlockSize);
 
+  // Whether a row without quotes and without CRs but that of its CRLF is split by a quick
+  // scan for its separators (the default) or, like every other row, by the full rules: for
+  // tests that compare the two.
+  void set_plain_split(bool on) { plain_split_ = on; }
+
   // Reads the header row. False with the reason in error (an empty input has no header).
   bool read_header(std::string& error);
   const std::vector<std::string>& header() const { return header_; }
@@ -132,6 +137,7 @@ class CsvReader {
   // The current row's fields are the first field_count_ (the vector only grows).
   std::vector<std::string_view> fields_;
   std::size_t field_count_ = 0;
+  bool plain_split_ = true;
   std::deque<std::string> unquoted_;  // per field, for fields that needed unquoting
 };
 

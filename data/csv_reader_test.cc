@@ -76,11 +76,10 @@ const Case kCases[] = {
     {"unterminated quote in the header", "\"a\n", {}, {}, "line 1: a quoted field is not closed"},
 };
 
-void check(const Case& c, std::size_t chunk, std::size_t block) {
-  SCOPED_TRACE(c.name + " (reads of " + std::to_string(chunk) + ", block " + std::to_string(block) +
-               ")");
+void check_once(const Case& c, std::size_t chunk, std::size_t block, bool plain_split) {
   StringInput input(c.input, chunk);
   CsvReader reader(input, c.separator, block);
+  reader.set_plain_split(plain_split);
   std::string error;
   Rows rows;
   std::vector<long> lines;
@@ -99,6 +98,15 @@ void check(const Case& c, std::size_t chunk, std::size_t block) {
   EXPECT_EQ(rows, c.rows);
   if (!c.lines.empty()) {
     EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// Reads the case with the quick split of plain rows and with the full rules for every row.
+void check(const Case& c, std::size_t chunk, std::size_t block) {
+  for (bool plain_split : {true, false}) {
+    SCOPED_TRACE(c.name + " (reads of " + std::to_string(chunk) + ", block " +
+                 std::to_string(block) + (plain_split ? ")" : ", full rules only)"));
+    check_once(c, chunk, block, plain_split);
   }
 }
 
@@ -201,10 +209,13 @@ TEST(CsvReader, ReportsTheFirstPlaceOfWhatOtherReadersReadOtherwise) {
       {"the second of a kind is not said", "a\n\xFF\n\xFE\n", {{}, {}, {}, {}, {2, 2}, {2, 2}, {}}},
   };
   for (const Expected& c : cases) {
-    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{1}}) {
-      SCOPED_TRACE(c.name + (chunk == 1 ? " (a byte at a time)" : ""));
+    for (auto [chunk, plain_split] :
+         {std::pair{static_cast<std::size_t>(-1), true}, {1, true}, {1, false}}) {
+      SCOPED_TRACE(c.name + (chunk == 1 ? " (a byte at a time)" : "") +
+                   (plain_split ? "" : " (full rules only)"));
       StringInput input(c.input, chunk);
       CsvReader reader(input, ',', 16);
+      reader.set_plain_split(plain_split);
       std::string error;
       ASSERT_TRUE(reader.read_header(error)) << error;
       while (reader.next(error) == CsvReader::kRow) {

@@ -144,10 +144,12 @@ struct Table {
 // Small blocks, so that rows longer than a block make it grow.
 constexpr std::size_t kSmallBlock = 64;
 
-Table read_csv(std::string_view bytes, char separator, std::size_t chunk, std::size_t block) {
+Table read_csv(std::string_view bytes, char separator, std::size_t chunk, std::size_t block,
+               bool plain_split = true) {
   Table t;
   StringInput input(bytes, chunk);
   CsvReader reader(input, separator, block);
+  reader.set_plain_split(plain_split);
   if (!reader.read_header(t.error)) return t;
   t.rows.push_back(reader.header());
   long line = 0;
@@ -425,6 +427,12 @@ std::string check_data(const std::uint8_t* data, std::size_t size) {
     return "reading in pieces and whole differ";
   }
   if (pieces.facts != whole.facts) return "what the reader met differs in pieces and whole";
+  Table full_rules =
+      read_csv(csv, separator, static_cast<std::size_t>(-1), CsvReader::kBlockSize, false);
+  if (full_rules.rows != whole.rows || full_rules.error != whole.error ||
+      full_rules.facts != whole.facts) {
+    return "the quick split of plain rows and the full rules differ";
+  }
   return check_graphs(csv, separator, chunk, max_categories);
 }
 
