@@ -66,6 +66,7 @@ void CsvReader::adopt_block(std::unique_ptr<char[]> block, std::size_t capacity,
   consumed_ = 0;
   ascii_until_ = offset_of(skip_ascii(buffer_.get() + begin, buffer_.get() + end));
   cr_from_ = cr_at_ = cr_to_ = 0;
+  no_line_feed_ = 0;
 }
 
 bool CsvReader::fill(std::string& error) {
@@ -319,11 +320,21 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
   const char* const row_start = q;
   field_count_ = 0;
   if (plain_split_) {
+    // A row that goes on past the bytes read is split once its LF is in; until then only
+    // the bytes read since are searched for it, so a long row costs its length, not more.
+    if (no_line_feed_ > 0) {
+      if (find(q + no_line_feed_, end, '\n') == nullptr && !at_end_) {
+        no_line_feed_ = static_cast<std::size_t>(end - q);
+        return kNeedMore;
+      }
+      no_line_feed_ = 0;
+    }
     const char* stop = nullptr;
     switch (split_plain(q, stop)) {
       case kPlain:
         return end_row(row_start, stop, row_line, line);
       case kNoLineEnd:
+        no_line_feed_ = static_cast<std::size_t>(end - q);
         return kNeedMore;
       case kNotPlain:
         break;

@@ -138,6 +138,8 @@ class CsvReader {
   std::vector<std::string_view> fields_;
   std::size_t field_count_ = 0;
   bool plain_split_ = true;
+  // The bytes from the start of a row not yet ended in the bytes read that hold no LF.
+  std::size_t no_line_feed_ = 0;
   std::deque<std::string> unquoted_;  // per field, for fields that needed unquoting
 };
 
