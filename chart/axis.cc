@@ -59,7 +59,10 @@ Axis nice_axis(double low, double high, int target) {
   // Ends a rounding error past a tick stay on it.
   double first = std::floor(low / step + 1e-9);
   double last = std::ceil(high / step - 1e-9);
-  if (!std::isfinite(step) || step <= 0 || last - first > kMostTicks) {
+  // Ticks are counted in whole steps from first, exactly while first and last are below
+  // 2^52; a span that narrow so far from 0 (1e17 to 1e17 + 16) gets its two ends.
+  if (!std::isfinite(step) || step <= 0 || last - first > kMostTicks ||
+      std::max(std::fabs(first), std::fabs(last)) > 0x1p52) {
     axis.low = low;
     axis.high = high;
     axis.step = high - low;

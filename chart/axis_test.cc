@@ -57,6 +57,13 @@ TEST(NiceAxis, ExactCasesAndOddInput) {
   Axis huge = nice_axis(-1e308, 1e308, 5);
   EXPECT_FALSE(huge.ticks.empty());
   EXPECT_LE(huge.ticks.size(), 60u);
+  // Far from 0 a narrow span has more steps below it than a double counts one by one.
+  for (auto [low, high] : {std::pair{1e17, 1e17 + 16}, {-1e17 - 16, -1e17}, {9e15, 9e15 + 4}}) {
+    Axis far = nice_axis(low, high, 5);
+    EXPECT_LE(far.ticks.size(), 60u) << low;
+    EXPECT_LE(far.low, low);
+    EXPECT_GE(far.high, high);
+  }
 }
 
 TEST(FormatNumber, ThousandsSeparatorsAndDecimals) {
