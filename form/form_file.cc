@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "form/graph_type.h"
 #include "io/ascii_case.h"
 #include "io/fd_io.h"
 #include "io/handled_signals.h"

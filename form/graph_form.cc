@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "form/graph_type.h"
-
 namespace form {
 
 namespace {
@@ -59,17 +57,6 @@ void convert_old_layout(GraphForm& f) {
   std::memmove(bytes + 2, bytes + 6, 4);
   std::memmove(bytes + 78, bytes + 15, kOldFormSize - 15);
   set_default_colors(f);
-}
-
-int derive_y_count(const GraphForm& f) {
-  if (graph_type(f.graph_type).pie) return 1;
-  int count = 0;
-  while (count < kExprCount - 1 && !field_text(f.expr[count + 1]).empty()) ++count;
-  return count;
-}
-
-bool is_valid_form(const GraphForm& f) {
-  return f.signature == kSignature && is_graph_type(f.graph_type);
 }
 
 }  // namespace form

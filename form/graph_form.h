@@ -84,11 +84,4 @@ void init_new_form(GraphForm& f);
 // current layout; the bytes past the old header keep what they held.
 void convert_old_layout(GraphForm& f);
 
-// The number of Y expressions in use: from the first one up to the first empty one, at
-// most 5; 1 for a pie chart.
-int derive_y_count(const GraphForm& f);
-
-// Whether the record passes the checks an opened form must pass.
-bool is_valid_form(const GraphForm& f);
-
 }  // namespace form

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "form/graph_type.h"
+
 namespace form {
 
 namespace {

@@ -36,4 +36,15 @@ const GraphTypeInfo* graph_type_by_short_name(std::string_view word) {
   return nullptr;
 }
 
+int derive_y_count(const GraphForm& f) {
+  if (graph_type(f.graph_type).pie) return 1;
+  int count = 0;
+  while (count < kExprCount - 1 && !field_text(f.expr[count + 1]).empty()) ++count;
+  return count;
+}
+
+bool is_valid_form(const GraphForm& f) {
+  return f.signature == kSignature && is_graph_type(f.graph_type);
+}
+
 }  // namespace form

@@ -73,4 +73,11 @@ constexpr int series_colors_in_use(int code) { return graph_type(code).series_co
 // when it names none.
 const GraphTypeInfo* graph_type_by_short_name(std::string_view word);
 
+// The number of Y expressions in use: from the first one up to the first empty one, at
+// most 5; 1 for a pie chart.
+int derive_y_count(const GraphForm& f);
+
+// Whether the record passes the checks an opened form must pass.
+bool is_valid_form(const GraphForm& f);
+
 }  // namespace form

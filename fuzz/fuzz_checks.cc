@@ -11,6 +11,7 @@
 
 #include "form/form_fields.h"
 #include "form/graph_form.h"
+#include "form/graph_type.h"
 #include "tests/in_process.h"
 
 using form::convert_old_layout;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "form/graph_type.h"
 #include "grf/check.h"
 #include "grf/diff_command.h"
 #include "grf/json_form.h"

@@ -3,6 +3,7 @@
 
 #include "console/messages.h"
 #include "form/form_fields.h"
+#include "form/graph_type.h"
 #include "grf/graph_kinds.h"
 #include "grf/palette.h"
 #include "grf/text_codec.h"

@@ -12,6 +12,7 @@
 #include "data/output.h"
 #include "data/postgres_session.h"
 #include "form/form_fields.h"
+#include "form/graph_type.h"
 #include "grf/command_table.h"
 #include "grf/graph_kinds.h"
 #include "grf/load.h"

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "form/form_fields.h"
+#include "form/graph_type.h"
 
 using form::derive_y_count;
 using form::expr_field;
