@@ -5,7 +5,7 @@
 // medians, the ratios and the bytes each accumulator takes.
 //
 //     exact_sum [COUNT] [RUNS]
-#include "data/exact_sum.h"
+#include "data/compute/exact_sum.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,5 +10,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 g++ -O2 -std=c++20 -I"$root" -o "$work/exact_sum" "$root/bench/exact_sum.cc" \
-  "$root/data/exact_sum.cc"
+  "$root/data/compute/exact_sum.cc"
 "$work/exact_sum" "$@"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/table_format.h"
+#include "data/source/table_format.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"
 #include "grf/replacing_file.h"

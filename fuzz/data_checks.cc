@@ -15,14 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "data/csv_reader.h"
-#include "data/csv_source.h"
-#include "data/date.h"
-#include "data/dbf_source.h"
-#include "data/expression.h"
-#include "data/graph_numbers.h"
-#include "data/json_source.h"
-#include "data/postgres_session.h"
+#include "data/source/csv_reader.h"
+#include "data/source/csv_source.h"
+#include "data/lang/date.h"
+#include "data/source/dbf_source.h"
+#include "data/lang/expression.h"
+#include "data/compute/graph_computation.h"
+#include "data/source/json_source.h"
+#include "data/source/postgres_session.h"
 #include "io/fd_io.h"
 #include "vega/vega_translate.h"
 

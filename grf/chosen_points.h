@@ -7,8 +7,8 @@
 #include <cstddef>
 
 #include "chart/chart_input.h"
-#include "data/graph_numbers.h"
-#include "data/point_choice.h"
+#include "data/compute/graph_numbers.h"
+#include "data/compute/point_choice.h"
 
 namespace grf {
 

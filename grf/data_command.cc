@@ -9,8 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "data/output.h"
-#include "data/postgres_session.h"
+#include "data/compute/output.h"
+#include "data/source/postgres_session.h"
 #include "form/form_fields.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "data/graph_numbers.h"
-#include "data/postgres_push_down.h"
-#include "data/sql_translate.h"
-#include "data/table_source.h"
+#include "data/compute/graph_computation.h"
+#include "data/plan/postgres_push_down.h"
+#include "data/source/open_table.h"
+#include "data/sql/sql_translate.h"
 #include "form/graph_form.h"
 #include "grf/form_data_options.h"
 #include "grf/output.h"

@@ -7,9 +7,10 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 
-#include "data/csv_reader.h"
-#include "data/json_source.h"
-#include "data/postgres_session.h"
+#include "data/source/csv_reader.h"
+#include "data/source/json_source.h"
+#include "data/source/open_table.h"
+#include "data/source/postgres_session.h"
 #include "grf/chart_form.h"
 #include "grf/chosen_points.h"
 #include "grf/command_table.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "data/graph_numbers.h"
-#include "data/table_source.h"
+#include "data/compute/graph_computation.h"
+#include "data/source/table_source.h"
 #include "grf/commands.h"
 
 namespace CLI {

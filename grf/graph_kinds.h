@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart/chart_input.h"
-#include "data/graph_numbers.h"
+#include "data/compute/graph_numbers.h"
 #include "form/graph_type.h"
 
 namespace grf {

@@ -4,7 +4,7 @@
 #include "chart/layout.h"
 #include "chart/svg.h"
 #include "console/messages.h"
-#include "data/least_squares.h"
+#include "data/compute/least_squares.h"
 #include "form/form_fields.h"
 #include "grf/chart_form.h"
 

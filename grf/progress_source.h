@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "data/table_source.h"
+#include "data/source/table_source.h"
 
 namespace grf {
 

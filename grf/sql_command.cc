@@ -2,9 +2,9 @@
 // it on a PostgreSQL source.
 #include <CLI/CLI.hpp>
 
-#include "data/postgres_push_down.h"
-#include "data/postgres_session.h"
-#include "data/sql_translate.h"
+#include "data/plan/postgres_push_down.h"
+#include "data/source/postgres_session.h"
+#include "data/sql/sql_translate.h"
 #include "form/form_file.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"

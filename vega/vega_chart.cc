@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "data/date.h"
+#include "data/lang/date.h"
 #include "vega/vega_dates.h"
 #include "vega/vega_translate.h"
 

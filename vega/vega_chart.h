@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chart/chart_input.h"
-#include "data/graph_numbers.h"
+#include "data/compute/graph_numbers.h"
 
 namespace vega {
 

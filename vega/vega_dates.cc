@@ -1,6 +1,6 @@
 // The date reader in Vega: each form a regular expression whose groups give the year,
 // month, day and the rest; the rest read as a time and zone by another; the day counted
-// with the same integer arithmetic as data/date.cc, which doubles hold exactly.
+// with the same integer arithmetic as data/lang/date.cc, which doubles hold exactly.
 #include "vega/vega_dates.h"
 
 #include <string_view>

@@ -1,4 +1,4 @@
-// The dates of the expression language said in Vega's: the date reader of data/date.h and
+// The dates of the expression language said in Vega's: the date reader of data/lang/date.h and
 // the parts and text of a date, as chains of calculate steps that give what grf data gives.
 #pragma once
 

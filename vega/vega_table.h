@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "data/csv_reader.h"
+#include "data/source/csv_reader.h"
 
 namespace vega {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/expression.h"
+#include "data/lang/expression.h"
 
 namespace vega {
 
