@@ -77,6 +77,10 @@ enum class ExpressionOp : unsigned char {
   kCountAll,  // COUNT(*)
 };
 
+// How many operations there are: every table indexed by operation (the evaluator's, each
+// translation's) has this many entries.
+constexpr std::size_t kExpressionOpCount = static_cast<std::size_t>(ExpressionOp::kCountAll) + 1;
+
 // Whether the node is an aggregate, computed over the rows of a category rather than a row.
 constexpr bool is_aggregate(ExpressionOp op) {
   return op >= ExpressionOp::kSum && op <= ExpressionOp::kCountAll;
