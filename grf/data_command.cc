@@ -25,11 +25,9 @@ using data::GraphRequest;
 using data::numbers_writer;
 using data::NumbersCallbacks;
 using data::NumbersWriter;
-using data::open_table;
 using data::OutputFormat;
 using data::Point;
 using data::request_lacks;
-using data::SourceOptions;
 using form::Access;
 using form::derive_y_count;
 using form::expr_field;
@@ -40,7 +38,6 @@ using form::FormFile;
 using form::graph_type;
 using form::GraphForm;
 using form::GraphTypeInfo;
-using vega::bound_columns;
 
 namespace grf {
 
@@ -72,93 +69,21 @@ GraphRequest graph_request(const GraphForm& record) {
   return r;
 }
 
-namespace {
-
-// Why the graph is not pushed down, as --push-down always reports it.
-std::string not_pushed(const std::string& why) {
-  return "--push-down always: the graph cannot be computed on the server exactly: " + why;
-}
-
-// Readies the graph's query on a PostgreSQL server when it can be said exactly. False after
-// reporting when the data cannot be opened, the form's expressions do not compile, or
-// --push-down always meets a graph that cannot be said; true otherwise, with
-// prepared.groups set when the query is ready.
-bool prepare_push_down(const FormDataOptions& o, const GraphRequest& request, FormData& prepared,
-                       Output& err) {
-  auto groups = std::make_unique<data::PostgresGroups>();
-  std::string problem;
-  if (!groups->open(o.data, o.table, o.query, prepared.source_options.deadline, problem)) {
-    err.report_escaped(data::without_password(o.data), problem);
-    return false;
-  }
-  DataProblem p;
-  if (!prepared.computation.compile(request, groups->columns(), p)) {
-    err.report_escaped(report_name(p, o.form, o.data), p.message);
-    return false;
-  }
-  std::string refusal;
-  if (!data::translate_graph(request, groups->columns(), groups->types(), groups->from(),
-                             groups->ordered(), prepared.pushed, refusal)) {
-    if (o.push_down == "always") {
-      err.report_escaped(o.form, not_pushed(refusal));
-      return false;
-    }
-    return true;
-  }
-  prepared.groups = std::move(groups);
-  return true;
-}
-
-}  // namespace
-
 bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err) {
-  const std::string& form = o.form;
-  const std::string& data = o.data;
   FormFile file;
-  if (!load_form(form, Access::kRead, file, prepared.record, err)) return false;
+  if (!load_form(o.form, Access::kRead, file, prepared.record, err)) return false;
   prepared.form_status = file.status();
-  std::string problem;
   GraphRequest request = graph_request(prepared.record);
   request.max_categories = o.max_categories;
   // What the form lacks is its fault whatever the data.
   if (std::string lacks = request_lacks(request); !lacks.empty()) {
-    err.report(form, lacks);
-    return false;
-  }
-  prepared.source_options = source_options(o);
-  prepared.push_always = o.push_down == "always";
-  // Scatter and regression graphs show every point: their rows are read in any mode.
-  if (data::is_postgres_name(data) && o.push_down != "never" && o.data_format.empty() &&
-      !data::rows_are_points(request.kind)) {
-    if (!prepare_push_down(o, request, prepared, err)) return false;
-    if (prepared.groups) {
-      prepared.reading = reading_of(o);
-      return true;
-    }
-  }
-  prepared.source = open_table(data, prepared.source_options, problem);
-  if (!prepared.source) {
-    err.report_escaped(data::without_password(data), problem);
+    err.report(o.form, lacks);
     return false;
   }
   DataProblem p;
-  if (!prepared.computation.compile(request, prepared.source->columns(), p)) {
-    // A name the first row lacks may be a key of a later one (JSON on standard input).
-    std::vector<std::string> names = prepared.source->columns();
-    std::size_t known = names.size();
-    std::string unused;
-    if (bound_columns(request, names, unused) && names.size() > known) {
-      names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(known));
-      if (std::string late = prepared.source->late_column(names); !late.empty()) {
-        err.report_escaped(data, late);
-        return false;
-      }
-    }
-    err.report_escaped(report_name(p, form, data), p.message);
-    return false;
-  }
-  prepared.reading = reading_of(o);
-  return true;
+  if (prepared.plan.prepare(request, plan_options(o), p)) return true;
+  err.report_escaped(report_name(p, o.form, o.data), p.message);
+  return false;
 }
 
 bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,
@@ -167,41 +92,7 @@ bool run_form_data(FormData& prepared, const std::string& form, const std::strin
   callbacks.point = std::move(on_point);
   callbacks.warning = [&](std::string_view warning) { err.report_escaped(form, warning); };
   DataProblem p;
-  if (prepared.groups) {
-    std::string problem;
-    std::uint64_t inexact = 0;
-    bool ran = prepared.groups->run(prepared.pushed.sql, problem);
-    if (!ran && prepared.push_always) {
-      err.report_escaped(data::without_password(data), problem);
-      return false;
-    }
-    if (ran && prepared.computation.run_groups(*prepared.groups, prepared.pushed,
-                                               prepared.groups->ordered(), callbacks, strict, p,
-                                               inexact)) {
-      return true;
-    }
-    if (ran && inexact == 0) {
-      err.report_escaped(report_name(p, form, data), p.message);
-      return false;
-    }
-    if (prepared.push_always) {
-      err.report_escaped(
-          form, not_pushed(std::to_string(inexact) + (inexact == 1 ? " row needs" : " rows need") +
-                           " arithmetic the server cannot do exactly"));
-      return false;
-    }
-    // Some rows need what only grf computes exactly, or the server does not take the query
-    // (its reason then comes again from reading the rows): every row is read instead.
-    prepared.groups.reset();
-    prepared.source = open_table(data, prepared.source_options, problem);
-    if (!prepared.source) {
-      err.report_escaped(data::without_password(data), problem);
-      return false;
-    }
-  }
-  if (prepared.computation.run(*prepared.source, callbacks, strict, p, prepared.reading)) {
-    return true;
-  }
+  if (prepared.plan.run(callbacks, strict, p)) return true;
   err.report_escaped(report_name(p, form, data), p.message);
   return false;
 }
@@ -221,14 +112,14 @@ int write_data(const DataOptions& o, Streams io) {
 
   std::unique_ptr<NumbersWriter> writer =
       numbers_writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv, out);
-  writer->begin(prepared.computation.numbers());
+  writer->begin(prepared.plan.numbers());
   if (!run_form_data(
           prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {
     // Nothing of the numbers stays that was not yet written.
     out.discard();
     return 1;
   }
-  writer->finish(prepared.computation.numbers());
+  writer->finish(prepared.plan.numbers());
   return !to_file || file.commit(io.err) ? 0 : 1;
 }
 

@@ -8,10 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "data/compute/graph_computation.h"
-#include "data/plan/postgres_push_down.h"
-#include "data/source/open_table.h"
-#include "data/sql/sql_translate.h"
+#include "data/plan/graph_plan.h"
 #include "form/graph_form.h"
 #include "grf/form_data_options.h"
 #include "grf/output.h"
@@ -26,23 +23,16 @@ data::GraphRequest graph_request(const form::GraphForm& record);
 struct FormData {
   form::GraphForm record = {};
   struct stat form_status = {};
-  std::unique_ptr<data::TableSource> source;
-  data::GraphComputation computation;
-  data::Reading reading;  // how run_form_data reads the rows
-  // With a grouped graph of a PostgreSQL source pushed down, the server's session and the
-  // query it runs (source is then opened only when the rows must be read after all).
-  std::unique_ptr<data::PostgresGroups> groups;
-  data::SqlGraphQuery pushed;
-  bool push_always = false;
-  data::SourceOptions source_options;
+  data::GraphPlan plan;
 };
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the
 // expressions in use, reporting on err as "FORM: ..." or "DATA: ..."; false when any
-// step failed. How the rows are read (reading) comes from the options too.
+// step failed. How the rows are read comes from the options too.
 bool prepare_form_data(const FormDataOptions& options, FormData& prepared, Output& err);
 
-// Reads every row, handing each scatter or regression point to on_point as it is computed;
+// Computes the numbers, handing each scatter or regression point to on_point as it is
+// computed;
 // warnings (or with strict, the problem that stops it) are reported on err as "FORM: ...",
 // a fault in the data as "DATA: ...". False after reporting.
 bool run_form_data(FormData& prepared, const std::string& form, const std::string& data,

@@ -39,7 +39,7 @@ using form::Access;
 using form::FormFile;
 using form::GraphForm;
 using io::same_without_case;
-using vega::bound_columns;
+using data::bound_columns;
 using vega::bound_table;
 using vega::inline_chart;
 using vega::is_utf8;
@@ -288,7 +288,7 @@ int export_inline(const ExportOptions& o, Streams io) {
   auto on_point = [&](const Point& p) { sample->add(p); };
   if (!run_form_data(prepared, o.form, o.data, on_point, o.strict, io.err)) return 1;
   if (sample) sample->move_into(look);
-  Json vl = inline_chart(request, prepared.computation.numbers(), look);
+  Json vl = inline_chart(request, prepared.plan.numbers(), look);
   return write_chart(vl, o, prepared.form_status, io) ? 0 : 1;
 }
 

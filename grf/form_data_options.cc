@@ -94,6 +94,15 @@ SourceOptions source_options(const FormDataOptions& o) {
           data::Deadline::after_seconds(o.timeout)};
 }
 
+data::PlanOptions plan_options(const FormDataOptions& o) {
+  data::PlanOptions p;
+  p.data = o.data;
+  p.source = source_options(o);
+  data::push_down_named(o.push_down, p.push_down);
+  p.reading = reading_of(o);
+  return p;
+}
+
 int run_within_memory(const FormDataOptions& o, Streams io, const std::function<int()>& work) {
   try {
     return work();

@@ -5,8 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "data/compute/graph_computation.h"
-#include "data/source/table_source.h"
+#include "data/plan/graph_plan.h"
 #include "grf/commands.h"
 
 namespace CLI {
@@ -50,6 +49,10 @@ void add_source_options(CLI::App& command, FormDataOptions& options, SourceRules
 
 // How to open the data the options name; the timeout's deadline counts from this call.
 data::SourceOptions source_options(const FormDataOptions& options);
+
+// How the graph's numbers are computed from the data the options name: the source
+// options, --push-down and the reading's.
+data::PlanOptions plan_options(const FormDataOptions& options);
 
 // Runs a command's work; an allocation that fails on the way is reported as
 // "FORM: out of memory ..." and gives status 1, what the work made being undone as it

@@ -36,9 +36,12 @@ chart::XScale x_scale_of(const GraphNumbers& numbers) {
   bool lines = numbers.kind == data::GraphKind::kLine || numbers.kind == data::GraphKind::kStep;
   if (!lines) return chart::XScale::categories;
   switch (numbers.grouped.category_kind) {
-    case data::CategoryKind::kNumber: return chart::XScale::linear;
-    case data::CategoryKind::kDate: return chart::XScale::time;
-    case data::CategoryKind::kText: break;
+    case data::CategoryKind::kNumber:
+      return chart::XScale::linear;
+    case data::CategoryKind::kDate:
+      return chart::XScale::time;
+    case data::CategoryKind::kText:
+      break;
   }
   return chart::XScale::categories;
 }
@@ -48,17 +51,16 @@ chart::XScale x_scale_of(const GraphNumbers& numbers) {
 bool DataChartNumbers::open(const RenderOptions& o, GraphForm& record, struct stat& form_status,
                             Output& err) {
   if (!prepare_form_data(o.source, prepared_, err)) return false;
-  if (prepared_.source) {
-    prepared_.source =
-        with_progress(std::move(prepared_.source), data::without_password(o.source.data));
-  }
+  prepared_.plan.wrap_source([&](std::unique_ptr<data::TableSource> source) {
+    return with_progress(std::move(source), data::without_password(o.source.data));
+  });
   record = prepared_.record;
   form_status = prepared_.form_status;
   return true;
 }
 
 bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Output& err) {
-  const GraphNumbers& numbers = prepared_.computation.numbers();
+  const GraphNumbers& numbers = prepared_.plan.numbers();
   std::optional<ChosenPoints> sample;
   if (rows_are_points(numbers.kind)) {
     sample.emplace(numbers.series.size());

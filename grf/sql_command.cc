@@ -2,14 +2,12 @@
 // it on a PostgreSQL source.
 #include <CLI/CLI.hpp>
 
-#include "data/plan/postgres_push_down.h"
+#include "data/plan/graph_plan.h"
 #include "data/source/postgres_session.h"
-#include "data/sql/sql_translate.h"
 #include "form/form_file.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"
 #include "grf/load.h"
-#include "vega/vega_chart.h"
 
 namespace grf {
 
@@ -35,27 +33,11 @@ int run_sql(const SqlOptions& o, Streams io) {
     io.err.report(o.form, lacks);
     return 1;
   }
-  std::vector<std::string> columns;
-  std::vector<data::SqlColumnType> types;
-  std::string from = data::sql_from(o.table, data::without_end(o.query));
-  std::string problem;
-  if (!o.data.empty()) {
-    // The columns and their types as the server says: the query grf data would run there.
-    data::PostgresGroups groups;
-    if (!groups.open(o.data, o.table, o.query, {}, problem)) {
-      io.err.report_escaped(data::without_password(o.data), problem);
-      return 1;
-    }
-    columns = groups.columns();
-    types = groups.types();
-  } else if (!vega::bound_columns(request, columns, problem)) {
-    // Without the database every name is a column, of any type, named as first spelled.
-    io.err.report_escaped(o.form, problem);
-    return 1;
-  }
   data::SqlGraphQuery query;
-  if (!data::translate_graph(request, columns, types, from, o.table.empty(), query, problem)) {
-    io.err.report_escaped(o.form, "the graph cannot be computed on the server exactly: " + problem);
+  data::DataProblem p;
+  if (!data::graph_query(request, o.data, o.table, o.query, query, p)) {
+    io.err.report_escaped(
+        p.origin == data::DataProblem::kForm ? o.form : data::without_password(o.data), p.message);
     return 1;
   }
   io.out.put(query.sql);

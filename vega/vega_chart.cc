@@ -636,22 +636,4 @@ VegaJson json_table_data(const std::string& url, const std::vector<std::string>&
 
 VegaJson bound_table() { return {{"name", "table"}}; }
 
-bool bound_columns(const GraphRequest& request, std::vector<std::string>& columns,
-                   std::string& error) {
-  std::vector<const std::string*> texts = {&request.x.text, &request.explode.text};
-  for (const ExpressionSlot& y : request.y) texts.push_back(&y.text);
-  for (const std::string* text : texts) {
-    if (text->empty()) continue;
-    Expression e;
-    ExpressionProblem p;
-    std::vector<std::string> more;
-    if (!e.compile(*text, columns, p, &more)) {
-      error = "\"" + *text + "\", at " + std::to_string(p.position + 1) + ": " + p.message;
-      return false;
-    }
-    columns.insert(columns.end(), more.begin(), more.end());
-  }
-  return true;
-}
-
 }  // namespace vega

@@ -65,11 +65,4 @@ VegaJson table_data(const std::string& url, char separator,
 VegaJson json_table_data(const std::string& url, const std::vector<std::string>& columns);
 // The data of a chart whose table the user binds: the data set named "table".
 VegaJson bound_table();
-// The columns of that table the request reads: the names its expressions mention, each
-// as first spelled (names match without regard to case), appended to columns. False with
-// error ("\"B +\", at 4: the expression ends too early") when an expression does not
-// compile.
-bool bound_columns(const data::GraphRequest& request, std::vector<std::string>& columns,
-                   std::string& error);
-
 }  // namespace vega

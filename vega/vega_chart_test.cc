@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using data::bound_columns;
 using data::GraphKind;
 using data::GraphNumbers;
 using data::GraphRequest;

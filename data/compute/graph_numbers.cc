@@ -55,4 +55,22 @@ std::string request_lacks(const GraphRequest& request) {
   return {};
 }
 
+bool bound_columns(const GraphRequest& request, std::vector<std::string>& columns,
+                   std::string& error) {
+  std::vector<const std::string*> texts = {&request.x.text, &request.explode.text};
+  for (const ExpressionSlot& y : request.y) texts.push_back(&y.text);
+  for (const std::string* text : texts) {
+    if (text->empty()) continue;
+    Expression e;
+    ExpressionProblem p;
+    std::vector<std::string> more;
+    if (!e.compile(*text, columns, p, &more)) {
+      error = "\"" + *text + "\", at " + std::to_string(p.position + 1) + ": " + p.message;
+      return false;
+    }
+    columns.insert(columns.end(), more.begin(), more.end());
+  }
+  return true;
+}
+
 }  // namespace data

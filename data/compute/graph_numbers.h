@@ -147,4 +147,11 @@ struct NumbersCallbacks {
   std::function<void(std::string_view)> warning;
 };
 
+// The columns of a table the request reads, for a table whose columns are not known: the
+// names its expressions mention, each as first spelled (names match without regard to
+// case), appended to columns. False with error ("\"B +\", at 4: the expression ends too
+// early") when an expression does not compile.
+bool bound_columns(const GraphRequest& request, std::vector<std::string>& columns,
+                   std::string& error);
+
 }  // namespace data
