@@ -8,15 +8,12 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "data/compute/accumulator.h"
 #include "data/compute/aggregate_cells.h"
+#include "data/compute/ordered_pipeline.h"
 #include "data/source/csv_chunks.h"
 #include "data/source/csv_ranges.h"
 #include "data/source/csv_source.h"
@@ -400,28 +397,21 @@ bool GraphComputation::State::merge_chunk(ChunkRead& c, RowsRead& total, TableSo
   return false;
 }
 
-// Stops and joins a reading's threads when it ends, whichever way.
-struct Joined {
-  std::function<void()> join;
-  ~Joined() { join(); }
-};
-
-// Each thread takes the next range of the file (at most a few per thread not yet merged,
-// so the memory held does not grow with the file), reads it into its own block and
-// follows its quotes; once the ranges before it are followed, which tells where its rows
-// start and their line, it parses them in place. Their results are merged here in order.
+// Each worker takes the next range of the file, reads it into its own block and follows
+// its quotes; once the ranges before it are followed, which tells where its rows start and
+// their line, it parses them in place. Their results are merged here in order.
 bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& reader, int fd,
                                                std::uint64_t start, std::uint64_t file_end,
                                                const NumbersCallbacks& callbacks, bool strict,
                                                const Reading& reading, RowsRead& total,
                                                DataProblem& problem, bool& started) const {
   struct Work {
+    std::uint64_t from = 0, to = 0;
     CsvRange range;
-    bool scanned = false;  // under the mutex
-    bool placed = false;   // under the mutex
-    RangePlace place;      // once placed
-    ChunkRead read;
-    bool done = false;  // under the mutex
+    bool read = false;
+    std::string error;
+    RangePlace place;  // once placed
+    ChunkRead chunk;
   };
   const std::uint64_t chunk = std::max<std::size_t>(reading.chunk_size, 1);
   const std::uint64_t threads = std::max(reading.threads, 1u);
@@ -432,174 +422,87 @@ bool GraphComputation::State::read_file_ranges(TableSource& source, CsvReader& r
   auto range_size = [&](std::uint64_t left) {
     return std::min({left, chunk, std::max<std::uint64_t>(left / (2 * threads), slack)});
   };
-  const std::size_t in_flight = 2 * threads;
   const char separator = reader.separator();
   const Deadline deadline = source.deadline();
-  std::mutex mutex;
-  std::condition_variable room, placed, work_done;
-  // Under the mutex: the ranges taken and not yet merged, in order; how many were taken,
-  // merged and placed; where the next to take starts, and where the first range not placed
-  // starts.
-  std::deque<std::shared_ptr<Work>> in_order;
-  std::uint64_t next = 0, merged = 0, placed_count = 0;
+  // Under the pipeline's lock: where the next range to take starts, and the place of the
+  // first range not placed.
   std::uint64_t next_from = start;
   RangePlace next_place{QuoteState::kFieldStart, true, reader.next_line()};
-  // The ranges placed in which a row starts: a thread is started for each, up to the
-  // reading's threads, so a table of one long row takes one (each thread's stack takes
-  // memory).
+  // The ranges placed in which a row starts: a worker is wanted for each, up to the file's
+  // ranges, so a table of one long row takes one.
   std::uint64_t starting_rows = 0;
-  bool stopping = false;
-
-  auto work = [&] {
+  const std::uint64_t ranges = (file_end - start + chunk - 1) / chunk;
+  // A worker's evaluator, and its block, which goes on from one of its ranges to the next.
+  struct Worker {
     ChunkEvaluator ce;
     std::unique_ptr<char[]> block;
     std::size_t capacity = 0;
-    for (;;) {
-      std::shared_ptr<Work> w;
-      std::uint64_t from, to;
-      {
-        std::unique_lock lock(mutex);
-        room.wait(lock,
-                  [&] { return stopping || next_from == file_end || next - merged < in_flight; });
-        if (stopping || next_from == file_end) return;
-        try {
-          w = std::make_shared<Work>();
-          in_order.push_back(w);
-        } catch (const std::bad_alloc&) {
-          // The range is taken by no one: the reading cannot go on.
-          stopping = true;
-          room.notify_all();
-          work_done.notify_all();
-          return;
-        }
-        ++next;
-        from = next_from;
-        to = from + range_size(file_end - from);
-        next_from = to;
-      }
-      std::string error;
-      bool read = false;
-      try {
-        read = w->range.read(fd, from, to, slack, separator, block, capacity, error);
-      } catch (const std::bad_alloc&) {
-        w->read.out_of_memory = true;
-      }
-      bool stop;
-      {
-        std::unique_lock lock(mutex);
-        w->scanned = true;
-        // Places the ranges followed, in order, from the first not placed.
-        bool any = false;
-        while (placed_count < next && in_order[placed_count - merged]->scanned) {
-          Work& p = *in_order[placed_count - merged];
-          p.place = next_place;
-          p.placed = true;
-          const Followed& f = p.range.scan().from[static_cast<int>(p.place.state)];
-          if (p.place.row_start || f.first_row_end != std::string_view::npos) ++starting_rows;
-          next_place = place_after(next_place, p.range.scan(), p.range.size());
-          ++placed_count;
-          any = true;
-        }
-        if (any) {
-          placed.notify_all();
-          work_done.notify_all();
-        }
-        placed.wait(lock, [&] { return w->placed; });
-        stop = stopping;
-      }
-      std::uint64_t rows_from = 0, rows_to = 0;
-      long line = 0;
-      if (!read || !w->range.rows(w->place, rows_from, rows_to, line, error)) {
-        if (!w->read.out_of_memory) {
-          w->read.ok = false;
-          w->read.problem = {DataProblem::kData, error};
-        }
-      } else if (!stop && rows_from < rows_to) {
-        std::size_t held = w->range.held_from(rows_from, rows_to);
-        std::size_t at = static_cast<std::size_t>(rows_from - from);
-        std::unique_ptr<TableSource> rows;
-        CsvReader* rows_reader = nullptr;
-        read_chunk(w->read, ce, static_cast<bool>(callbacks.point), strict, [&] {
-          auto csv = std::make_unique<CsvSource>(
-              std::make_unique<FileRangeInput>(fd, rows_from + held, rows_to), separator, -1, 16);
-          CsvReader* r = csv->csv_reader();
-          r->adopt_block(std::move(block), capacity, at, at + held);
-          r->start_rows(reader.header(), line);
-          rows = with_deadline(std::move(csv), deadline);
-          rows_reader = r;  // alive as long as rows
-          return rows.get();
-        });
-        // The block goes on to the next range, unless it grew for a long row (or went with
-        // a reader that could not be made).
-        if (rows_reader != nullptr) block = rows_reader->take_block(capacity);
-        if (!block || capacity > 2 * (chunk + slack)) {
-          block.reset();
-          capacity = 0;
-        }
-      }
-      {
-        std::lock_guard lock(mutex);
-        w->done = true;
-      }
-      work_done.notify_all();
+  };
+  using Pipeline = OrderedPipeline<Work, Worker>;
+  Pipeline::Stages stages;
+  stages.take = [&](Work& w) {
+    if (next_from == file_end) return false;
+    w.from = next_from;
+    w.to = w.from + range_size(file_end - w.from);
+    next_from = w.to;
+    return true;
+  };
+  stages.scan = [&](Work& w, Worker& worker) {
+    try {
+      w.read =
+          w.range.read(fd, w.from, w.to, slack, separator, worker.block, worker.capacity, w.error);
+    } catch (const std::bad_alloc&) {
+      w.chunk.out_of_memory = true;
     }
   };
+  stages.place = [&](Work& w) {
+    w.place = next_place;
+    const Followed& f = w.range.scan().from[static_cast<int>(w.place.state)];
+    if (w.place.row_start || f.first_row_end != std::string_view::npos) ++starting_rows;
+    next_place = place_after(next_place, w.range.scan(), w.range.size());
+  };
+  stages.process = [&](Work& w, Worker& worker, bool stop) {
+    std::uint64_t rows_from = 0, rows_to = 0;
+    long line = 0;
+    if (!w.read || !w.range.rows(w.place, rows_from, rows_to, line, w.error)) {
+      if (!w.chunk.out_of_memory) {
+        w.chunk.ok = false;
+        w.chunk.problem = {DataProblem::kData, w.error};
+      }
+      return;
+    }
+    if (stop || rows_from >= rows_to) return;
+    std::size_t held = w.range.held_from(rows_from, rows_to);
+    std::size_t at = static_cast<std::size_t>(rows_from - w.from);
+    std::unique_ptr<TableSource> rows;
+    CsvReader* rows_reader = nullptr;
+    read_chunk(w.chunk, worker.ce, static_cast<bool>(callbacks.point), strict, [&] {
+      auto csv = std::make_unique<CsvSource>(
+          std::make_unique<FileRangeInput>(fd, rows_from + held, rows_to), separator, -1, 16);
+      CsvReader* r = csv->csv_reader();
+      r->adopt_block(std::move(worker.block), worker.capacity, at, at + held);
+      r->start_rows(reader.header(), line);
+      rows = with_deadline(std::move(csv), deadline);
+      rows_reader = r;  // alive as long as rows
+      return rows.get();
+    });
+    // The block goes on to the next range, unless it grew for a long row (or went with a
+    // reader that could not be made).
+    if (rows_reader != nullptr) worker.block = rows_reader->take_block(worker.capacity);
+    if (!worker.block || worker.capacity > 2 * (chunk + slack)) {
+      worker.block.reset();
+      worker.capacity = 0;
+    }
+  };
+  stages.merge = [&](Work& w) { return merge_chunk(w.chunk, total, source, callbacks, problem); };
+  stages.wanted = [&](std::size_t) { return std::min(ranges, starting_rows + 1); };
   started = true;
   if (file_end <= start) return true;
-  std::vector<std::thread> workers;
-  Joined joined{[&] {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    room.notify_all();
-    for (std::thread& t : workers) t.join();
-  }};
-  std::uint64_t most_workers = std::min(threads, (file_end - start + chunk - 1) / chunk);
-  // False when the thread could not be started: the ones running go on alone.
-  auto start_worker = [&] {
-    try {
-      workers.emplace_back(work);
-      return true;
-    } catch (const std::system_error&) {
-      most_workers = workers.size();
-      return false;
-    }
-  };
-  // Without a first worker nothing is read here, and the rows are read in one pass.
-  started = start_worker();
-  if (!started) return false;
-  for (;;) {
-    std::shared_ptr<Work> w;
-    {
-      std::unique_lock lock(mutex);
-      auto more = [&] { return workers.size() < std::min(most_workers, starting_rows + 1); };
-      auto all_merged = [&] { return next_from == file_end && in_order.empty(); };
-      work_done.wait(lock, [&] {
-        return stopping || more() || all_merged() || (!in_order.empty() && in_order.front()->done);
-      });
-      if (!stopping && more()) {
-        lock.unlock();
-        start_worker();
-        continue;
-      }
-      if (!stopping && all_merged()) break;
-      if (in_order.empty() || !in_order.front()->done) throw std::bad_alloc();
-      w = std::move(in_order.front());
-      in_order.pop_front();
-      ++merged;
-    }
-    room.notify_all();
-    if (!merge_chunk(w->read, total, source, callbacks, problem)) return false;
-  }
-  return true;
+  return Pipeline::run(stages, threads, started);
 }
-
 // The chunks are cut by this thread, which reads the input in order, and parsed by the
-// workers; their results are merged here in the chunks' order, at most a few per worker
-// in flight, so the memory held does not grow with the input. A worker counts its chunk's
-// lines first, then waits for the counts of the chunks before it, which tell the line its
-// chunk starts on (chunks are taken in order, so those are being counted already).
+// workers; their results are merged here in the chunks' order. A worker counts its chunk's
+// lines first; the counts of the chunks before it tell the line its chunk starts on.
 bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& reader,
                                              const NumbersCallbacks& callbacks, bool strict,
                                              const Reading& reading, RowsRead& total,
@@ -617,150 +520,70 @@ bool GraphComputation::State::read_in_chunks(TableSource& source, CsvReader& rea
   }
   struct Work {
     CsvChunk chunk;
-    long lines = -1;  // the chunk's line feeds, once counted (under the mutex)
-    long line = 0;    // the line it starts on, once known (under the mutex)
+    long lines = 0;  // the chunk's line feeds
+    long line = 0;   // the line it starts on, once placed
     ChunkRead read;
-    bool done = false;  // under the mutex
   };
+  struct Worker {
+    ChunkEvaluator ce;
+  };
+  using Pipeline = OrderedPipeline<Work, Worker>;
   CsvChunker chunker(reader.input(), reader.separator(), reader.unparsed(), reader.input_ended(),
                      reading.chunk_size);
   // The chunks are read here rather than through source.next(), and stop at the source's
   // deadline as it would.
   const Deadline deadline = source.deadline();
-  std::mutex mutex;
-  std::condition_variable work_ready, work_done;
-  std::deque<std::shared_ptr<Work>> waiting;  // for a worker, under the mutex
-  // Chunks' bytes parsed, kept for the chunks cut next (under the mutex): the memory is
-  // used again rather than given back and taken anew.
+  // Chunks' bytes parsed, kept for the chunks cut next: the memory is used again rather
+  // than given back and taken anew.
+  std::mutex spare_mutex;
   std::vector<std::string> spare;
-  bool closing = false, stopping = false;  // under the mutex
-  // Chunks cut whose first line is not known yet, in order, and the line after the ones
-  // known (under the mutex).
-  std::deque<std::shared_ptr<Work>> unplaced;
-  long next_line = reader.next_line();
-  std::condition_variable placed;
-
-  auto work = [&] {
-    ChunkEvaluator ce;
-    for (;;) {
-      std::shared_ptr<Work> w;
-      bool stop;
-      {
-        std::unique_lock lock(mutex);
-        work_ready.wait(lock, [&] { return closing || !waiting.empty(); });
-        if (waiting.empty()) return;
-        w = std::move(waiting.front());
-        waiting.pop_front();
-        stop = stopping;
-      }
-      long lines = count_line_feeds(w->chunk.bytes);
-      {
-        std::unique_lock lock(mutex);
-        w->lines = lines;
-        bool any = false;
-        while (!unplaced.empty() && unplaced.front()->lines >= 0) {
-          unplaced.front()->line = next_line;
-          next_line += unplaced.front()->lines;
-          unplaced.pop_front();
-          any = true;
-        }
-        if (any) placed.notify_all();
-        placed.wait(lock, [&] { return w->line > 0; });
-      }
-      if (!stop) {
-        std::unique_ptr<TableSource> rows;
-        read_chunk(w->read, ce, static_cast<bool>(callbacks.point), strict, [&] {
-          // The reader takes the chunk in small blocks: a block per thread counts in the
-          // memory.
-          std::size_t block = std::min<std::size_t>(w->chunk.bytes.size() + 1, 64 << 10);
-          auto csv = std::make_unique<CsvSource>(std::make_unique<StringInput>(w->chunk.bytes),
-                                                 reader.separator(), -1, block);
-          csv->start_rows(reader.header(), w->line);
-          rows = with_deadline(std::move(csv), deadline);
-          return rows.get();
-        });
-      }
-      w->chunk.bytes.clear();
-      {
-        std::lock_guard lock(mutex);
-        try {
-          spare.push_back(std::move(w->chunk.bytes));
-        } catch (const std::bad_alloc&) {
-          // The bytes' memory is given back rather than kept.
-        }
-        w->done = true;
-      }
-      work_done.notify_all();
-    }
-  };
-  std::vector<std::thread> workers;
-  auto finish_workers = [&](bool stop) {
-    {
-      std::lock_guard lock(mutex);
-      closing = true;
-      stopping = stopping || stop;
-    }
-    work_ready.notify_all();
-    for (std::thread& t : workers) t.join();
-    workers.clear();
-  };
-  Joined joined{[&] { finish_workers(true); }};
-  // A worker is started for each chunk in flight, up to the reading's threads: a table of
-  // one chunk takes one thread, and each thread's stack takes memory. False when the
-  // thread could not be started.
-  auto start_worker = [&] {
-    try {
-      workers.emplace_back(work);
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  };
-  // Without a first worker nothing is read here, and the rows are read in one pass.
-  started = start_worker();
-  if (!started) return false;
-  bool more_workers = true;
-
-  std::deque<std::shared_ptr<Work>> in_order;  // cut and not yet merged
-  // The first chunk cut when it is done (or, with wait, once it is).
-  auto done_first = [&](bool wait) -> std::shared_ptr<Work> {
-    if (in_order.empty()) return nullptr;
-    std::unique_lock lock(mutex);
-    if (wait) work_done.wait(lock, [&] { return in_order.front()->done; });
-    if (!in_order.front()->done) return nullptr;
-    std::shared_ptr<Work> w = std::move(in_order.front());
-    in_order.pop_front();
-    return w;
-  };
+  long next_line = reader.next_line();  // under the pipeline's lock
   std::string error;
-  for (;;) {
-    auto w = std::make_shared<Work>();
+
+  Pipeline::Stages stages;
+  stages.taken_by_caller = true;
+  stages.take = [&](Work& w) {
     {
-      std::lock_guard lock(mutex);
+      std::lock_guard lock(spare_mutex);
       if (!spare.empty()) {
-        w->chunk.bytes = std::move(spare.back());
+        w.chunk.bytes = std::move(spare.back());
         spare.pop_back();
       }
     }
-    if (!chunker.next(w->chunk, error)) break;
-    in_order.push_back(w);
-    {
-      std::lock_guard lock(mutex);
-      unplaced.push_back(w);
-      waiting.push_back(std::move(w));
+    return chunker.next(w.chunk, error);
+  };
+  stages.scan = [&](Work& w, Worker&) { w.lines = count_line_feeds(w.chunk.bytes); };
+  stages.place = [&](Work& w) {
+    w.line = next_line;
+    next_line += w.lines;
+  };
+  stages.process = [&](Work& w, Worker& worker, bool stop) {
+    if (!stop) {
+      std::unique_ptr<TableSource> rows;
+      read_chunk(w.read, worker.ce, static_cast<bool>(callbacks.point), strict, [&] {
+        // The reader takes the chunk in small blocks: a block per thread counts in the
+        // memory.
+        std::size_t block = std::min<std::size_t>(w.chunk.bytes.size() + 1, 64 << 10);
+        auto csv = std::make_unique<CsvSource>(std::make_unique<StringInput>(w.chunk.bytes),
+                                               reader.separator(), -1, block);
+        csv->start_rows(reader.header(), w.line);
+        rows = with_deadline(std::move(csv), deadline);
+        return rows.get();
+      });
     }
-    if (more_workers && workers.size() < reading.threads && workers.size() < in_order.size()) {
-      more_workers = start_worker();
+    w.chunk.bytes.clear();
+    std::lock_guard lock(spare_mutex);
+    try {
+      spare.push_back(std::move(w.chunk.bytes));
+    } catch (const std::bad_alloc&) {
+      // The bytes' memory is given back rather than kept.
     }
-    work_ready.notify_one();
-    // At most a few chunks in flight per worker.
-    while (std::shared_ptr<Work> done = done_first(in_order.size() >= 2 * workers.size())) {
-      if (!merge_chunk(done->read, total, source, callbacks, problem)) return false;
-    }
-  }
-  while (std::shared_ptr<Work> done = done_first(true)) {
-    if (!merge_chunk(done->read, total, source, callbacks, problem)) return false;
-  }
+  };
+  stages.merge = [&](Work& w) { return merge_chunk(w.read, total, source, callbacks, problem); };
+  // A worker for each chunk in flight: a table of one chunk takes one thread.
+  stages.wanted = [](std::size_t in_flight) { return in_flight; };
+  if (!Pipeline::run(stages, reading.threads, started)) return false;
+  if (!started) return false;
   if (!error.empty()) {
     problem = {DataProblem::kData, error};
     return false;
