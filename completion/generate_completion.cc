@@ -1,6 +1,7 @@
 // Writes grf's bash completion: the template with the subcommands and the options of grf's
-// command table and the types' short names filled in, so the completion offers exactly
-// what grf takes.
+// command table, the values of the options that take one of a fixed set (from each
+// option's own check) and the types' short names filled in, so the completion offers
+// exactly what grf takes.
 //     generate_completion TEMPLATE OUTPUT
 #include <unistd.h>
 
@@ -8,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/source/table_format.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"
+#include "grf/option_values.h"
 #include "grf/replacing_file.h"
 
 using form::GraphTypeInfo;
@@ -19,6 +20,7 @@ using grf::add_command;
 using grf::Command;
 using grf::describe_grf;
 using grf::grf_commands;
+using grf::one_of_values;
 using grf::Output;
 using grf::ReplacingFile;
 
@@ -42,6 +44,26 @@ std::string option_words(const CLI::App& command) {
     for (const std::string& l : option->get_lnames()) append_word(words, "--" + l);
   }
   return words;
+}
+
+// The cases of the command's options that take a value, as "SUB:-o | SUB:--output) echo
+// "a b" ;;": the values of one with a fixed set, nothing for any other.
+std::string value_cases(CLI::App& command) {
+  std::string cases;
+  for (CLI::Option* option : command.get_options()) {
+    if (!option->nonpositional() || option->get_items_expected_max() == 0) continue;
+    std::string names;
+    for (const std::string& s : option->get_snames()) {
+      names += (names.empty() ? "" : " | ") + command.get_name() + ":-" + s;
+    }
+    for (const std::string& l : option->get_lnames()) {
+      names += (names.empty() ? "" : " | ") + command.get_name() + ":--" + l;
+    }
+    std::string values;
+    for (const std::string& value : one_of_values(*option)) append_word(values, value);
+    cases += "    " + names + ")" + (values.empty() ? "" : " echo \"" + values + "\"") + " ;;\n";
+  }
+  return cases;
 }
 
 // Replaces the one place holder in text; false when it is not there.
@@ -73,25 +95,25 @@ int main(int argc, char** argv) {
   std::vector<std::any> options(commands.size());
   std::string top_level;
   std::string cases;
+  std::string values;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const CLI::App* sub = add_command(app, *commands[i], options[i]);
+    CLI::App* sub = add_command(app, *commands[i], options[i]);
     append_word(top_level, sub->get_name());
     cases += "    " + sub->get_name() + ") echo \"" + option_words(*sub) + "\" ;;\n";
+    values += value_cases(*sub);
   }
   append_word(top_level, option_words(app));
   cases.pop_back();
+  values.pop_back();
   std::string type_names;
   for (const GraphTypeInfo& type : kGraphTypes) {
     append_word(type_names, type.short_name);
   }
-  std::string data_formats;
-  for (std::string_view name : data::kTableFormatNames) append_word(data_formats, name);
 
   std::string text = template_text.str();
   if (!fill(text, "@GRF_TOP_LEVEL_WORDS@", top_level) ||
       !fill(text, "@GRF_SUBCOMMAND_OPTIONS@", cases) ||
-      !fill(text, "@GRF_TYPE_NAMES@", type_names) ||
-      !fill(text, "@GRF_DATA_FORMATS@", data_formats)) {
+      !fill(text, "@GRF_TYPE_NAMES@", type_names) || !fill(text, "@GRF_OPTION_VALUES@", values)) {
     err.report(argv[1], "lacks a place holder");
     return 1;
   }

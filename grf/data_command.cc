@@ -11,12 +11,15 @@
 
 #include "data/compute/output.h"
 #include "data/source/postgres_session.h"
+#include "data/source/table_format.h"
 #include "form/form_fields.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"
 #include "grf/graph_kinds.h"
 #include "grf/load.h"
+#include "grf/option_values.h"
 #include "grf/replacing_file.h"
+#include "io/static_text.h"
 #include "vega/vega_chart.h"
 
 using data::DataProblem;
@@ -134,13 +137,17 @@ namespace {
 void add_data_options(CLI::App& command, DataOptions& o) {
   add_source_options(command, o, {}, [&] {
     command.add_option("--format", o.format, "csv (the default) or json")
-        ->check(CLI::IsMember({"csv", "json"}));
+        ->check(one_of({"csv", "json"}));
   });
 }
+
+constexpr std::string_view kSummaryHead =
+    "Print the numbers the form's graph shows, computed from a ";
+constexpr std::string_view kSummaryTail = " table";
 
 }  // namespace
 
 constinit const Command kDataCommand = command_entry<DataOptions, add_data_options, run_data>(
-    "data", "Print the numbers the form's graph shows, computed from a CSV file or SQLite table");
+    "data", io::kJoined<kSummaryHead, data::kTableKinds, kSummaryTail>);
 
 }  // namespace grf

@@ -7,6 +7,9 @@
 #include <CLI/CLI.hpp>
 #include <new>
 
+#include "grf/option_values.h"
+#include "io/static_text.h"
+
 using data::SourceOptions;
 
 namespace grf {
@@ -31,15 +34,16 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
   command.add_option("FORM", o.form, "The graph form")->required();
   CLI::Option* data = command.add_option(
       "--data", o.data,
-      "The table to read (- for standard input): CSV, TSV, JSON, NDJSON, DBF or SQLite, "
-      "perhaps gzip- or zstd-compressed; or a PostgreSQL database, postgresql://... or "
-      "postgresql:KEYWORDS");
+      "The table to read (- for standard input): " +
+          std::string(io::kListed<data::kTableFormatShownNames>) +
+          ", perhaps gzip- or zstd-compressed; or a PostgreSQL database, postgresql://... or "
+          "postgresql:KEYWORDS");
   if (!rules.data_optional) data->required();
   command
       .add_option("--data-format", o.data_format,
-                  "Read the table as csv, tsv, json, ndjson, dbf or sqlite (default: told by "
-                  "its first bytes and its name)")
-      ->check(CLI::IsMember(
+                  "Read the table as " + std::string(io::kListed<data::kTableFormatNames>) +
+                      " (default: told by its first bytes and its name)")
+      ->check(one_of(
           std::vector<std::string>(data::kTableFormatNames.begin(), data::kTableFormatNames.end())))
       ->needs(data);
   CLI::Option* table = command.add_option("--table", o.table,
@@ -79,7 +83,7 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "PostgreSQL: compute a bar, line, step or pie graph's numbers on the server as "
                   "one query when that is exact (auto, the default), always so or refuse "
                   "(always), or from every row (never)")
-      ->check(CLI::IsMember({"auto", "always", "never"}));
+      ->check(one_of({"auto", "always", "never"}));
   if (own_options) own_options();
   std::string out_help =
       rules.picture

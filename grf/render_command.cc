@@ -1,9 +1,12 @@
 // grf render's options, checked before anything is read.
 #include <CLI/CLI.hpp>
 
+#include "data/source/table_format.h"
 #include "grf/command_table.h"
+#include "grf/option_values.h"
 #include "grf/render.h"
 #include "grf/render_data.h"
+#include "io/static_text.h"
 
 namespace grf {
 
@@ -13,7 +16,7 @@ void add_render_options(CLI::App& command, RenderOptions& o) {
   add_source_options(command, o.source, {.picture = true});
   command
       .add_option("--format", o.format, "svg, png or pdf (default: the output file's extension)")
-      ->check(CLI::IsMember({"svg", "png", "pdf"}));
+      ->check(one_of({"svg", "png", "pdf"}));
   command.add_option_function<std::string>(
       "--size",
       [&o](const std::string& size) {
@@ -54,10 +57,13 @@ int run_render_command(const RenderOptions& o, Streams io) {
   });
 }
 
+constexpr std::string_view kSummaryHead = "Draw the form's graph from a ";
+constexpr std::string_view kSummaryTail = " table as SVG, PNG or PDF";
+
 }  // namespace
 
 constinit const Command kRenderCommand =
     command_entry<RenderOptions, add_render_options, run_render_command>(
-        "render", "Draw the form's graph from a CSV file or SQLite table as SVG, PNG or PDF");
+        "render", io::kJoined<kSummaryHead, data::kTableKinds, kSummaryTail>);
 
 }  // namespace grf

@@ -4,10 +4,13 @@
 // lines and last line without its end fall on chunk boundaries (chunks down to one byte), from a
 // file and from standard input. Also the exact sums and their gaps as a user sees them.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e.h"
@@ -70,43 +73,87 @@ const std::vector<std::pair<std::string, std::string>> kSplits = {
     {"2", "1"}, {"3", "2"}, {"8", "3"}, {"16", "5"}, {"2", "7"}, {"3", "64"}, {"16", ""},
 };
 
+// One run of grf on the form and the table, the table given as t.csv or on standard input,
+// read in chunks of the size given ("" leaves the default chunk).
+struct Run {
+  std::vector<std::string> args;
+  const std::string& form;
+  const std::string& table;
+  bool from_stdin;
+  std::string chunk;
+};
+
+e2e::RunResult run(const Run& r) {
+  e2e::Sandbox box;
+  box.add(e2e::file("FORM.GRF", r.form));
+  box.add(e2e::file("t.csv", r.table));
+  e2e::RunOptions options;
+  options.stdin_kind = r.from_stdin ? e2e::Stdin::kPipe : e2e::Stdin::kFile;
+  options.env = {r.chunk.empty() ? "GRF_CHUNK_SIZE" : "GRF_CHUNK_SIZE=" + r.chunk};
+  return box.run(e2e::kGrf, r.args, r.from_stdin ? r.table : "", options);
+}
+
 e2e::RunResult run(const std::vector<std::string>& args, const std::string& form,
                    const std::string& table, bool from_stdin, const std::string& chunk) {
-  e2e::Sandbox box;
-  box.add(e2e::file("FORM.GRF", form));
-  box.add(e2e::file("t.csv", table));
-  if (chunk.empty()) {
-    unsetenv("GRF_CHUNK_SIZE");
-  } else {
-    setenv("GRF_CHUNK_SIZE", chunk.c_str(), 1);
+  return run(Run{args, form, table, from_stdin, chunk});
+}
+
+// The results of the runs, in their order. The runs go on side by side, as many at once as
+// there are processors for the test up to kRunsAtOnce: a run in small chunks spends its
+// time handing them between its threads, so runs one after another leave most processors
+// idle, while more than a few at once wait on each other in the kernel.
+constexpr std::size_t kRunsAtOnce = 4;
+
+std::vector<e2e::RunResult> run_side_by_side(const std::vector<Run>& runs) {
+  std::vector<e2e::RunResult> results(runs.size());
+  cpu_set_t set;
+  int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  std::size_t workers =
+      std::min({runs.size(), kRunsAtOnce, static_cast<std::size_t>(std::max(processors, 1))});
+  std::atomic<std::size_t> next = 0;
+  std::vector<std::thread> threads;
+  for (std::size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next++) < runs.size();) results[i] = run(runs[i]);
+    });
   }
-  e2e::RunOptions options;
-  options.stdin_kind = from_stdin ? e2e::Stdin::kPipe : e2e::Stdin::kFile;
-  e2e::RunResult r = box.run(e2e::kGrf, args, from_stdin ? table : "", options);
-  unsetenv("GRF_CHUNK_SIZE");
-  return r;
+  for (std::thread& t : threads) t.join();
+  return results;
 }
 
 // Every split of the table gives the output of one thread.
 void expect_same_for_every_split(const std::string& what, std::vector<std::string> args,
                                  const std::string& form, const std::string& table) {
+  std::vector<Run> runs;
+  std::vector<std::string> wheres;
   for (bool from_stdin : {false, true}) {
     std::vector<std::string> with = args;
     with.insert(with.end(), {"--data", from_stdin ? "-" : "t.csv", "--threads"});
-    std::vector<std::string> one = with;
-    one.push_back("1");
-    e2e::RunResult want = run(one, form, table, from_stdin, "");
+    runs.push_back({with, form, table, from_stdin, ""});
+    runs.back().args.push_back("1");
+    wheres.emplace_back();
     for (const auto& [threads, chunk] : kSplits) {
-      std::vector<std::string> many = with;
-      many.push_back(threads);
-      e2e::RunResult got = run(many, form, table, from_stdin, chunk);
-      std::string where = what + (from_stdin ? " from standard input" : " from a file") + ", " +
-                          threads + " threads, chunks of " +
-                          (chunk.empty() ? "the default size" : chunk + " bytes");
-      EXPECT_EQ(want.status, got.status) << where;
-      EXPECT_EQ(want.err, got.err) << where;
-      EXPECT_TRUE(want.out == got.out) << where << ": " << e2e::first_difference(got.out, want.out);
+      runs.push_back({with, form, table, from_stdin, chunk});
+      runs.back().args.push_back(threads);
+      wheres.push_back(what + (from_stdin ? " from standard input" : " from a file") + ", " +
+                       threads + " threads, chunks of " +
+                       (chunk.empty() ? "the default size" : chunk + " bytes"));
     }
+  }
+  std::vector<e2e::RunResult> results = run_side_by_side(runs);
+  // Each one-thread run comes first among the runs from the same input.
+  std::size_t want = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (wheres[i].empty()) {
+      want = i;
+      continue;
+    }
+    const std::string& where = wheres[i];
+    const e2e::RunResult& got = results[i];
+    EXPECT_EQ(results[want].status, got.status) << where;
+    EXPECT_EQ(results[want].err, got.err) << where;
+    EXPECT_TRUE(results[want].out == got.out)
+        << where << ": " << e2e::first_difference(got.out, results[want].out);
   }
 }
 

@@ -105,6 +105,14 @@ grf|data|SALES.GRF|--timeout|
 
 grf|render|SALES.GRF|--data-format|
 csv|dbf|json|ndjson|sqlite|tsv
+grf|export|SALES.GRF|--data-format|n
+ndjson
+grf|data|SALES.GRF|--push-down|
+always|auto|never
+grf|render|SALES.GRF|--push-down|a
+always|auto
+grf|export|SALES.GRF|--push-down|n
+never
 grf|data|SALES.GRF|-o|n
 notes.txt
 grf|render|SALES.GRF|-o|
@@ -117,6 +125,12 @@ grf|export|SALES.GRF|--
 --data|--data-format|--data-url|--help|--inline|--max-categories|--output|--push-down|--query|--separator|--strict|--table|--threads|--timeout|--transforms
 grf|export|SALES.GRF|-o|n
 notes.txt
+grf|export|SALES.GRF|--data-url|
+
+grf|sql|SALES.GRF|--table|
+
+grf|render|SALES.GRF|--size|
+
 grf|nosuch|
 --help|--version|check|data|diff|export|json|new|preview|render|set|show|sql|upgrade
 EOF_CASES

@@ -3,10 +3,13 @@
 both ways: every subcommand and option that a program's own --help lists is in its man page
 (and for grf, offered by the completion), and every subcommand and option that a page names
 in its synopsis, its commands or its options, or that the completion offers, is one the
-program takes there. Last, the checks are shown to catch a stale option put into a copy of
-the page and of the completion.
+program takes there. The synopses of grf.1 and of the README give each subcommand a line
+of its own and name each of its options once, no more. The summaries of the subcommands
+that read a table name every kind of table that --data-format takes. Last, the checks are
+shown to catch a stale option put into a copy of the page and of the completion, and an
+option named twice in a copy of the synopsis.
 
-    python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE
+    python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE README
 """
 import os
 import re
@@ -33,6 +36,17 @@ def options_in(help_text):
         names = re.split(r"[,\s]+", line.strip().split("  ")[0])
         found += [name for name in names if name.startswith("-")]
     return found
+
+
+def option_groups(help_text):
+    """The options of the Options section but the help flag, each as its spellings."""
+    groups = []
+    for line in section(help_text, "Options"):
+        if re.match(r"  -", line):
+            spellings = line.split()[0].split(",")
+            if "--help" not in spellings:
+                groups.append(spellings)
+    return groups
 
 
 def completions(completion_file, words):
@@ -181,6 +195,88 @@ def missing(man, completion_file, editor_man, takes):
     return failures
 
 
+def man_synopses(man, program):
+    """Each subcommand's options as the page's SYNOPSIS names them, in order, and each
+    subcommand whose line does not start a line of its own."""
+    synopses, run_on = {}, []
+    command, previous = None, None
+    for raw in man_section(man, "SYNOPSIS"):
+        line = raw
+        words = line.split()
+        if words[:2] == [".B", program] and len(words) > 2 and not words[2].startswith("-"):
+            command = words[2]
+            if previous is not None and previous != ".br":
+                run_on.append(command)
+            synopses[command] = []
+            line = " ".join(words[3:])
+        elif words[:2] == [".B", program]:
+            command = None
+        if command is not None:
+            synopses[command] += options_named(line)
+        previous = raw
+    return synopses, run_on
+
+
+def readme_synopses(readme, subcommands):
+    """Each subcommand's options as the README's synopsis of it names them: an indented
+    line "grf SUB ..." and the lines indented further that go on with it."""
+    synopses = {}
+    lines = readme.splitlines()
+    for i, line in enumerate(lines):
+        match = re.match(r"^    grf (\S+)", line)
+        if not match or match.group(1) not in subcommands:
+            continue
+        named = options_named(line[match.end():])
+        for more in lines[i + 1:]:
+            if not re.match(r"^     +\S", more):
+                break
+            named += options_named(more)
+        synopses[match.group(1)] = named
+    return synopses
+
+
+def synopsis_failures(where, synopses, groups, takes):
+    """Each option a synopsis names twice, leaves out or names though not taken there."""
+    failures = []
+    for command, named in synopses.items():
+        for option in sorted(set(named)):
+            if option not in takes[command]:
+                failures.append(f"{where}'s synopsis of {command} names {option}, "
+                                "which is not an option there")
+            elif named.count(option) > 1:
+                failures.append(f"{where}'s synopsis of {command} names {option} "
+                                f"{named.count(option)} times")
+        for spellings in groups[command]:
+            if not any(s in named for s in spellings):
+                failures.append(f"{where}'s synopsis of {command} lacks {spellings[-1]}")
+    return failures
+
+
+def synopses_failures(man, readme, takes):
+    """What is wrong with the synopses of grf.1 and of the README."""
+    synopses, run_on = man_synopses(man, "grf")
+    failures = [f"grf.1's synopsis of {c} goes on from the line before it (no .br)"
+                for c in run_on]
+    failures += synopsis_failures("grf.1", synopses, takes["grf groups"], takes["grf"])
+    readme_found = readme_synopses(readme, takes["grf groups"])
+    if not readme_found:
+        failures.append("the README has no synopsis of a subcommand")
+    failures += synopsis_failures("the README", readme_found, takes["grf groups"], takes["grf"])
+    return failures
+
+
+def summary_failures(takes):
+    """Each kind of table that the summary of a subcommand that needs one does not name."""
+    failures = []
+    for command, kinds in takes["grf formats"].items():
+        summary = takes["grf summaries"][command]
+        for kind in kinds + ["postgresql"]:
+            if kind not in summary.lower():
+                failures.append(f"grf --help's summary of {command} ({summary!r}) "
+                                f"does not name {kind}")
+    return failures
+
+
 def stale(grf, man, completion_file, grfedit, editor_man, takes):
     return (stale_in_page(man, grf, takes["grf"]) +
             stale_in_completion(completion_file, takes["grf"]) +
@@ -191,6 +287,11 @@ def catches_stale_copies(grf, man, completion_file, takes):
     """The failures of the checks themselves: a stale option put into a copy of the page
     and of the completion must each be reported."""
     failures = []
+    doubled = man.replace(".B grf diff\n", ".B grf diff\n.RB [ --bytes ]\n", 1)
+    if not any("diff names --bytes 2 times" in f
+               for f in synopsis_failures("grf.1", man_synopses(doubled, "grf")[0],
+                                          takes["grf groups"], takes["grf"])):
+        failures.append("the check missed an option named twice in a copy of grf.1's synopsis")
     stale_page = man.replace(".SH OPTIONS\n", ".SH OPTIONS\n.TP\n.B --stale\n.RB ( data )\n"
                              "An option grf no longer takes.\n", 1)
     if not any("data --stale" in f for f in stale_in_page(stale_page, grf, takes["grf"])):
@@ -206,20 +307,30 @@ def catches_stale_copies(grf, man, completion_file, takes):
 
 
 def main():
-    grf, man_page, completion_file, grfedit, editor_page = sys.argv[1:6]
+    grf, man_page, completion_file, grfedit, editor_page, readme_path = sys.argv[1:7]
     man = page_text(man_page)
     editor_man = page_text(editor_page)
+    with open(readme_path, encoding="utf-8") as f:
+        readme = f.read()
 
     # What each program takes: its subcommands' options, and the top level's under "".
     top = help_of(grf)
     takes = {"grf": {"": options_in(top)}, "grfedit": options_in(help_of(grfedit)),
-             "grf summary": top.splitlines()[0]}
+             "grf summary": top.splitlines()[0], "grf groups": {}, "grf summaries": {},
+             "grf formats": {}}
     for line in section(top, "Subcommands"):
-        sub = line.split()[0]
-        takes["grf"][sub] = options_in(help_of(grf, sub))
+        sub, summary = line.split(None, 1)
+        sub_help = help_of(grf, sub)
+        takes["grf"][sub] = options_in(sub_help)
+        takes["grf groups"][sub] = option_groups(sub_help)
+        takes["grf summaries"][sub] = summary.strip()
+        formats = re.search(r"--data-format TEXT:\{([^}]*)\}", sub_help)
+        if formats and re.search(r"^  --data \S+ REQUIRED", sub_help, re.M):
+            takes["grf formats"][sub] = formats.group(1).split(",")
 
     failures = (missing(man, completion_file, editor_man, takes) +
-                stale(grf, man, completion_file, grfedit, editor_man, takes))
+                stale(grf, man, completion_file, grfedit, editor_man, takes) +
+                synopses_failures(man, readme, takes) + summary_failures(takes))
     if not failures:
         failures = catches_stale_copies(grf, man, completion_file, takes)
     for failure in failures:

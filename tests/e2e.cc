@@ -198,6 +198,19 @@ std::thread drain(int fd, std::string& into) {
   });
 }
 
+// The test's environment with the run's changes (see RunOptions::env).
+std::vector<std::string> run_environment(const std::vector<std::string>& changes) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+  for (const std::string& change : changes) {
+    std::string name = change.substr(0, change.find('='));
+    std::erase_if(
+        vars, [&](const std::string& v) { return v.compare(0, name.size() + 1, name + "=") == 0; });
+    if (change.size() > name.size()) vars.push_back(change);
+  }
+  return vars;
+}
+
 }  // namespace
 
 RunResult Sandbox::run(const std::string& binary, const std::vector<std::string>& args,
@@ -215,6 +228,18 @@ RunResult Sandbox::run(const std::string& binary, const std::vector<std::string>
     close(out_pipe[0]);
     out_pipe[0] = -1;
   }
+
+  // Everything the child needs is made before the fork: another thread of the test may hold
+  // the allocator's lock at that moment, so the child allocates nothing.
+  std::vector<std::string> words = args;
+  std::string program = binary;
+  std::vector<char*> argv{program.data()};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars = run_environment(options.env);
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -244,12 +269,7 @@ RunResult Sandbox::run(const std::string& binary, const std::vector<std::string>
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> words = args;
-    std::string program = binary;
-    std::vector<char*> argv{program.data()};
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 

@@ -50,6 +50,9 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit = {};  // RLIMIT_FSIZE for the run
   int timeout_seconds = 30;
   int shared_stdin = -1;  // for Stdin::kShared
+  // Changes to the run's environment, applied in turn to the test's own: "NAME=VALUE" sets
+  // a variable, "NAME" removes it. Runs may go on from several threads at once.
+  std::vector<std::string> env = {};
   // Called with the run's process id once it has started, while it runs.
   std::function<void(pid_t)> on_start = {};
 };

@@ -21,6 +21,13 @@ namespace {
 
 constexpr const char* kOwner = "nobody";
 
+// Whether missing server binaries fail the tests instead of skipping them.
+#ifdef GRF_POSTGRES_REQUIRED
+constexpr bool kRequired = true;
+#else
+constexpr bool kRequired = false;
+#endif
+
 // The folder of Debian's PostgreSQL server binaries, the newest version's; empty if none.
 std::string server_bin() {
   glob_t found;
@@ -185,7 +192,8 @@ class ServerEnvironment : public ::testing::Environment {
   void SetUp() override {
     test_server = new PostgresServer;
     if (test_server->start(test_server_problem)) return;
-    if (!test_server->missing()) ADD_FAILURE() << test_server_problem;
+    // Built to require the server, its missing binaries fail the run too.
+    if (!test_server->missing() || kRequired) ADD_FAILURE() << test_server_problem;
   }
   void TearDown() override {
     delete test_server;

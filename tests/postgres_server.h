@@ -44,7 +44,8 @@ class PostgresServer {
 
 // The server of a test binary that links this file: started once before its tests and
 // stopped after them. Only missing binaries leave it unstarted quietly (its tests then
-// skip, with test_server_problem as the reason); a server that does not start fails the run.
+// skip, with test_server_problem as the reason), and not when the binary is built with
+// GRF_POSTGRES_REQUIRED; a server that does not start fails the run.
 extern PostgresServer* test_server;
 extern std::string test_server_problem;
 

@@ -2,10 +2,14 @@
 // follows, so that a file is read alike by grf data, grf render and grf export.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
+
+#include "io/ascii_case.h"
+#include "io/static_text.h"
 
 namespace data {
 
@@ -44,6 +48,26 @@ std::string_view without_compression_extension(std::string_view path, TableForma
 // The formats a user may name (--data-format), by name.
 inline constexpr std::array<std::string_view, 6> kTableFormatNames = {"csv",    "tsv", "json",
                                                                       "ndjson", "dbf", "sqlite"};
+// The same formats as a sentence names them, in the same order.
+inline constexpr std::array<std::string_view, kTableFormatNames.size()> kTableFormatShownNames = {
+    "CSV", "TSV", "JSON", "NDJSON", "DBF", "SQLite"};
+static_assert([] {
+  for (std::size_t i = 0; i < kTableFormatNames.size(); ++i) {
+    if (!io::same_without_case(kTableFormatNames[i], kTableFormatShownNames[i])) return false;
+  }
+  return true;
+}());
+// Every kind of table that is read, as a sentence names it: those formats, and PostgreSQL's
+// databases, which are told by their names alone.
+inline constexpr auto kTableKindNames = [] {
+  std::array<std::string_view, kTableFormatShownNames.size() + 1> names{};
+  std::copy(kTableFormatShownNames.begin(), kTableFormatShownNames.end(), names.begin());
+  names.back() = "PostgreSQL";
+  return names;
+}();
+// "CSV, TSV, JSON, NDJSON, DBF, SQLite or PostgreSQL", for help texts.
+inline constexpr std::string_view kTableKinds = io::kListed<kTableKindNames>;
+
 // The format a name of kTableFormatNames stands for; nothing for any other name.
 std::optional<TableFormat> table_format_named(std::string_view name);
 
