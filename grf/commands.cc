@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "console/messages.h"
-#include "editor/new_form_guard.h"
 #include "form/form_edit.h"
 #include "form/form_file.h"
+#include "form/new_form_guard.h"
 #include "grf/check_file.h"
 #include "grf/json_form.h"
 #include "grf/load.h"
@@ -19,7 +19,6 @@
 #include "io/fd_io.h"
 
 using console::type_name_entry;
-using editor::NewFormGuard;
 using form::Access;
 using form::FormFile;
 using form::FormOutcome;
@@ -27,6 +26,7 @@ using form::GraphForm;
 using form::kFormSize;
 using form::make_ready_to_save;
 using form::may_be_written;
+using form::NewFormGuard;
 using io::read_up_to;
 
 namespace grf {

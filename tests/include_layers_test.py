@@ -33,8 +33,7 @@ ALLOWED = {
     **DATA_ROOMS,
     "chart": {"io"},
     "vega": {"io", "chart"} | ALL_DATA,
-    "grf": {"io", "console/messages", "form", "editor/new_form_guard", "chart", "vega"}
-    | ALL_DATA,
+    "grf": {"io", "console/messages", "form", "chart", "vega"} | ALL_DATA,
 }
 INCLUDE = re.compile(r'^#include "([\w/]+)\.h"', re.M)
 
