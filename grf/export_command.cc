@@ -19,6 +19,7 @@
 #include "grf/replacing_file.h"
 #include "grf/text_codec.h"
 #include "io/ascii_case.h"
+#include "io/utf8.h"
 #include "vega/vega_chart.h"
 #include "vega/vega_table.h"
 #include "vega/vega_translate.h"
@@ -38,11 +39,11 @@ using data::Value;
 using form::Access;
 using form::FormFile;
 using form::GraphForm;
+using io::is_utf8;
 using io::same_without_case;
 using vega::bound_columns;
 using vega::bound_table;
 using vega::inline_chart;
-using vega::is_utf8;
 using vega::json_table_data;
 using vega::table_data;
 using vega::transforms_chart;

@@ -3,11 +3,11 @@
 
 #include <optional>
 
-#include "chart/text.h"
 #include "data/source/postgres_session.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
+#include "io/utf8.h"
 
 using data::Fit;
 using data::GraphNumbers;
@@ -23,7 +23,7 @@ namespace {
 // A table's text as the picture shows it: UTF-8 as it stands, anything else read as
 // Latin-1, like the form's own texts.
 std::string display_text(std::string_view bytes) {
-  return chart::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
+  return io::is_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
 // How the picture places X: scatter and regression points and the number and date
@@ -36,9 +36,12 @@ chart::XScale x_scale_of(const GraphNumbers& numbers) {
   bool lines = numbers.kind == data::GraphKind::kLine || numbers.kind == data::GraphKind::kStep;
   if (!lines) return chart::XScale::categories;
   switch (numbers.grouped.category_kind) {
-    case data::CategoryKind::kNumber: return chart::XScale::linear;
-    case data::CategoryKind::kDate: return chart::XScale::time;
-    case data::CategoryKind::kText: break;
+    case data::CategoryKind::kNumber:
+      return chart::XScale::linear;
+    case data::CategoryKind::kDate:
+      return chart::XScale::time;
+    case data::CategoryKind::kText:
+      break;
   }
   return chart::XScale::categories;
 }
