@@ -9,7 +9,6 @@
 #include "grf/text_codec.h"
 #include "io/utf8.h"
 
-using data::Fit;
 using data::GraphNumbers;
 using data::PieSlice;
 using data::Point;
@@ -81,7 +80,7 @@ bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Outpu
   }
   for (const PieSlice& s : done.slices)
     in.slices.push_back({display_text(s.label), s.size, s.exploded});
-  for (const Fit& f : done.fits) in.fits.push_back({f.a, f.b, f.r2, f.n});
+  in.fits = done.fits;
   if (sample) sample->move_into(in);
   return true;
 }

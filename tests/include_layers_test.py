@@ -31,7 +31,8 @@ ALLOWED = {
     "form": {"io", "console/messages"},
     "editor": {"io", "console", "form"},
     **DATA_ROOMS,
-    "chart": {"io"},
+    # The chart draws the computation's least-squares lines: their struct alone, header-only.
+    "chart": {"io", "data/compute/fit"},
     "vega": {"io", "chart"} | ALL_DATA,
     "grf": {"io", "console/messages", "form", "chart", "vega"} | ALL_DATA,
 }
