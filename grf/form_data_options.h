@@ -7,7 +7,7 @@
 
 #include "data/compute/graph_computation.h"
 #include "data/source/table_source.h"
-#include "grf/commands.h"
+#include "grf/output.h"
 
 namespace CLI {
 class App;
