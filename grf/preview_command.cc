@@ -33,16 +33,8 @@ int run_preview(const PreviewOptions& o, Streams io) {
   if (!load_form(o.form, Access::kRead, file, record, io.err)) return 1;
   Preview p = preview_svg(record);
   for (const std::string& note : p.notes) io.err.report(o.form, note);
-  if (o.out == "-") {
-    io.out.put(p.svg);
-    return 0;
-  }
   // The picture never replaces the form it shows.
-  if (refuse_own_inputs(o.out, file.status(), "-", io.err)) return 1;
-  ReplacingFile out;
-  if (!out.open(o.out, io.err)) return 1;
-  out.out().put(p.svg);
-  return out.commit(io.err) ? 0 : 1;
+  return write_output(o.out, p.svg, file.status(), "-", io) ? 0 : 1;
 }
 
 }  // namespace
