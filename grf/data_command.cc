@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "data/compute/output.h"
+#include "data/compute/numbers_writer.h"
 #include "data/source/postgres_session.h"
 #include "form/form_fields.h"
 #include "form/graph_type.h"
@@ -24,9 +24,9 @@ using data::ExpressionSlot;
 using data::GraphRequest;
 using data::numbers_writer;
 using data::NumbersCallbacks;
+using data::NumbersFormat;
 using data::NumbersWriter;
 using data::open_table;
-using data::OutputFormat;
 using data::Point;
 using data::request_lacks;
 using data::SourceOptions;
@@ -220,7 +220,7 @@ int write_data(const DataOptions& o, Streams io) {
   Output& out = to_file ? file.out() : io.out;
 
   std::unique_ptr<NumbersWriter> writer =
-      numbers_writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv, out);
+      numbers_writer(o.format == "json" ? NumbersFormat::kJson : NumbersFormat::kCsv, out);
   writer->begin(prepared.computation.numbers());
   if (!run_form_data(
           prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {
