@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/compute/fit.h"
+
 namespace chart {
 
 struct Rgb {
@@ -47,13 +49,6 @@ using Value = std::optional<double>;
 struct Series {
   std::string name;  // the expression, as the legend shows it
   std::vector<Value> values;
-};
-
-// A least-squares line y = a + b·x over all of a series' points; a, b and r2 are empty
-// when there was nothing to fit (r2 alone when every y was the same).
-struct Fit {
-  Value a, b, r2;
-  std::uint64_t n = 0;
 };
 
 struct Slice {
@@ -106,8 +101,8 @@ struct ChartInput {
   std::vector<double> xs;
   std::uint64_t total_points = 0;
   Range x_range, y_range;
-  // Regression graphs: one fit per series.
-  std::vector<Fit> fits;
+  // Regression graphs: one least-squares line per series.
+  std::vector<data::Fit> fits;
   std::vector<Series> series;
 
   // Pie charts.

@@ -343,7 +343,7 @@ class Builder {
       entries.push_back({fit_name(in.series[k].name, "Y" + std::to_string(k + 1)), color_of(k),
                          line ? LegendEntry::line : LegendEntry::swatch});
       if (in.kind != Kind::regression) continue;
-      const Fit* fit = k < in.fits.size() ? &in.fits[k] : nullptr;
+      const data::Fit* fit = k < in.fits.size() ? &in.fits[k] : nullptr;
       std::string equation = "no line";
       if (fit && fit->a && fit->b) {
         double b = *fit->b;
@@ -374,7 +374,7 @@ class Builder {
   // Adds to range where each regression line is at both ends of the x axis.
   static void add_fit_ends(const ChartInput& in, const Axis& x_axis, Range& range) {
     if (in.kind != Kind::regression) return;
-    for (const Fit& fit : in.fits) {
+    for (const data::Fit& fit : in.fits) {
       if (!fit.a || !fit.b) continue;
       for (double x : {x_axis.low, x_axis.high}) {
         double y = *fit.a + *fit.b * x;
@@ -690,7 +690,7 @@ class Builder {
                                       {Paint::of(color), 0.75 * z_.stroke}});
       }
       if (in.kind != Kind::regression || k >= in.fits.size()) continue;
-      const Fit& fit = in.fits[k];
+      const data::Fit& fit = in.fits[k];
       if (!fit.a || !fit.b) continue;
       if (auto segment = clip_line(*fit.a, *fit.b, x_axis, plot, to_x, to_y)) {
         scene_.items.push_back(

@@ -506,7 +506,7 @@ TEST(LayoutFit, EveryTextStaysInsideASmallPicture) {
         in.xs.push_back(i * 1000.5);
         for (auto& s : in.series) s.values.push_back(i * 12345.678 - 100000);
       }
-      in.fits.assign(5, Fit{-1234.5, 98.765, 0.5, 40});
+      in.fits.assign(5, data::Fit{-1234.5, 98.765, 0.5, 40});
       for (int i = 0; i < 10; ++i) in.slices.push_back({title80, double(i + 1), i == 3});
       SCOPED_TRACE(testing::Message() << int(kind) << " at " << w << "x" << h);
       expect_texts_inside(layout(in));

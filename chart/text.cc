@@ -96,16 +96,6 @@ std::string clean_text(std::string_view utf8) {
   return out;
 }
 
-bool valid_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t at = i;
-    // A real U+FFFD takes three bytes; a refused byte is passed over alone.
-    if (utf8_decode(bytes, i) == kReplacement && i - at != 3) return false;
-  }
-  return true;
-}
-
 double text_width(std::string_view utf8, double size, bool bold) {
   const FontMetrics& font = bold ? kDejaVuSansBold : kDejaVuSans;
   long units = 0;

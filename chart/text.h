@@ -14,10 +14,6 @@ namespace chart {
 // below U+0020 (which XML cannot carry), as U+FFFD; a tab, CR or LF becomes a space.
 std::string clean_text(std::string_view utf8);
 
-// Whether the bytes are UTF-8 throughout (no stray or cut-short sequence, no overlong
-// form, no surrogate).
-bool valid_utf8(std::string_view bytes);
-
 // The advance width of clean text at the font size, in DejaVu Sans (Bold). A character the
 // font table does not hold counts as one em, so the estimate errs on the wide side.
 double text_width(std::string_view utf8, double size, bool bold = false);

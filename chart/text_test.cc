@@ -25,16 +25,6 @@ TEST(CleanText, ReplacesBadBytesAndControls) {
   for (const Case& c : cases) EXPECT_EQ(clean_text(c.in), c.out) << c.in;
 }
 
-TEST(ValidUtf8, TellsUtf8FromOtherBytes) {
-  for (const char* good : {"", "plain", "caf\xC3\xA9", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}) {
-    EXPECT_TRUE(valid_utf8(good)) << good;
-  }
-  for (const char* bad :
-       {"caf\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80", "\xEF\xBF"}) {
-    EXPECT_FALSE(valid_utf8(bad)) << bad;
-  }
-}
-
 TEST(TextWidth, UsesTheFontsAdvanceWidths) {
   // DejaVu Sans: "M" 1767 units, "i" 569, space 651 of 2048; bold "M" 2038.
   EXPECT_DOUBLE_EQ(text_width("M", 2048), 1767);

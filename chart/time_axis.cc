@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -20,27 +21,31 @@ constexpr double kFirstMonday = 4;
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back.
+long long floor_div(long long v, long long n) { return (v >= 0 ? v : v - n + 1) / n; }
+
+// The proleptic Gregorian calendar repeats every 400 years, which are 146,097 days. The
+// axis reaches beyond <chrono>'s years (up to ±32,767), so its days are taken to the
+// 400 years from 1970 by whole cycles, and the cycles added back to the year.
+constexpr long long kCycleYears = 400;
+constexpr long long kCycleDays = 146097;
+
+// Days since 1970-01-01 of a calendar day, and back.
 long long days_from_civil(long long y, int m, int d) {
-  y -= m <= 2;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yoe = y - era * 400;
-  long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+  long long cycles = floor_div(y - 1970, kCycleYears);
+  std::chrono::year_month_day date{std::chrono::year{static_cast<int>(y - cycles * kCycleYears)},
+                                   std::chrono::month{static_cast<unsigned>(m)},
+                                   std::chrono::day{static_cast<unsigned>(d)}};
+  return std::chrono::sys_days{date}.time_since_epoch().count() + cycles * kCycleDays;
 }
 
 CivilTime civil_from_days(long long z) {
-  z += 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
+  long long cycles = floor_div(z, kCycleDays);
+  std::chrono::year_month_day date{
+      std::chrono::sys_days{std::chrono::days{z - cycles * kCycleDays}}};
   CivilTime t;
-  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  t.year = yoe + era * 400 + (t.month <= 2);
+  t.year = static_cast<int>(date.year()) + cycles * kCycleYears;
+  t.month = static_cast<int>(unsigned(date.month()));
+  t.day = static_cast<int>(unsigned(date.day()));
   return t;
 }
 
@@ -79,7 +84,7 @@ double month_start(long long index) {
   return static_cast<double>(days_from_civil(year, static_cast<int>(index - year * 12) + 1, 1));
 }
 
-long long floor_to(long long v, long long n) { return (v >= 0 ? v : v - n + 1) / n * n; }
+long long floor_to(long long v, long long n) { return floor_div(v, n) * n; }
 long long ceil_to(long long v, long long n) { return -floor_to(-v, n); }
 
 constexpr double kMostTicks = 1000;

@@ -118,6 +118,12 @@ TEST(TimeAxis, CivilTimeOfAnInstant) {
       {k2024Jan1 + 0.5, 2024, 1, 1, 720},
       {k2024Jan1 - 1e-12, 2024, 1, 1, 0},  // a rounding error before midnight is midnight
       {-719468, 0, 3, 1, 0},
+      {-719529, -1, 12, 31, 0},
+      {-12000000, -30885, 2, 13, 0},
+      // The axis's ends, far beyond the years a calendar library counts.
+      {1e8, 275760, 9, 13, 0},
+      {-1e8, -271821, 4, 20, 0},
+      {2e9, 275760, 9, 13, 0},
       {NAN, 1970, 1, 1, 0},
   };
   for (const Case& c : cases) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "editor/new_form_guard.h"
 #include "form/form_file.h"
 #include "form/graph_form.h"
 #include "form/graph_type.h"
+#include "form/new_form_guard.h"
 
 namespace editor {
 
@@ -22,7 +22,7 @@ struct EditorRun {
   form::FormFile file;
   // Declared after the file, so that it goes first: an unsaved new form is removed by the
   // run's own end, not by this object.
-  NewFormGuard new_form;
+  form::NewFormGuard new_form;
 
   bool is_pie_chart() const { return form::graph_type(form.graph_type).pie; }
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "grf/commands.h"
+#include "grf/output.h"
 
 namespace CLI {
 class App;

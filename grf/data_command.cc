@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "data/compute/output.h"
+#include "data/compute/numbers_writer.h"
 #include "data/source/postgres_session.h"
 #include "data/source/table_format.h"
 #include "form/form_fields.h"
@@ -27,8 +27,8 @@ using data::ExpressionSlot;
 using data::GraphRequest;
 using data::numbers_writer;
 using data::NumbersCallbacks;
+using data::NumbersFormat;
 using data::NumbersWriter;
-using data::OutputFormat;
 using data::Point;
 using data::request_lacks;
 using form::Access;
@@ -114,7 +114,7 @@ int write_data(const DataOptions& o, Streams io) {
   Output& out = to_file ? file.out() : io.out;
 
   std::unique_ptr<NumbersWriter> writer =
-      numbers_writer(o.format == "json" ? OutputFormat::kJson : OutputFormat::kCsv, out);
+      numbers_writer(o.format == "json" ? NumbersFormat::kJson : NumbersFormat::kCsv, out);
   writer->begin(prepared.plan.numbers());
   if (!run_form_data(
           prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {

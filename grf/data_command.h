@@ -1,6 +1,7 @@
-// grf data: the numbers a form's graph shows, computed from a CSV file or an SQLite table
-// by evaluating the form's expressions; and the steps of it that other commands drawing
-// the same numbers share.
+// grf data: the numbers a form's graph shows, computed from a table (CSV or TSV, JSON or
+// NDJSON, DBF, SQLite, PostgreSQL; a file perhaps gzip- or zstd-compressed) by evaluating
+// the form's expressions; and the steps of it that other commands drawing the same numbers
+// share.
 #pragma once
 
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 
 #include "form/form_fields.h"
 #include "form/graph_form.h"
-#include "grf/commands.h"
+#include "grf/output.h"
 
 namespace grf {
 

@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 
 #include "data/source/csv_reader.h"
-#include "data/source/json_source.h"
 #include "data/source/open_table.h"
 #include "data/source/postgres_session.h"
 #include "grf/chart_form.h"
@@ -18,35 +16,32 @@
 #include "grf/load.h"
 #include "grf/replacing_file.h"
 #include "grf/text_codec.h"
-#include "io/ascii_case.h"
+#include "io/utf8.h"
 #include "vega/vega_chart.h"
 #include "vega/vega_table.h"
-#include "vega/vega_translate.h"
 
+using data::bound_columns;
 using data::CsvReader;
 using data::GraphRequest;
 using data::open_table;
 using data::Point;
 using data::request_lacks;
 using data::rows_are_points;
-using data::SourceOptions;
-using data::TableFormat;
 using data::TableOrigin;
 using data::TableSource;
-using data::text_to_number;
-using data::Value;
 using form::Access;
 using form::FormFile;
 using form::GraphForm;
+using io::is_utf8;
 using io::same_without_case;
-using data::bound_columns;
 using vega::bound_table;
 using vega::inline_chart;
-using vega::is_utf8;
 using vega::json_table_data;
 using vega::table_data;
 using vega::transforms_chart;
+using vega::transforms_refusal;
 using vega::TransformsChart;
+using vega::vega_reads_json_otherwise;
 using vega::vega_reads_otherwise;
 using vega::VegaJson;
 
@@ -56,22 +51,11 @@ namespace {
 
 using Json = VegaJson;
 
-// A form's text (single bytes) for JSON.
-std::string form_text(std::string_view bytes) { return latin1_to_utf8(bytes); }
-
+// The chart, never over the form or the table it is drawn from.
 bool write_chart(const Json& vl, const ExportOptions& o, const struct stat& form_status,
                  Streams io) {
   std::string text = vl.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-  bool to_file = !o.out.empty() && o.out != "-";
-  if (!to_file) {
-    io.out.put(text);
-    return true;
-  }
-  if (refuse_own_inputs(o.out, form_status, o.data, io.err)) return false;
-  ReplacingFile file;
-  if (!file.open(o.out, io.err)) return false;
-  file.out().put(text);
-  return file.commit(io.err);
+  return write_output(o.out.empty() ? "-" : o.out, text, form_status, o.data, io);
 }
 
 bool read_form(const std::string& path, GraphForm& record, struct stat& status, Output& err) {
@@ -88,112 +72,6 @@ chart::ChartInput form_look(const GraphForm& record, const std::string& form, Ou
   chart::ChartInput look = chart_from_form(record, notes);
   for (const std::string& note : notes) err.report_escaped(form, note);
   return look;
-}
-
-// Why Vega cannot read the table itself, or empty when it can.
-std::string transforms_refusal(const TableOrigin& origin) {
-  constexpr const char* kInline = "; give --inline to embed the numbers instead";
-  if (origin.compressed)
-    return std::string("--transforms: Vega cannot read a compressed table") + kInline;
-  switch (origin.format) {
-    case TableFormat::kCsv:
-    case TableFormat::kTsv:
-    case TableFormat::kJson:
-      break;
-    case TableFormat::kNdjson:
-      return std::string("--transforms: Vega reads a JSON array, not one object per line") +
-             kInline;
-    case TableFormat::kDbf:
-      return std::string("--transforms: Vega cannot read a DBF table") + kInline;
-    case TableFormat::kPostgresql:
-      return std::string("--transforms: Vega cannot read a PostgreSQL database") + kInline;
-    default:
-      return std::string(
-                 "--transforms reads CSV files only (and JSON arrays); Vega cannot read "
-                 "this table") +
-             kInline;
-  }
-  if (!origin.regular_file)
-    return std::string(
-               "--transforms: Vega reads the table by its name, and this is no regular file") +
-           kInline;
-  return {};
-}
-
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) > 0x7f) return false;
-  }
-  return true;
-}
-
-// Whether the UTF-8 text holds a character beyond U+FFFF (a four-byte sequence).
-bool beyond_bmp(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0xf0) return true;
-  }
-  return false;
-}
-
-// What Vega reads otherwise in a JSON value (nested: an array or object's text), or null.
-// Vega reads every value as a text.
-const char* vega_reads_value_otherwise(const Value& v, bool nested, const TransformsChart& chart) {
-  switch (v.kind) {
-    case Value::kMissing:
-      return "a null, an absent key or a number beyond range, which Vega reads otherwise";
-    case Value::kLogical:
-      return "a logical, which Vega reads as a text";
-    case Value::kNumber: {
-      // JavaScript writes these without an exponent, grf with one.
-      double magnitude = std::fabs(v.number);
-      if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e15)) {
-        return "a number that Vega writes otherwise";
-      }
-      return nullptr;
-    }
-    case Value::kText: {
-      if (nested) return "a nested array or object, which Vega reads otherwise";
-      // The translation reads a text that converts as a number, as a CSV field is read.
-      double n;
-      if (text_to_number(v.text, n)) return "a number in a string, which Vega reads as a number";
-      if (chart.byte_positions && !is_ascii(v.text)) {
-        return "text that is not ASCII, where LEFT, RIGHT and SUBSTR count bytes and Vega "
-               "counts characters";
-      }
-      if (chart.text_order && beyond_bmp(v.text)) {
-        return "a character beyond U+FFFF, which Vega orders differently from its bytes in "
-               "comparisons";
-      }
-      return nullptr;
-    }
-  }
-  return nullptr;
-}
-
-// Where Vega reads the JSON table otherwise than grf data does, in the columns the request
-// reads; empty when Vega reads the table as grf data does.
-std::string vega_reads_json_otherwise(const GraphRequest& request, TableSource& source,
-                                      const TransformsChart& chart) {
-  std::vector<std::string> names;
-  std::string error;
-  if (!bound_columns(request, names, error)) return error;
-  std::vector<int> read;
-  for (std::size_t c = 0; c < source.columns().size(); ++c) {
-    for (const std::string& name : names) {
-      if (same_without_case(name, source.columns()[c])) read.push_back(static_cast<int>(c));
-    }
-  }
-  for (;;) {
-    TableSource::Status status = source.next(error);
-    if (status == TableSource::kEnd) return {};
-    if (status == TableSource::kError) return error;
-    for (int c : read) {
-      if (const char* what = vega_reads_value_otherwise(source.value(c), source.nested(c), chart)) {
-        return source.where() + ": " + source.columns()[static_cast<std::size_t>(c)] + " holds " +
-               what + "; give --inline to embed the numbers instead";
-      }
-    }
-  }
 }
 
 int export_transforms(const ExportOptions& o, Streams io) {
@@ -215,20 +93,23 @@ int export_transforms(const ExportOptions& o, Streams io) {
       io.err.report_escaped(o.form, error);
       return 1;
     }
+    // The form's texts are single bytes; the chart's are UTF-8.
     for (std::string& c : columns) {
-      if (!is_utf8(c)) c = form_text(c);
+      if (!is_utf8(c)) c = latin1_to_utf8(c);
     }
     data = bound_table();
   } else {
+    const std::string name = data::without_password(o.data);
+    const std::string& url = o.data_url.empty() ? o.data : o.data_url;
     if (o.data == "-") {
-      io.err.report(data::without_password(o.data),
+      io.err.report(name,
                     "--transforms names the data file in the chart; standard input has no name");
       return 1;
     }
     // The chart names the file by its path (or the --data-url), and a chart's texts are
     // UTF-8.
-    if (!is_utf8(o.data_url.empty() ? o.data : o.data_url)) {
-      io.err.report(o.data_url.empty() ? o.data : o.data_url,
+    if (!is_utf8(url)) {
+      io.err.report(url,
                     "--transforms names the data file in the chart, whose texts are UTF-8; this "
                     "path is not: rename the file, give a --data-url or export --inline");
       return 1;
@@ -237,18 +118,17 @@ int export_transforms(const ExportOptions& o, Streams io) {
     TableOrigin origin;
     source = open_table(o.data, source_options(o), problem, &origin);
     if (!source) {
-      io.err.report_escaped(data::without_password(o.data), problem);
+      io.err.report_escaped(name, problem);
       return 1;
     }
     // Vega reads the file again by its name (a pipe would be gone), and reads CSV, TSV
     // and JSON arrays, uncompressed.
     if (std::string refusal = transforms_refusal(origin); !refusal.empty()) {
-      io.err.report(data::without_password(o.data), refusal);
+      io.err.report(name, refusal);
       return 1;
     }
     reader = source->csv_reader();
     columns = source->columns();
-    const std::string& url = o.data_url.empty() ? o.data : o.data_url;
     data = reader != nullptr ? table_data(url, reader->separator(), columns)
                              : json_table_data(url, columns);
   }
@@ -259,17 +139,19 @@ int export_transforms(const ExportOptions& o, Streams io) {
     io.err.report_escaped(o.form, error);
     return 1;
   }
-  if (reader == nullptr && source) {
-    std::string otherwise = vega_reads_json_otherwise(request, *source, chart);
+  if (source) {
+    std::string otherwise =
+        reader != nullptr
+            ? vega_reads_otherwise(*reader, chart.byte_positions, chart.text_order)
+            : vega_reads_json_otherwise(request, *source, chart.byte_positions, chart.text_order);
     if (!otherwise.empty()) {
-      io.err.report(data::without_password(o.data), otherwise);
-      return 1;
-    }
-  }
-  if (reader != nullptr) {
-    std::string otherwise = vega_reads_otherwise(*reader, chart.byte_positions, chart.text_order);
-    if (!otherwise.empty()) {
-      io.err.report_escaped(data::without_password(o.data), otherwise);
+      // The CSV reader's errors quote the table's bytes.
+      std::string name = data::without_password(o.data);
+      if (reader != nullptr) {
+        io.err.report_escaped(name, otherwise);
+      } else {
+        io.err.report(name, otherwise);
+      }
       return 1;
     }
   }

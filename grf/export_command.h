@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "grf/commands.h"
 #include "grf/form_data_options.h"
+#include "grf/output.h"
 
 namespace grf {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/plan/graph_plan.h"
-#include "grf/commands.h"
+#include "grf/output.h"
 
 namespace CLI {
 class App;

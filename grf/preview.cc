@@ -31,11 +31,10 @@ constexpr double kSample[5][kCategories] = {
 constexpr double kSliceShare[kSeriesCount] = {18, 15, 13, 12, 10, 9, 8, 6, 5, 4};
 
 // The least-squares line through a series' sample points at x = 1..6.
-chart::Fit sample_fit(const double (&y)[kCategories]) {
+Fit sample_fit(const double (&y)[kCategories]) {
   LeastSquares line;
   for (int i = 0; i < kCategories; ++i) line.add(i + 1, y[i]);
-  Fit f = line.fit();
-  return {f.a, f.b, f.r2, f.n};
+  return line.fit();
 }
 
 void add_samples(chart::ChartInput& in, const GraphForm& record) {

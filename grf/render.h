@@ -9,8 +9,8 @@
 
 #include "chart/chart_input.h"
 #include "form/graph_form.h"
-#include "grf/commands.h"
 #include "grf/data_command.h"
+#include "grf/output.h"
 
 namespace grf {
 

@@ -3,13 +3,12 @@
 
 #include <optional>
 
-#include "chart/text.h"
 #include "data/source/postgres_session.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"
+#include "io/utf8.h"
 
-using data::Fit;
 using data::GraphNumbers;
 using data::PieSlice;
 using data::Point;
@@ -23,7 +22,7 @@ namespace {
 // A table's text as the picture shows it: UTF-8 as it stands, anything else read as
 // Latin-1, like the form's own texts.
 std::string display_text(std::string_view bytes) {
-  return chart::valid_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
+  return io::is_utf8(bytes) ? std::string(bytes) : latin1_to_utf8(bytes);
 }
 
 // How the picture places X: scatter and regression points and the number and date
@@ -80,7 +79,7 @@ bool DataChartNumbers::fill(const RenderOptions& o, chart::ChartInput& in, Outpu
   }
   for (const PieSlice& s : done.slices)
     in.slices.push_back({display_text(s.label), s.size, s.exploded});
-  for (const Fit& f : done.fits) in.fits.push_back({f.a, f.b, f.r2, f.n});
+  in.fits = done.fits;
   if (sample) sample->move_into(in);
   return true;
 }

@@ -174,4 +174,17 @@ bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
   return false;
 }
 
+bool write_output(const std::string& out, std::string_view bytes, const struct stat& form_status,
+                  const std::string& data, Streams io) {
+  if (out == "-") {
+    io.out.put(bytes);
+    return true;
+  }
+  if (refuse_own_inputs(out, form_status, data, io.err)) return false;
+  ReplacingFile file;
+  if (!file.open(out, io.err)) return false;
+  file.out().put(bytes);
+  return file.commit(io.err);
+}
+
 }  // namespace grf

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "grf/output.h"
 #include "io/handled_signals.h"
@@ -62,5 +63,11 @@ class ReplacingFile {
   io::RemovedOnSignal removal_;
   std::unique_ptr<Output> out_;
 };
+
+// Writes bytes to io.out when out is "-", or else replaces the file out with them
+// (see ReplacingFile), unless it is the form or the data file itself (see
+// refuse_own_inputs). False after reporting on io.err.
+bool write_output(const std::string& out, std::string_view bytes, const struct stat& form_status,
+                  const std::string& data, Streams io);
 
 }  // namespace grf

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "form/graph_form.h"
-#include "grf/commands.h"
+#include "grf/output.h"
 
 namespace grf {
 

@@ -32,6 +32,16 @@ constexpr std::size_t utf8_sequence_length(std::string_view bytes) {
   return length;
 }
 
+// Whether the bytes are UTF-8 throughout: no stray or cut-short sequence, no overlong form,
+// no surrogate, nothing past U+10FFFF.
+constexpr bool is_utf8(std::string_view bytes) {
+  for (std::size_t i = 0, length; i < bytes.size(); i += length) {
+    length = utf8_sequence_length(bytes.substr(i));
+    if (length == 0) return false;
+  }
+  return true;
+}
+
 // Decodes the code point at bytes[i] (i < bytes.size()) and moves i past it; a byte that
 // starts no well-formed sequence gives kReplacementCharacter and i moves past it alone.
 constexpr char32_t utf8_decode(std::string_view bytes, std::size_t& i) {

@@ -51,6 +51,31 @@ TEST(Utf8, DecodesWellFormedSequencesAndReadsEveryOtherByteAlone) {
   EXPECT_EQ(utf8_sequence_length(""), 0u);
 }
 
+TEST(Utf8, TellsUtf8FromOtherBytes) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"abc", true},
+      {"caf\xC3\xA9", true},
+      {"\xE2\x82\xAC", true},
+      {"\xEF\xBF\xBD", true},  // a real U+FFFD
+      {"\xF0\x9F\x98\x80", true},
+      {"caf\xE9", false},
+      {"\xC3", false},
+      {"\xC0\x80", false},  // overlong
+      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xE2\x82", false},
+      {"\xEF\xBF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
+  static_assert(is_utf8("caf\xC3\xA9") && !is_utf8("caf\xE9"));
+}
+
 TEST(Utf8, EncodesWhatItDecodes) {
   for (char32_t code : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
     std::string bytes;

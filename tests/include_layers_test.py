@@ -31,10 +31,10 @@ ALLOWED = {
     "form": {"io", "console/messages"},
     "editor": {"io", "console", "form"},
     **DATA_ROOMS,
-    "chart": {"io"},
+    # The chart draws the computation's least-squares lines: their struct alone, header-only.
+    "chart": {"io", "data/compute/fit"},
     "vega": {"io", "chart"} | ALL_DATA,
-    "grf": {"io", "console/messages", "form", "editor/new_form_guard", "chart", "vega"}
-    | ALL_DATA,
+    "grf": {"io", "console/messages", "form", "chart", "vega"} | ALL_DATA,
 }
 INCLUDE = re.compile(r'^#include "([\w/]+)\.h"', re.M)
 

@@ -259,12 +259,13 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     return vl;
   }
   const GroupedNumbers& g = numbers.grouped;
+  bool by_number = g.category_kind == data::CategoryKind::kNumber;
   bool dates = g.category_kind == data::CategoryKind::kDate;
   Json rows = Json::array();
   for (std::size_t c = 0; c < g.labels.size(); ++c) {
     for (std::size_t k = 0; k < g.values.size(); ++k) {
       // Numeric categories are ordered by their number, as in the transforms.
-      Json order = g.numeric ? Json(g.numbers[c]) : Json(c);
+      Json order = by_number ? Json(g.numbers[c]) : Json(c);
       rows.push_back({{"label", g.labels[c]},
                       {"order", order},
                       {"series", request.y[k].role},
@@ -273,7 +274,7 @@ Json inline_chart(const GraphRequest& request, const GraphNumbers& numbers,
     }
   }
   vl["data"] = {{"values", rows}};
-  vl.update(grouped_layer(f, request, g.numeric && places_numbers_by_value(request.kind), dates));
+  vl.update(grouped_layer(f, request, by_number && places_numbers_by_value(request.kind), dates));
   return vl;
 }
 

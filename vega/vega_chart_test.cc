@@ -44,7 +44,7 @@ GraphRequest request_of(GraphKind kind, std::size_t series) {
 TEST(VegaChart, KeysSeriesBySlotAndLabelsThemByName) {
   chart::ChartInput look = look_of({"it's", "caf\xC3\xA9"});
   GraphNumbers numbers;
-  numbers.grouped.numeric = false;
+  numbers.grouped.category_kind = data::CategoryKind::kText;
   numbers.grouped.labels = {"a"};
   numbers.grouped.values = {{1.0}, {std::nullopt}};
   Json vl = inline_chart(request_of(GraphKind::kLine, 2), numbers, look);
@@ -71,7 +71,7 @@ TEST(VegaChart, OrdersNumericCategoriesByTheirNumberAndOffsetsBars) {
   chart::ChartInput look = look_of({"B0"});
   look.footnote = "note";
   GraphNumbers numbers;
-  numbers.grouped.numeric = true;
+  numbers.grouped.category_kind = data::CategoryKind::kNumber;
   numbers.grouped.labels = {"-1", "2.5"};
   numbers.grouped.numbers = {-1, 2.5};
   numbers.grouped.values = {{3.0, 4.0}};
@@ -106,7 +106,8 @@ TEST(VegaChart, PlacesNumericXOfLinesAndStepsByValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    numbers.grouped.numeric = c.numeric;
+    numbers.grouped.category_kind =
+        c.numeric ? data::CategoryKind::kNumber : data::CategoryKind::kText;
     GraphRequest request = request_of(c.kind, 1);
     Json inline_x = inline_chart(request, numbers, look_of({"B0"}))["encoding"]["x"];
     request.x.text = c.x;
@@ -308,7 +309,6 @@ TEST(VegaChart, NamesTheTableAndEscapesFieldNamesVegaReadsAsPaths) {
 // evenly spaced by label; date points likewise, with the fitted line's ends.
 TEST(VegaChart, DrawsDatesOnATimeAxisExceptBars) {
   GraphNumbers numbers;
-  numbers.grouped.numeric = false;
   numbers.grouped.category_kind = data::CategoryKind::kDate;
   numbers.grouped.labels = {"2024-01-05", "2024-01-05T10:30:00.250"};
   numbers.grouped.numbers = {19727, 19727.4375};

@@ -101,6 +101,74 @@ TEST(VegaTable, SaysTheFirstPlaceVegaReadsOtherwise) {
   }
 }
 
+TEST(VegaTable, RefusesTheTablesVegaCannotReadByTheirName) {
+  using data::TableFormat;
+  const std::string kInline = "; give --inline to embed the numbers instead";
+  const struct {
+    data::TableOrigin origin;
+    std::string said;
+  } cases[] = {
+      {{TableFormat::kCsv, false, true}, ""},
+      {{TableFormat::kTsv, false, true}, ""},
+      {{TableFormat::kJson, false, true}, ""},
+      {{TableFormat::kCsv, true, true},
+       "--transforms: Vega cannot read a compressed table" + kInline},
+      {{TableFormat::kNdjson, false, true},
+       "--transforms: Vega reads a JSON array, not one object per line" + kInline},
+      {{TableFormat::kDbf, false, true}, "--transforms: Vega cannot read a DBF table" + kInline},
+      {{TableFormat::kPostgresql, false, false},
+       "--transforms: Vega cannot read a PostgreSQL database" + kInline},
+      {{TableFormat::kSqlite, false, true},
+       "--transforms reads CSV files only (and JSON arrays); Vega cannot read this table" +
+           kInline},
+      {{TableFormat::kCsv, false, false},
+       "--transforms: Vega reads the table by its name, and this is no regular file" + kInline},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(transforms_refusal(c.origin), c.said);
+  }
+}
+
+TEST(VegaTable, SaysTheJsonValuesVegaReadsOtherwise) {
+  using data::Value;
+  const char* kBytes =
+      "text that is not ASCII, where LEFT, RIGHT and SUBSTR count bytes and Vega counts "
+      "characters";
+  const char* kOrder =
+      "a character beyond U+FFFF, which Vega orders differently from its bytes in comparisons";
+  const struct {
+    Value value;
+    bool nested = false, byte_positions = false, text_order = false;
+    const char* said;  // null: Vega reads it as grf data does
+  } cases[] = {
+      {Value::missing(data::Missing::kNull), false, false, false,
+       "a null, an absent key or a number beyond range, which Vega reads otherwise"},
+      {Value::of_logical(true), false, false, false, "a logical, which Vega reads as a text"},
+      {Value::of_number(0), false, false, false, nullptr},
+      {Value::of_number(12.5), false, false, false, nullptr},
+      {Value::of_number(1e-6), false, false, false, nullptr},
+      {Value::of_number(-9.99e14), false, false, false, nullptr},
+      {Value::of_number(1e-7), false, false, false, "a number that Vega writes otherwise"},
+      {Value::of_number(-1e15), false, false, false, "a number that Vega writes otherwise"},
+      {Value::of_text("abc"), false, false, false, nullptr},
+      {Value::of_text("[1,2]"), true, false, false,
+       "a nested array or object, which Vega reads otherwise"},
+      {Value::of_text("12"), false, false, false,
+       "a number in a string, which Vega reads as a number"},
+      {Value::of_text("\xC3\xA9"), false, false, true, nullptr},
+      {Value::of_text("\xC3\xA9"), false, true, false, kBytes},
+      {Value::of_text("\xF0\x9F\x98\x80"), false, false, false, nullptr},
+      {Value::of_text("\xF0\x9F\x98\x80"), false, false, true, kOrder},
+      {Value::of_text("\xF0\x9F\x98\x80"), false, true, true, kBytes},
+  };
+  for (const auto& c : cases) {
+    const char* said =
+        vega_reads_value_otherwise(c.value, c.nested, c.byte_positions, c.text_order);
+    EXPECT_STREQ(said, c.said) << (c.said ? c.said : "null");
+  }
+}
+
 }  // namespace
 
 }  // namespace vega

@@ -16,7 +16,7 @@ using data::Expression;
 using data::expression_function_name;
 using data::ExpressionNodeView;
 using data::ExpressionOp;
-using io::utf8_sequence_length;
+using io::is_utf8;
 
 namespace vega {
 
@@ -575,13 +575,5 @@ std::string vega_string(std::string_view utf8) {
 }
 
 std::string vega_field(std::string_view name) { return "datum[" + vega_string(name) + "]"; }
-
-bool is_utf8(std::string_view s) {
-  for (std::size_t i = 0, length; i < s.size(); i += length) {
-    length = utf8_sequence_length(s.substr(i));
-    if (length == 0) return false;
-  }
-  return true;
-}
 
 }  // namespace vega

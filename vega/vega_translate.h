@@ -73,8 +73,5 @@ std::string vega_number_text(const std::string& number);
 std::string vega_string(std::string_view utf8);
 // "datum[\"name\"]".
 std::string vega_field(std::string_view name);
-// Whether bytes are valid UTF-8 (Vega reads text as UTF-8, so only such bytes are
-// compared and measured as they stand).
-bool is_utf8(std::string_view bytes);
 
 }  // namespace vega

@@ -101,27 +101,6 @@ TEST(VegaTranslate, ReportsWhatItReliesOnAboutTexts) {
   }
 }
 
-TEST(VegaTranslate, Utf8) {
-  struct Case {
-    std::string bytes;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"abc", true},
-      {"\xC3\xA9", true},
-      {"\xE2\x82\xAC", true},
-      {"\xF0\x9F\x98\x80", true},
-      {"\xE9", false},
-      {"\xC3", false},
-      {"\xC0\x80", false},          // overlong
-      {"\xED\xA0\x80", false},      // a surrogate
-      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
-      {"\xE2\x82", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(is_utf8(c.bytes), c.utf8) << c.bytes;
-}
-
 }  // namespace
 
 }  // namespace vega

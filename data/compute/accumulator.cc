@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "data/compute/aggregate_cells.h"
-#include "data/lang/date.h"
 #include "data/compute/key_index.h"
 #include "data/compute/least_squares.h"
 #include "data/compute/sum.h"
+#include "data/lang/date.h"
 
 namespace data {
 
@@ -229,7 +229,6 @@ class GroupedSums : public Accumulator {
               std::string& problem) override {
     GroupedNumbers& g = numbers.grouped;
     const std::size_t series = plans_.size();
-    g.numeric = all_numeric_;
     g.category_kind = all_numeric_ ? CategoryKind::kNumber
                       : all_dates_ ? CategoryKind::kDate
                                    : CategoryKind::kText;

@@ -44,14 +44,14 @@ Finished grouped(const std::vector<std::pair<std::string, std::optional<double>>
 TEST(GroupedSums, CategoriesAndTheirOrder) {
   // Numbers merge by value (0 and -0 too) and ascend.
   Finished numbers = grouped({{"#2", 1}, {"-0", 2}, {"02", 3}, {"#0", 4}, {"#10", gap}});
-  EXPECT_TRUE(numbers.numbers.grouped.numeric);
+  EXPECT_EQ(numbers.numbers.grouped.category_kind, CategoryKind::kNumber);
   EXPECT_EQ(numbers.numbers.grouped.labels, (std::vector<std::string>{"0", "2", "10"}));
   EXPECT_EQ(numbers.numbers.grouped.values[0], (Values{6, 4, gap}));
 
   // One text that is no number makes every category a text, in the order they first
   // appeared, the earlier numbers as they were written.
   Finished texts = grouped({{"02", 1}, {"b", 2}, {"2", 3}, {"02", 4}, {"#1", 5}});
-  EXPECT_FALSE(texts.numbers.grouped.numeric);
+  EXPECT_EQ(texts.numbers.grouped.category_kind, CategoryKind::kText);
   EXPECT_EQ(texts.numbers.grouped.labels, (std::vector<std::string>{"02", "b", "2", "1"}));
   EXPECT_EQ(texts.numbers.grouped.values[0], (Values{5, 2, 3, 5}));
   EXPECT_TRUE(texts.warnings.empty());

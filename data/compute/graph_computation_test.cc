@@ -77,7 +77,7 @@ TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
                                                                {"'1.0", "1", "2"}}));
   ASSERT_TRUE(r.ok) << r.problem.message;
   const GroupedNumbers& g = r.numbers.grouped;
-  EXPECT_TRUE(g.numeric);
+  EXPECT_EQ(g.category_kind, CategoryKind::kNumber);
   EXPECT_EQ(g.labels, (std::vector<std::string>{"1", "2", "10"}));
   EXPECT_EQ(g.numbers, (std::vector<double>{1, 2, 10}));
   EXPECT_EQ(g.values[0], (Values{8.5, 10.5, 1}));
@@ -98,7 +98,7 @@ TEST(GroupedNumbers, TextCategoriesKeepTheOrderOfAppearance) {
           {{"2", "1"}, {"'01", "2"}, {"1", "3"}, {"b", "4"}, {"01", "5"}, {"", "6"}, {"b", "x"}}));
   ASSERT_TRUE(r.ok);
   const GroupedNumbers& g = r.numbers.grouped;
-  EXPECT_FALSE(g.numeric);
+  EXPECT_EQ(g.category_kind, CategoryKind::kText);
   EXPECT_EQ(g.labels, (std::vector<std::string>{"2", "01", "1", "b", ""}));
   EXPECT_EQ(g.values[0], (Values{1, 2, 8, 4, 6}));
 }

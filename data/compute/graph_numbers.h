@@ -99,11 +99,11 @@ enum class CategoryKind { kNumber, kDate, kText };
 
 // Bar, line and step graphs: one value per category and series.
 struct GroupedNumbers {
-  bool numeric = true;  // the categories are numbers, in ascending order
   CategoryKind category_kind = CategoryKind::kNumber;
   // Each category as a text: a number in its text form, a date as DATE shows it.
   std::vector<std::string> labels;
-  // Each category's number, when numeric; a date's days since 1970-01-01 (see DAYS).
+  // Each category's number when they are numbers, or its days since 1970-01-01 when they
+  // are dates (see DAYS); nothing for texts.
   std::vector<double> numbers;
   // values[series][category]: the sum, or nothing for a gap.
   std::vector<std::vector<std::optional<double>>> values;

@@ -6,18 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
+#include "data/compute/fit.h"
 #include "data/compute/sum.h"
 
 namespace data {
-
-// The least-squares line y = a + b*x of one series, with its r^2 over n points; a, b and
-// r2 are empty with fewer than two points or all at one x, r2 also when every y is equal.
-struct Fit {
-  std::optional<double> a, b, r2;
-  std::uint64_t n = 0;
-};
 
 // One series' fit, one point at a time (finite x and y), in one pass.
 class LeastSquares {

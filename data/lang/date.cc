@@ -1,6 +1,7 @@
 // The date reader: each form tried in turn on the text, then the time and zone after it.
 #include "data/lang/date.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "io/ascii_case.h"
@@ -9,6 +10,9 @@ namespace data {
 
 namespace {
 
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
 constexpr std::int64_t kNanosPerSecond = 1000000000;
 constexpr std::int64_t kNanosPerDay = 86400 * kNanosPerSecond;
 
@@ -16,17 +20,17 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Days since 1970-01-01 of a day of the proleptic Gregorian calendar.
-std::int64_t days_from_civil(std::int64_t y, std::int64_t m, std::int64_t d) {
-  y -= m <= 2;
-  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  std::int64_t yoe = y - era * 400;
-  std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
+// The calendar day of a day since 1970-01-01, and back; <chrono>'s years reach far
+// beyond 0 to 9999 on both sides.
+year_month_day civil_of(std::int64_t day) { return sys_days{std::chrono::days{day}}; }
+std::int64_t days_of(const year_month_day& date) {
+  return sys_days{date}.time_since_epoch().count();
 }
 
-bool is_leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+// Days since 1970-01-01 of the first day of a year.
+std::int64_t new_year(int year) {
+  return days_of(std::chrono::year{year} / std::chrono::January / 1);
+}
 
 constexpr std::string_view kMonthNames[12] = {"january",   "february", "march",    "april",
                                               "may",       "june",     "july",     "august",
@@ -184,10 +188,12 @@ bool read_time(Cursor& c, std::int64_t& nanos) {
 }  // namespace
 
 bool date_from_parts(std::int64_t year, std::int64_t month, std::int64_t day, DateTime& out) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-  if (day > kDays[month - 1] + (month == 2 && is_leap(year) ? 1 : 0)) return false;
-  out = DateTime{days_from_civil(year, month, day), 0};
+  if (year < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+  year_month_day date{std::chrono::year{static_cast<int>(year)},
+                      std::chrono::month{static_cast<unsigned>(month)},
+                      std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return false;
+  out = DateTime{days_of(date), 0};
   return true;
 }
 
@@ -218,38 +224,27 @@ bool read_date(std::string_view text, DateTime& out, DateOrder order, bool eight
   std::int64_t day = out.day + (nanos < 0 ? -1 : nanos >= kNanosPerDay ? 1 : 0);
   nanos -= (day - out.day) * kNanosPerDay;
   // The zone may not move it out of the years 0 to 9999.
-  if (day < days_from_civil(0, 1, 1) || day > days_from_civil(9999, 12, 31)) return false;
+  if (day < new_year(0) || day >= new_year(10000)) return false;
   out = DateTime{day, nanos};
   return true;
 }
 
 CivilDate civil_date(const DateTime& d) {
-  std::int64_t z = d.day + 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  std::int64_t year = yoe + era * 400 + (month <= 2);
-  return CivilDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  year_month_day date = civil_of(d.day);
+  return CivilDate{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                   static_cast<int>(unsigned(date.day()))};
 }
 
 int date_quarter(const DateTime& d) { return (civil_date(d).month - 1) / 3 + 1; }
 
 int date_weekday(const DateTime& d) {
-  // 1970-01-01 was a Thursday.
-  std::int64_t r = (d.day % 7 + 7 + 3) % 7;
-  return static_cast<int>(r) + 1;
+  return static_cast<int>(std::chrono::weekday{sys_days{std::chrono::days{d.day}}}.iso_encoding());
 }
 
 int date_iso_week(const DateTime& d) {
   // The week holding the date's Thursday is the week of that Thursday's year.
   std::int64_t thursday = d.day - date_weekday(d) + 4;
-  int year = civil_date(DateTime{thursday, 0}).year;
-  std::int64_t first = days_from_civil(year, 1, 1);
-  return static_cast<int>((thursday - first) / 7 + 1);
+  return static_cast<int>((thursday - new_year(civil_date(DateTime{thursday, 0}).year)) / 7 + 1);
 }
 
 int date_hour(const DateTime& d) {

@@ -204,10 +204,10 @@ const char* CsvReader::next_cr(const char* from) {
 }
 
 // Splits the row at from into fields_ at its separators, 16 bytes a step, when its line
-// holds no quote and no CR but the one of its CRLF, as most rows do: kPlain, with the LF that
+// holds no quote and no CR but the one of its CRLF, as most rows do: kSplit, with the LF that
 // ends it (or the end of the input) in stop. kNoLineEnd when the bytes read so far end before
-// its line does; kNotPlain otherwise (and where the step is not built), for the full rules.
-CsvReader::Plain CsvReader::split_plain(const char* from, const char*& stop) {
+// its line does; kFullRules otherwise (and where the step is not built), for the full rules.
+CsvReader::QuickSplit CsvReader::quick_split(const char* from, const char*& stop) {
 #if defined(__SSE2__)
   const char* const data_end = buffer_.get() + end_;
   const __m128i separators = _mm_set1_epi8(separator_);
@@ -241,7 +241,7 @@ CsvReader::Plain CsvReader::split_plain(const char* from, const char*& stop) {
     // The one CR allowed stands right before the LF, in the same step.
     if (const unsigned special = (mask(bytes, quotes) | mask(bytes, crs)) & in_line;
         special != 0 && (special != line_feed >> 1 || p[std::countr_zero(special)] != '\r')) {
-      return kNotPlain;
+      return kFullRules;
     }
     if (unsigned at_separators = mask(bytes, separators) & in_line; at_separators != 0) {
       // Room for the 16 separators a step may hold, and the last field.
@@ -263,11 +263,11 @@ CsvReader::Plain CsvReader::split_plain(const char* from, const char*& stop) {
   // The last field loses the CR of a CRLF (a CR before no LF made the row not plain).
   const char* kept = stop > field && stop[-1] == '\r' ? stop - 1 : stop;
   add_field(std::string_view(field, static_cast<std::size_t>(kept - field)));
-  return kPlain;
+  return kSplit;
 #else
   (void)from;
   (void)stop;
-  return kNotPlain;
+  return kFullRules;
 #endif
 }
 
@@ -330,13 +330,13 @@ CsvReader::Parse CsvReader::parse_row(std::string& error) {
       no_line_feed_ = 0;
     }
     const char* stop = nullptr;
-    switch (split_plain(q, stop)) {
-      case kPlain:
+    switch (quick_split(q, stop)) {
+      case kSplit:
         return end_row(row_start, stop, row_line, line);
       case kNoLineEnd:
         no_line_feed_ = static_cast<std::size_t>(end - q);
         return kNeedMore;
-      case kNotPlain:
+      case kFullRules:
         break;
     }
   }

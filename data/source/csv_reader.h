@@ -104,8 +104,9 @@ class CsvReader {
   enum Parse { kParsed, kNeedMore, kNothing, kBad };
   Status read_row(std::string& error);
   Parse parse_row(std::string& error);
-  enum Plain { kPlain, kNoLineEnd, kNotPlain };
-  Plain split_plain(const char* from, const char*& stop);
+  // How the quick split of a row went (see quick_split).
+  enum QuickSplit { kSplit, kNoLineEnd, kFullRules };
+  QuickSplit quick_split(const char* from, const char*& stop);
   Parse end_row(const char* row_start, const char* stop, long row_line, long line);
   void add_field(std::string_view field) {
     if (field_count_ == fields_.size()) fields_.resize(2 * field_count_ + 16);

@@ -1,12 +1,10 @@
 // Creating a new form under its guard.
-#include "editor/new_form_guard.h"
+#include "form/new_form_guard.h"
 
-using form::FormFile;
-using form::FormOutcome;
 using io::HandledSignalsBlocked;
 using io::RemovedOnSignal;
 
-namespace editor {
+namespace form {
 
 FormOutcome NewFormGuard::create(FormFile& file, const std::string& path) {
   HandledSignalsBlocked blocked;
@@ -16,4 +14,4 @@ FormOutcome NewFormGuard::create(FormFile& file, const std::string& path) {
   return created;
 }
 
-}  // namespace editor
+}  // namespace form

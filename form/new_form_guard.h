@@ -9,7 +9,7 @@
 #include "form/form_file.h"
 #include "io/handled_signals.h"
 
-namespace editor {
+namespace form {
 
 // The file this run created, from its creation until the save.
 class NewFormGuard {
@@ -20,7 +20,7 @@ class NewFormGuard {
 
   // Creates the new, empty form under path (FormFile::create) and from then on removes it
   // should a signal end the process; no signal is taken between the two.
-  form::FormOutcome create(form::FormFile& file, const std::string& path);
+  FormOutcome create(FormFile& file, const std::string& path);
   // The form has been saved, or was never new: nothing is to be removed.
   void disarm() { removal_.disarm(); }
   // Removes the file now, if the guard is armed, the name still refers to it and it is
@@ -31,4 +31,4 @@ class NewFormGuard {
   io::RemovedOnSignal removal_;
 };
 
-}  // namespace editor
+}  // namespace form

@@ -1,5 +1,5 @@
 // The CSV and JSON forms of a graph's numbers.
-#include "data/compute/output.h"
+#include "data/compute/numbers_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,7 +168,7 @@ class JsonWriter : public NumbersWriter {
     put("\",\"categories\":[");
     for (std::size_t c = 0; c < g.labels.size(); ++c) {
       if (c > 0) put(",");
-      if (g.numeric) {
+      if (g.category_kind == CategoryKind::kNumber) {
         put_number(g.numbers[c]);
       } else {
         put_text(g.labels[c]);
@@ -257,8 +257,8 @@ void NumbersWriter::finish(const GraphNumbers& numbers) {
   end_piece();
 }
 
-std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, BufferedWriter& out) {
-  if (format == OutputFormat::kJson) return std::make_unique<JsonWriter>(out);
+std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, BufferedWriter& out) {
+  if (format == NumbersFormat::kJson) return std::make_unique<JsonWriter>(out);
   return std::make_unique<CsvWriter>(out);
 }
 

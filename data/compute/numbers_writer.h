@@ -13,7 +13,7 @@
 
 namespace data {
 
-enum class OutputFormat { kCsv, kJson };
+enum class NumbersFormat { kCsv, kJson };
 
 // The writer of one format. The text goes to out as it is made, and out writes it in
 // large pieces that end with a point, a slice, a category or a value. What out has not
@@ -51,7 +51,7 @@ class NumbersWriter {
 };
 
 // The writer of the format, writing to out.
-std::unique_ptr<NumbersWriter> numbers_writer(OutputFormat format, io::BufferedWriter& out);
+std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, io::BufferedWriter& out);
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a CR or an
 // LF; otherwise as it is.
