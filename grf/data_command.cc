@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/compute/output.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "form/form_fields.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"

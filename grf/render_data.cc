@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "chart/text.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"

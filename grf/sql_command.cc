@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/plan/postgres_push_down.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "data/sql/sql_translate.h"
 #include "form/form_file.h"
 #include "grf/command_table.h"
