@@ -11,7 +11,7 @@
 #include "data/compute/graph_computation.h"
 #include "data/plan/postgres_push_down.h"
 #include "data/source/open_table.h"
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 #include "form/graph_form.h"
 #include "grf/form_data_options.h"
 #include "grf/output.h"

@@ -4,7 +4,7 @@
 
 #include "data/plan/postgres_push_down.h"
 #include "data/source/postgres_name.h"
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 #include "form/form_file.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"

@@ -2,7 +2,7 @@
 // refuses and why, how it names tables and columns, the types it reads, the exact range
 // limits it writes, and how the result's columns are laid out. What the query computes is
 // checked against a real server by grf's push-down tests.
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 
 #include <gtest/gtest.h>
 
