@@ -90,7 +90,7 @@ struct SqlOperation {
   bool operands_first;
   SaySql say;           // nullptr: refused
   const char* refusal;  // why, when refused
-  const char* symbol;   // a comparison's or a logical operator's SQL
+  const char* symbol;   // the SQL operator of a comparison, of OR and AND, of MIN and MAX
 };
 
 // Literals, columns and aggregates, from the node.
@@ -113,6 +113,11 @@ bool say_text(SqlValues& v, const SqlCall& c, Sql& out) {
 
 bool say_logical(SqlValues& v, const SqlCall& c, Sql& out) {
   out = v.logical_value(c.n.logical ? "true" : "false");
+  return true;
+}
+
+bool say_column(SqlValues& v, const SqlCall& c, Sql& out) {
+  out = v.column(c.n.column);
   return true;
 }
 
@@ -424,7 +429,7 @@ constexpr SqlOperation kOperations[] = {
     {Op::kNumber, SqlTerm::kNone, false, say_number, nullptr, ""},
     {Op::kText, SqlTerm::kNone, false, say_text, nullptr, ""},
     {Op::kLogical, SqlTerm::kNone, false, say_logical, nullptr, ""},
-    {Op::kColumn, SqlTerm::kNone, false, nullptr, nullptr, ""},  // read by SqlValues::node_value
+    {Op::kColumn, SqlTerm::kNone, false, say_column, nullptr, ""},
     {Op::kOr, SqlTerm::kNone, true, say_logic, nullptr, "OR"},
     {Op::kAnd, SqlTerm::kNone, true, say_logic, nullptr, "AND"},
     {Op::kNot, SqlTerm::kNone, true, say_not, nullptr, ""},
@@ -618,10 +623,6 @@ bool SqlValues::node(const Expression& e, int index, Sql& out) {
 
 bool SqlValues::node_value(const Expression& e, int index, Sql& out) {
   ExpressionNodeView n = e.node(index);
-  if (n.op == Op::kColumn) {
-    out = column(n.column);
-    return true;
-  }
   const SqlOperation& o = operation(n.op);
   if (o.say == nullptr) {
     refusal = o.refusal;

@@ -104,6 +104,8 @@ class SqlValues {
   // the server's only outside 1e-6 to 1e-4, where grf writes no exponent.
   Sql text_of(const Sql& a);
 
+  // A column's value as the source reads it.
+  Sql column(int c);
   // A column's name as the query writes it.
   std::string column_name(int c) const { return column_sql(c).substr(2); }
   // The value of a column of a known type, referred to as col.
@@ -172,8 +174,6 @@ class SqlValues {
  private:
   bool node_value(const Expression& e, int index, Sql& out);
   std::string column_sql(int c) const;
-  // A column's value as the source reads it.
-  Sql column(int c);
   // The value of a column of any type, told apart as the query runs: the same rules by its
   // type.
   Sql any_column(const std::string& col);
