@@ -22,7 +22,8 @@
 #include "data/lang/expression.h"
 #include "data/compute/graph_computation.h"
 #include "data/source/json_source.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
+#include "data/source/sql_statement_lexer.h"
 #include "io/fd_io.h"
 #include "vega/vega_translate.h"
 

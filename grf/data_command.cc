@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/compute/numbers_writer.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "data/source/table_format.h"
 #include "form/form_fields.h"
 #include "form/graph_type.h"

@@ -8,7 +8,7 @@
 
 #include "data/source/csv_reader.h"
 #include "data/source/open_table.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "grf/chart_form.h"
 #include "grf/chosen_points.h"
 #include "grf/command_table.h"

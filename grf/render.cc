@@ -7,7 +7,7 @@
 #include "chart/layout.h"
 #include "chart/svg.h"
 #include "console/messages.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "grf/chart_form.h"
 #include "grf/replacing_file.h"
 #include "io/ascii_case.h"

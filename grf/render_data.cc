@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "grf/chosen_points.h"
 #include "grf/progress_source.h"
 #include "grf/text_codec.h"

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/plan/graph_plan.h"
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 #include "form/form_file.h"
 #include "grf/command_table.h"
 #include "grf/data_command.h"

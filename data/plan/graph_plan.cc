@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/source/postgres_session.h"
+#include "data/source/postgres_name.h"
 
 namespace data {
 

@@ -12,7 +12,7 @@
 #include "data/compute/graph_computation.h"
 #include "data/plan/postgres_push_down.h"
 #include "data/source/open_table.h"
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 
 namespace data {
 

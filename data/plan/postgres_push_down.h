@@ -11,7 +11,7 @@
 #include "data/deadline.h"
 #include "data/compute/graph_computation.h"
 #include "data/source/postgres_session.h"
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 
 namespace data {
 

@@ -15,6 +15,7 @@
 #include "data/source/csv_source.h"
 #include "data/source/dbf_source.h"
 #include "data/source/json_source.h"
+#include "data/source/postgres_name.h"
 #include "data/source/postgres_source.h"
 #include "data/source/sqlite_source.h"
 #include "io/fd_io.h"

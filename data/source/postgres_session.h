@@ -17,20 +17,6 @@ struct pg_cancel;
 
 namespace data {
 
-// Whether a --data names a PostgreSQL database: a "postgresql://" or "postgres://" URL, or
-// "postgresql:" and a libpq keyword string ("postgresql:host=db dbname=sales").
-bool is_postgres_name(std::string_view data);
-
-// The name as messages, pictures and charts show it: a URL's or keyword string's password
-// left out ("postgresql://ann@db/sales" for "postgresql://ann:secret@db/sales"); any other
-// name as it is.
-std::string without_password(std::string_view data);
-
-// Why sql is not one statement ("the query must be one statement", "the query is empty"),
-// or empty when it is: its ';' are found outside texts, quoted names, dollar-quoted
-// texts and comments, as the server's parser finds them.
-std::string statement_problem(std::string_view sql);
-
 class PostgresSession {
  public:
   PostgresSession() = default;
@@ -38,11 +24,11 @@ class PostgresSession {
   PostgresSession(const PostgresSession&) = delete;
   PostgresSession& operator=(const PostgresSession&) = delete;
 
-  // Connects to the database the name (see is_postgres_name) says, libpq taking what it
-  // leaves out from its environment, ~/.pgpass and service files. The session is then
-  // read-only, gives dates in ISO form and texts in UTF-8, and with statement_timeout
-  // (seconds, 0 for none) the server stops any statement that runs longer. False with the
-  // reason in error, which never holds the password.
+  // Connects to the database the name (see is_postgres_name in postgres_name.h) says,
+  // libpq taking what it leaves out from its environment, ~/.pgpass and service files. The
+  // session is then read-only, gives dates in ISO form and texts in UTF-8, and with
+  // statement_timeout (seconds, 0 for none) the server stops any statement that runs
+  // longer. False with the reason in error, which never holds the password.
   bool connect(std::string_view name, double statement_timeout, std::string& error);
 
   // The identifier quoted for SQL, its quotes doubled.

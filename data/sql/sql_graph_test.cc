@@ -2,7 +2,7 @@
 // refuses and why, how it names tables and columns, the types it reads, the exact range
 // limits it writes, and how the result's columns are laid out. What the query computes is
 // checked against a real server by grf's push-down tests.
-#include "data/sql/sql_translate.h"
+#include "data/sql/sql_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +200,82 @@ TEST(SqlTranslate, ReadsANumberColumnAsItIsAndGroupsByAColumnAlone) {
     // A column of a known type as X: the rows are grouped by it alone, its value computed
     // for each group.
     EXPECT_EQ(grouped.ends_with("\nGROUP BY gx"), !c.types.empty());
+  }
+}
+
+// A dialect that writes every construct as a call of its own name, so that a query holds
+// none of PostgreSQL's spellings unless the translation wrote one past its dialect.
+const SqlDialect& neutral_dialect() {
+  using S = const std::string&;
+  static const SqlDialect d = {
+      .cast = [](S v, SqlType t) { return "CAST(" + v + ", " + std::to_string(int(t)) + ")"; },
+      // (Its length only: a pattern's text may hold anything.)
+      .escaped_text =
+          [](std::string_view e) { return "ESCAPED(" + std::to_string(e.size()) + ")"; },
+      .filtered = [](S a, S c) { return "FILTERED(" + a + ", " + c + ")"; },
+      .all_rows = [](S l) { return "ALL_ROWS(" + l + ")"; },
+      .any_row = [](S l) { return "ANY_ROW(" + l + ")"; },
+      .in_byte_order = [](S t) { return "BYTES(" + t + ")"; },
+      .regex_groups = [](S t, S p) { return "GROUPS(" + t + ", " + p + ")"; },
+      .group = [](S g, int i) { return "GROUP(" + g + ", " + std::to_string(i) + ")"; },
+      .regex_replace = [](S t, S p, S r) { return "REPLACED(" + t + ", " + p + ", " + r + ")"; },
+      .matches = [](S t, S p, SqlMatch) { return "MATCHES(" + t + ", " + p + ")"; },
+      .make_date = [](S y, S m, S d) { return "DATE_OF(" + y + ", " + m + ", " + d + ")"; },
+      .month_end = [](S f) { return "MONTH_END(" + f + ")"; },
+      .date_part = [](SqlDatePart, S d) { return "PART(" + d + ")"; },
+      .days_since_epoch = [](S d) { return "DAYS(" + d + ")"; },
+      .date_text = [](S d) { return "DATE_TEXT(" + d + ")"; },
+      .lateral = [](S s, bool, S a) { return "JOINED(" + s + ", " + a + ")"; },
+      .infinity = [](bool negative) { return std::string(negative ? "-INF" : "INF"); },
+      .not_finite = [](S n) { return "NOT_FINITE(" + n + ")"; },
+      .raised = [](S b, S e) { return "RAISED(" + b + ", " + e + ")"; },
+      .of_number_type = [](S v) { return "NUMBER_TYPED(" + v + ")"; },
+      .of_logical_type = [](S v) { return "LOGICAL_TYPED(" + v + ")"; },
+  };
+  return d;
+}
+
+TEST(SqlTranslate, WritesEverySpellingOfAnEngineThroughItsDialect) {
+  const std::vector<std::string> columns = {"T", "D", "I", "N", "A"};
+  const std::vector<SqlColumnType> typed = {SqlColumnType::kText, SqlColumnType::kDouble,
+                                            SqlColumnType::kInteger, SqlColumnType::kNumeric,
+                                            SqlColumnType::kAny};
+  // Every function and operator, over columns of each type and of any type.
+  const std::string every =
+      "IIF(NOT (T = 'x' OR D < 2 AND I <> 1), UPPER(T) + LOWER(TRIM(A)), LEFT(T, 2) + "
+      "RIGHT(A, I) + SUBSTR(T, 2) + SUBSTR(T, I, 3) + STR(D) + DATE(T)) + LEN(T) + VAL(A) + "
+      "ABS(D) * INT(N) / ROUND(D) - ROUND(D, I) % MIN(I, D) ^ MAX(N, -A) + YEAR(T) + MONTH(T) + "
+      "DAY(T) + QUARTER(T) + WEEKDAY(T) + WEEK(T) + HOUR(T) + DAYS(T) + (I >= +D) + (T <= A) + "
+      "(D > N) + NULL";
+  const GraphRequest requests[] = {
+      request(GraphKind::kBar, every, {every, "D", "SUM(D) + AVG(I) + MIN(A) + MAX(N)", "I"}),
+      request(GraphKind::kBar, "T", {"COUNT(T) + COUNT(*)"}),
+      request(GraphKind::kPie, every, {"SUM(" + every + ")"}, "MAX(D) > MIN(T)"),
+      request(GraphKind::kPie, "D", {"D"}, every + " > 1"),
+  };
+  std::string all;
+  for (const GraphRequest& r : requests) {
+    for (bool numbered : {false, true}) {
+      SCOPED_TRACE(r.x.text + (numbered ? ", numbered" : ""));
+      SqlGraphQuery q;
+      std::string refusal;
+      ASSERT_TRUE(translate_graph(r, columns, typed, "t", numbered, q, refusal, neutral_dialect()))
+          << refusal;
+      for (const char* spelling : {"::", " E'", "(E'", " FILTER (", "bool_", "COLLATE", "regexp",
+                                   "~", "make_date", "interval", "extract", "date '", "to_char",
+                                   "LATERAL", "OFFSET", "Infinity", "NaN", " ^ ", "pg_typeof"}) {
+        EXPECT_EQ(q.sql.find(spelling), std::string::npos) << spelling;
+      }
+      all += q.sql;
+    }
+  }
+  // Each construct is written, through the dialect.
+  for (const char* construct :
+       {"CAST(",   "ESCAPED(",      "FILTERED(",     "ALL_ROWS(", "ANY_ROW(", "BYTES(",
+        "GROUPS(", "GROUP(",        "REPLACED(",     "MATCHES(",  "DATE_OF(", "MONTH_END(",
+        "PART(",   "DAYS(",         "DATE_TEXT(",    "JOINED(",   "INF",      "NOT_FINITE(",
+        "RAISED(", "NUMBER_TYPED(", "LOGICAL_TYPED("}) {
+    EXPECT_NE(all.find(construct), std::string::npos) << construct;
   }
 }
 
