@@ -518,7 +518,7 @@ Json transforms_document(const chart::ChartInput& f, const GraphRequest& request
   }
   if (rows_are_points(request.kind)) {
     // A number, else a date's days.
-    std::string days = vega_date_part(date, "DAYS", date_step);
+    std::string days = vega_date_part(date, data::DatePart::kDays, date_step);
     transforms.push_back(calculate(vega_number_of(x), "x"));
     transforms.push_back(calculate("datum.x != null ? datum.x : " + days, "x"));
     transforms.push_back(filter("datum.x != null"));
@@ -549,7 +549,7 @@ Json transforms_document(const chart::ChartInput& f, const GraphRequest& request
   // Else dates, one category per instant shown as DATE shows it, when every X value is a
   // text that is a date.
   std::string date_text = vega_date_text(date, date_step);
-  std::string days = vega_date_part(date, "DAYS", date_step);
+  std::string days = vega_date_part(date, data::DatePart::kDays, date_step);
   transforms.push_back(calculate(date + " != null ? 1 : 0", "is_date"));
   transforms.push_back(
       {{"joinaggregate",
