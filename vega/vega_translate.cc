@@ -602,6 +602,37 @@ bool Translator::translate(int index, Ref& out) {
 
 }  // namespace
 
+namespace {
+
+// Vega-Lite's median is d3's quantile: the two middle values a + (b - a) * 0.5, which may
+// differ from grf's in the last digit, and overflow where b - a does.
+constexpr std::array<VegaAggregate, kExpressionOpCount> kVegaAggregates = [] {
+  std::array<VegaAggregate, kExpressionOpCount> a{};
+  a[op_index(Op::kSum)] = {VegaAggregate::kValues, "sum", true};
+  a[op_index(Op::kAvg)] = {VegaAggregate::kValues, "mean", true};
+  a[op_index(Op::kMinOf)] = {VegaAggregate::kValues, "min", false};
+  a[op_index(Op::kMaxOf)] = {VegaAggregate::kValues, "max", false};
+  a[op_index(Op::kMedian)] = {VegaAggregate::kValues, "median", true};
+  a[op_index(Op::kCount)] = {VegaAggregate::kValid, "valid", false};
+  a[op_index(Op::kCountAll)] = {VegaAggregate::kRows, "count", false};
+  return a;
+}();
+
+constexpr bool every_aggregate_in_vega() {
+  for (std::size_t i = 0; i < kExpressionOpCount; ++i) {
+    bool aggregate = data::is_aggregate(static_cast<Op>(i));
+    if (aggregate != (kVegaAggregates[i].of != VegaAggregate::kNone)) return false;
+  }
+  return true;
+}
+static_assert(every_aggregate_in_vega(), "an aggregate without its op in Vega-Lite");
+
+}  // namespace
+
+VegaAggregate vega_aggregate(ExpressionOp aggregate) {
+  return kVegaAggregates[op_index(aggregate)];
+}
+
 bool translate_to_vega(const Expression& expression, const std::vector<std::string>& column_fields,
                        std::string_view prefix, VegaTranslation& out, std::string& error) {
   out = {};

@@ -65,11 +65,12 @@ enum class ExpressionOp : unsigned char {
   kMaxOf,     // MAX(e)
   kCount,     // COUNT(e)
   kCountAll,  // COUNT(*)
+  kMedian,    // MEDIAN(e)
 };
 
 // How many operations there are: every table indexed by operation (the evaluator's, each
 // translation's) has this many entries.
-constexpr std::size_t kExpressionOpCount = static_cast<std::size_t>(ExpressionOp::kCountAll) + 1;
+constexpr std::size_t kExpressionOpCount = static_cast<std::size_t>(ExpressionOp::kMedian) + 1;
 
 constexpr std::size_t op_index(ExpressionOp op) { return static_cast<std::size_t>(op); }
 
@@ -135,6 +136,7 @@ inline constexpr FunctionRow kFunctions[] = {
     {"MAX", ExpressionOp::kMaxOf, 1, 1, FunctionKind::kAggregate, {}, "the least and greatest of e's values"},
     {"COUNT", ExpressionOp::kCount, 1, 1, FunctionKind::kAggregate, {}, "the rows of the category where e has a value"},
     {"COUNT", ExpressionOp::kCountAll, 1, 1, FunctionKind::kAggregate, {}, "all its rows"},
+    {"MEDIAN", ExpressionOp::kMedian, 1, 1, FunctionKind::kAggregate, {}, "the middle one of e's values"},
 };
 // clang-format on
 
