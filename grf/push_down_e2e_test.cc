@@ -257,6 +257,30 @@ void expect_pushed_as_streamed(const std::string& table, const std::string& by, 
   }
 }
 
+// A MEDIAN, which the server's groups do not give: auto reads every row and gives their
+// numbers, always refuses.
+TEST(GrfPushDown, AMedianIsComputedFromEveryRow) {
+  NEED_SERVER();
+  make_random_table("m", 300, 20270104);
+  for (const Graph& g : {bar("G", "MEDIAN(F)"), bar("G", "MEDIAN(I) + COUNT(*)"),
+                         Graph{"pie", Form().type(2).expr(1, "ID % 13").expr(2, "MEDIAN(ID)")}}) {
+    SCOPED_TRACE(g.what);
+    std::vector<std::string> args = {"data",    "FORM.GRF", "--data",      server->url(),
+                                     "--table", "m",        "--push-down", "never"};
+    e2e::RunResult rows = run(args, g.form);
+    EXPECT_EQ(rows.status, 0) << rows.err;
+    args.back() = "auto";
+    e2e::RunResult pushed = run(args, g.form);
+    EXPECT_EQ(pushed.status, rows.status);
+    EXPECT_EQ(pushed.out, rows.out);
+    EXPECT_EQ(pushed.err, rows.err);
+    args.back() = "always";
+    e2e::RunResult always = run(args, g.form);
+    EXPECT_EQ(always.status, 1);
+    EXPECT_EQ(always.out, "");
+  }
+}
+
 TEST(GrfPushDown, TheServersNumbersAreThoseOfEveryRow) {
   NEED_SERVER();
   make_random_table("r", 400, 20261225);
