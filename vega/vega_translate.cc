@@ -188,6 +188,8 @@ class Translator {
   using Rule = bool (Translator::*)(const ExpressionNodeView& n, Ref* a, Ref& out);
   struct VegaRule {
     Rule translate = nullptr;
+    bool ruled = false;  // translate is set (a sanitizer build does not compare member
+                         // pointers at compile time)
     std::string_view refusal;
   };
   static constexpr std::array<VegaRule, kExpressionOpCount> rules();
@@ -520,7 +522,10 @@ class Translator {
 
 constexpr std::array<Translator::VegaRule, kExpressionOpCount> Translator::rules() {
   std::array<VegaRule, kExpressionOpCount> rules{};
-  auto set = [&](Op op, Rule rule) { rules[op_index(op)].translate = rule; };
+  auto set = [&](Op op, Rule rule) {
+    rules[op_index(op)].translate = rule;
+    rules[op_index(op)].ruled = true;
+  };
   set(Op::kNumber, &Translator::number);
   set(Op::kText, &Translator::text);
   set(Op::kLogical, &Translator::logical);
@@ -580,7 +585,7 @@ constexpr std::array<Translator::VegaRule, kExpressionOpCount> kVegaRules = Tran
 
 constexpr bool every_operation_ruled() {
   for (const Translator::VegaRule& r : kVegaRules) {
-    if (r.translate == nullptr && r.refusal.empty()) return false;
+    if (!r.ruled && r.refusal.empty()) return false;
   }
   return true;
 }
@@ -596,7 +601,7 @@ bool Translator::translate(int index, Ref& out) {
     }
   }
   const VegaRule& rule = kVegaRules[op_index(n.op)];
-  if (rule.translate == nullptr) return refuse(std::string(rule.refusal));
+  if (!rule.ruled) return refuse(std::string(rule.refusal));
   return (this->*rule.translate)(n, a, out);
 }
 

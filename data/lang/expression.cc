@@ -938,9 +938,19 @@ namespace {
 
 using Evaluation = ExpressionEvaluation;
 
-constexpr std::array<Evaluation::Step, kExpressionOpCount> kEvaluation = [] {
+// The steps, and which operations have one (a flag, since a sanitizer build does not
+// compare function pointers at compile time).
+struct EvaluationTable {
   std::array<Evaluation::Step, kExpressionOpCount> steps{};
-  auto set = [&](Op op, Evaluation::Step step) { steps[op_index(op)] = step; };
+  std::array<bool, kExpressionOpCount> set{};
+};
+
+constexpr EvaluationTable kEvaluation = [] {
+  EvaluationTable table;
+  auto set = [&](Op op, Evaluation::Step step) {
+    table.steps[op_index(op)] = step;
+    table.set[op_index(op)] = true;
+  };
   for (Op op : {Op::kNumber, Op::kText, Op::kLogical, Op::kNull}) set(op, &Evaluation::literal);
   set(Op::kColumn, &Evaluation::column);
   set(Op::kOr, &Evaluation::binary<Op::kOr>);
@@ -988,12 +998,12 @@ constexpr std::array<Evaluation::Step, kExpressionOpCount> kEvaluation = [] {
   for (const FunctionRow& f : kFunctions) {
     if (f.kind == FunctionKind::kAggregate) set(f.op, &Evaluation::aggregate);
   }
-  return steps;
+  return table;
 }();
 
 constexpr bool every_operation_evaluated() {
-  for (Evaluation::Step step : kEvaluation) {
-    if (step == nullptr) return false;
+  for (bool set : kEvaluation.set) {
+    if (!set) return false;
   }
   return true;
 }
@@ -1003,7 +1013,7 @@ static_assert(every_operation_evaluated(), "an operation without its step in the
 
 Value Expression::eval(int index) {
   Node& n = nodes_[static_cast<std::size_t>(index)];
-  return kEvaluation[op_index(n.op)](*this, n);
+  return kEvaluation.steps[op_index(n.op)](*this, n);
 }
 
 // A run a + b + c ..., as (a + b) + c would give it: texts joined, anything else added

@@ -140,48 +140,46 @@ inline constexpr FunctionRow kFunctions[] = {
 };
 // clang-format on
 
-// The row of an operation, or null for an operator or literal.
-constexpr const FunctionRow* function_row(ExpressionOp op) {
-  for (const FunctionRow& f : kFunctions) {
-    if (f.op == op) return &f;
-  }
-  return nullptr;
-}
-
 namespace function_table {
-// Each operation's row, looked up once.
-inline constexpr std::array<const FunctionRow*, kExpressionOpCount> kRowOf = [] {
-  std::array<const FunctionRow*, kExpressionOpCount> rows{};
-  for (std::size_t i = 0; i < kExpressionOpCount; ++i)
-    rows[i] = function_row(static_cast<ExpressionOp>(i));
+// Each operation's row in kFunctions, looked up once; -1 for an operator or literal.
+// (Indices rather than pointers, which a sanitizer build does not compare at compile time.)
+inline constexpr std::array<int, kExpressionOpCount> kRowOf = [] {
+  std::array<int, kExpressionOpCount> rows{};
+  rows.fill(-1);
+  for (std::size_t r = std::size(kFunctions); r-- > 0;)
+    rows[op_index(kFunctions[r].op)] = static_cast<int>(r);
   return rows;
 }();
 }  // namespace function_table
 
-// Whether the node is a function call (of any kind).
-constexpr bool is_function(ExpressionOp op) {
-  return function_table::kRowOf[op_index(op)] != nullptr;
+// The row of an operation, or null for an operator or literal.
+constexpr const FunctionRow* function_row(ExpressionOp op) {
+  int r = function_table::kRowOf[op_index(op)];
+  return r < 0 ? nullptr : &kFunctions[r];
 }
+
+// Whether the node is a function call (of any kind).
+constexpr bool is_function(ExpressionOp op) { return function_table::kRowOf[op_index(op)] >= 0; }
 
 // Whether the node is an aggregate, computed over the rows of a category rather than a row.
 constexpr bool is_aggregate(ExpressionOp op) {
-  const FunctionRow* f = function_table::kRowOf[op_index(op)];
-  return f != nullptr && f->kind == FunctionKind::kAggregate;
+  int r = function_table::kRowOf[op_index(op)];
+  return r >= 0 && kFunctions[r].kind == FunctionKind::kAggregate;
 }
 
 // Whether the node gives a part of a date, and which.
 constexpr bool is_date_part(ExpressionOp op) {
-  const FunctionRow* f = function_table::kRowOf[op_index(op)];
-  return f != nullptr && f->kind == FunctionKind::kDatePart;
+  int r = function_table::kRowOf[op_index(op)];
+  return r >= 0 && kFunctions[r].kind == FunctionKind::kDatePart;
 }
 constexpr DatePart date_part_of(ExpressionOp op) {
-  return function_table::kRowOf[op_index(op)]->part;
+  return kFunctions[function_table::kRowOf[op_index(op)]].part;
 }
 
 // A function's name as the language spells it ("SUBSTR"); empty for anything else.
 constexpr std::string_view expression_function_name(ExpressionOp op) {
-  const FunctionRow* f = function_table::kRowOf[op_index(op)];
-  return f != nullptr ? f->name : std::string_view{};
+  int r = function_table::kRowOf[op_index(op)];
+  return r >= 0 ? kFunctions[r].name : std::string_view{};
 }
 
 }  // namespace data
