@@ -777,6 +777,57 @@ TEST(GrfData, RenderAndExportTakeEverySource) {
 
 }  // namespace
 
+// MEDIAN: the middle value of a category's values, of an even count the two middle ones
+// halved with one rounding, a gap for none; in a pie, Other the median of all its slices'
+// values; the same from a CSV file and an SQLite table.
+TEST(GrfData, MedianIsTheMiddleValueOfACategory) {
+  const std::string csv = "G,V\na,1\na,10\nb,0.1\na,3\nb,0.2\nc,1e308\nc,1.7e308\nd,x\nb,NULL\n";
+  const std::string db = database(
+      "CREATE TABLE t (G TEXT, V REAL);"
+      "INSERT INTO t VALUES ('a', 1), ('a', 10), ('b', 0.1), ('a', 3), ('b', 0.2), "
+      "('c', 1e308), ('c', 1.7e308), ('d', NULL), ('b', NULL);");
+  const std::string bar = Form().type(1).expr(1, "G").expr(2, "MEDIAN(V)").expr(3, "MEDIAN(V) * 2");
+  const std::string out =
+      "category,MEDIAN(V),MEDIAN(V) * 2\na,3,6\nb,0.15000000000000002,0.30000000000000004\n"
+      "c,1.35e+308,\nd,,\n";
+  const std::string gap =
+      "FORM.GRF: y2 expression \"MEDIAN(V) * 2\": no value for 1 category, the first \"c\" "
+      "(not a finite number); that is a gap\n";
+  check({"from a CSV file",
+         {"data", "FORM.GRF", "--data", "t.csv"},
+         {{"FORM.GRF", bar}, {"t.csv", csv}},
+         out,
+         "FORM.GRF: y1 expression \"MEDIAN(V)\": no value for 2 rows, the first at line 9 " +
+             kNotNumber + "\n" +
+             "FORM.GRF: y2 expression \"MEDIAN(V) * 2\": no value for 2 rows, "
+             "the first at line 9 " +
+             kNotNumber + "\n" + gap});
+  check({"from an SQLite table",
+         {"data", "FORM.GRF", "--data", "t.db"},
+         {{"FORM.GRF", bar}, {"t.db", db}},
+         out,
+         "FORM.GRF: y1 expression \"MEDIAN(V)\": no value for 2 rows, the first at row 8 (NULL)\n"
+         "FORM.GRF: y2 expression \"MEDIAN(V) * 2\": no value for 2 rows, the first at row 8 "
+         "(NULL)\n" +
+             gap});
+  // Twelve slices: s1..s9 of one value each stay; s10 (1, 2, 3) and s11 (10, 20) make Other,
+  // the median of 1, 2, 3, 10, 20 (the sum of their medians would be 17).
+  std::string slices = "G,V\n";
+  for (int i = 1; i <= 9; ++i)
+    slices += "s" + std::to_string(i) + "," + std::to_string(100 + i) + "\n";
+  slices += "s10,1\ns10,2\ns11,10\ns10,3\ns11,20\n";
+  std::string pie_out = "slice,size,exploded\n";
+  for (int i = 1; i <= 9; ++i)
+    pie_out +=
+        "s" + std::to_string(i) + "," + std::to_string(100 + i) + "," + (i > 4 ? "1" : "0") + "\n";
+  pie_out += "Other,3,0\n";
+  check({"a pie of medians, exploded by one",
+         {"data", "FORM.GRF", "--data", "s.csv"},
+         {{"FORM.GRF", Form().type(2).expr(1, "G").expr(2, "MEDIAN(V)").expr(3, "MEDIAN(V) > 104")},
+          {"s.csv", slices}},
+         pie_out});
+}
+
 // Aggregates and NULL: means, counts and shares by category, filtered series that --strict
 // accepts, the gaps a warning counts by category, and the roles that take no aggregate.
 TEST(GrfData, AggregatesCountAverageAndFilter) {
@@ -813,7 +864,8 @@ TEST(GrfData, AggregatesCountAverageAndFilter) {
                 .expr(1, "MONTH")
                 .expr(2, "IIF(CITY = 'Rome', TEMP, NULL)")
                 .expr(3, "COUNT(TEMP)")),
-       "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2],\"series\":[{\"expression\":\"IIF(CITY = 'Rome', "
+       "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2],\"series\":[{"
+       "\"expression\":\"IIF(CITY = 'Rome', "
        "TEMP, NULL)\",\"values\":[10,12]},{\"expression\":\"COUNT(TEMP)\",\"values\":[3,2]}]}\n"});
   check(
       {"--strict stops at a row an aggregate has no value for", strict({}),

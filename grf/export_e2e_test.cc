@@ -41,6 +41,13 @@ TEST(GrfExport, RefusesWhatItCannotWriteExactly) {
        .err = "A.GRF: y1 expression \"B ^ 2\": the power operator ^ cannot be translated: "
               "JavaScript's pow and the C library's round some results differently\n",
        .status = 1},
+      {.name = "a pie of medians, whose Other Vega's steps cannot give",
+       .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
+       .before = {e2e::file("A.GRF", Form().type(2).expr(1, "A").expr(2, "MEDIAN(B)")),
+                  e2e::file("t.csv", kTable)},
+       .err = "A.GRF: size expression \"MEDIAN(B)\": a pie of medians cannot be translated: its "
+              "Other is the median of all its slices' values, which Vega's steps do not keep\n",
+       .status = 1},
       {.name = "an unknown name, with the data",
        .args = {"export", "A.GRF", "--data", "t.csv", "--transforms"},
        .before = {e2e::file("A.GRF", bar_graph("C")), e2e::file("t.csv", kTable)},

@@ -257,6 +257,44 @@ void expect_pushed_as_streamed(const std::string& table, const std::string& by, 
   }
 }
 
+// A MEDIAN: a category's group gives its two middle values, whose middle grf takes as it
+// does of every row, so the numbers pushed down are those of every row to the last digit;
+// a pie's Other is the middle of all its slices' values, which no group gives: auto reads
+// every row, always refuses naming the expression.
+TEST(GrfPushDown, AMedianIsTheMedianOfEveryRow) {
+  NEED_SERVER();
+  make_random_table("m", 300, 20270104);
+  const Graph graphs[] = {
+      bar("G", "MEDIAN(F)"),
+      bar("G", "MEDIAN(I) + COUNT(*)"),
+      {"two medians", Form().type(1).expr(1, "G").expr(2, "MEDIAN(ID)").expr(3, "MEDIAN(T)")},
+      {"pie", Form().type(2).expr(1, "ID % 13").expr(2, "MEDIAN(ID)")}};
+  for (const Graph& g : graphs) {
+    SCOPED_TRACE(g.what);
+    const bool pie = g.what == "pie";
+    if (!pie) expect_pushed_as_streamed("m", "id", g);
+    std::vector<std::string> args = {"data",    "FORM.GRF", "--data",      server->url(),
+                                     "--table", "m",        "--push-down", "never"};
+    e2e::RunResult rows = run(args, g.form);
+    EXPECT_EQ(rows.status, 0) << rows.err;
+    for (const char* mode : {"auto", "always"}) {
+      args.back() = mode;
+      e2e::RunResult pushed = run(args, g.form);
+      if (pie && std::string(mode) == "always") {
+        EXPECT_EQ(pushed.status, 1);
+        EXPECT_EQ(pushed.out, "");
+        EXPECT_NE(pushed.err.find("MEDIAN(ID)\": a pie's MEDIAN"), std::string::npos) << pushed.err;
+        continue;
+      }
+      EXPECT_EQ(pushed.status, 0) << mode << ": " << pushed.err;
+      EXPECT_EQ(pushed.out, rows.out) << mode;
+      if (pie) {
+        EXPECT_EQ(pushed.err, rows.err) << mode;
+      }
+    }
+  }
+}
+
 TEST(GrfPushDown, TheServersNumbersAreThoseOfEveryRow) {
   NEED_SERVER();
   make_random_table("r", 400, 20261225);

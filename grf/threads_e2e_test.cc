@@ -63,7 +63,8 @@ const std::vector<std::pair<std::string, std::string>> kForms = {
                               .expr(1, "REGION")
                               .expr(2, "AVG(COST) + MIN(TAX) * MAX(TAX)")
                               .expr(3, "SUM(COST) / COUNT(TAX)")
-                              .expr(4, "IIF(COUNT(*) > 2, SUM(TAX), NULL)")},
+                              .expr(4, "IIF(COUNT(*) > 2, SUM(TAX), NULL)")
+                              .expr(5, "MEDIAN(COST) + MEDIAN(TAX)")},
     {"pie of averages",
      Form().type(2).expr(1, "MONTH").expr(2, "AVG(TAX)").expr(3, "MAX(COST) > 0.5")},
 };
@@ -173,6 +174,17 @@ TEST(GrfThreads, EveryTypeGivesTheBytesOfOneThread) {
                                   table);
     }
     expect_same_for_every_split(type + " with a bad row", {"data", "FORM.GRF"}, form, kBadRow);
+  }
+}
+
+// A pie of medians, whose Other is the median of every value of its slices: the values
+// each chunk keeps, merged, give one thread's numbers.
+TEST(GrfThreads, MediansGiveTheBytesOfOneThread) {
+  const std::string pie = Form().type(2).expr(1, "REGION").expr(2, "MEDIAN(TAX)");
+  for (const auto& [name, table] : std::vector<std::pair<std::string, std::string>>{
+           {"tricky", kTricky}, {"many slices", many_slices()}}) {
+    expect_same_for_every_split("a pie of medians on the " + name + " table", {"data", "FORM.GRF"},
+                                pie, table);
   }
 }
 

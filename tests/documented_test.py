@@ -5,11 +5,15 @@ both ways: every subcommand and option that a program's own --help lists is in i
 in its synopsis, its commands or its options, or that the completion offers, is one the
 program takes there. The synopses of grf.1 and of the README give each subcommand a line
 of its own and name each of its options once, no more. The summaries of the subcommands
-that read a table name every kind of table that --data-format takes. Last, the checks are
-shown to catch a stale option put into a copy of the page and of the completion, and an
-option named twice in a copy of the synopsis.
+that read a table name every kind of table that --data-format takes. The README's function
+list and the page's list of aggregates name exactly the functions of the language's
+function table (read from its source), the README in the table's words. Last, the checks
+are shown to catch a stale option put into a copy of the page and of the completion, an
+option named twice in a copy of the synopsis, and a function missing from a copy of the
+README.
 
-    python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE README
+    python3 tests/documented_test.py GRF GRF-PAGE COMPLETION-FILE GRFEDIT GRFEDIT-PAGE \
+        README FUNCTION-TABLE-SOURCE
 """
 import os
 import re
@@ -306,12 +310,83 @@ def catches_stale_copies(grf, man, completion_file, takes):
     return failures
 
 
+FUNCTION_ROW = re.compile(r'^\s*\{"(?P<name>[A-Z]+)", ExpressionOp::k\w+, \d+, \d+, '
+                          r'FunctionKind::k(?P<kind>\w+), (?:\{\}|DatePart::k\w+), '
+                          r'"(?P<meaning>.*)"\},$', re.M)
+
+
+def function_table(source):
+    """The rows of the function table: (name, kind, meaning)."""
+    rows = [(m["name"], m["kind"], m["meaning"]) for m in FUNCTION_ROW.finditer(source)]
+    return rows
+
+
+def readme_functions(readme):
+    """Each row of the README's table of the language's constructs: the functions its first
+    cell names (`NAME(`) and its meaning."""
+    lines = readme.split("| Construct | Meaning |\n", 1)[1].split("\n\n", 1)[0].splitlines()
+    rows = []
+    for line in lines[1:]:
+        cells = line.strip("|").split(" | ", 1)
+        if len(cells) == 2:
+            rows.append((set(re.findall(r"`([A-Z]+)\(", cells[0])), cells[1]))
+    return rows
+
+
+def page_aggregates(man):
+    """The aggregates the page's description of data lists."""
+    listed = man.split("may use the aggregates\n", 1)[1].split("\ncomputed over", 1)[0]
+    return set(re.findall(r"^\.BR? (\w+)", listed, re.M))
+
+
+def functions_undocumented(readme, man, rows):
+    """Each function of the table that the README or the page lacks or says otherwise, and
+    each that they name and the table has not."""
+    failures = []
+    if not rows:
+        return ["the function table has no rows"]
+    documented = readme_functions(readme)
+    names = {name for name, _, _ in rows}
+    for name, _, meaning in rows:
+        cells = [cell for named, cell in documented if name in named]
+        if not cells:
+            failures.append(f"README's function list does not name {name}")
+        elif not any(meaning in cell for cell in cells):
+            failures.append(f"README's function list does not say of {name}: {meaning!r}")
+    for named, _ in documented:
+        for name in sorted(named - names):
+            failures.append(f"README's function list names {name}, which is no function")
+    aggregates = {name for name, kind, _ in rows if kind == "Aggregate"}
+    listed = page_aggregates(man)
+    for name in sorted(aggregates - listed):
+        failures.append(f"grf.1 does not list the aggregate {name}")
+    for name in sorted(listed - aggregates):
+        failures.append(f"grf.1 lists an aggregate {name} that is not one")
+    return failures
+
+
+def catches_missing_function(readme, man, rows):
+    """The failure of the function check itself: a function dropped from a copy of the
+    README, and from a copy of the page, must be reported."""
+    failures = []
+    lines = readme.splitlines(keepends=True)
+    dropped = "".join(line for line in lines if not line.startswith("| `MEDIAN(e)` |"))
+    if not any("MEDIAN" in f for f in functions_undocumented(dropped, man, rows)):
+        failures.append("the check missed a function missing from a copy of the README")
+    page = man.replace(".BR MEDIAN ( e )\n", "", 1)
+    if not any("MEDIAN" in f for f in functions_undocumented(readme, page, rows)):
+        failures.append("the check missed an aggregate missing from a copy of grf.1")
+    return failures
+
+
 def main():
-    grf, man_page, completion_file, grfedit, editor_page, readme_path = sys.argv[1:7]
+    grf, man_page, completion_file, grfedit, editor_page, readme_file, table_file = sys.argv[1:8]
     man = page_text(man_page)
     editor_man = page_text(editor_page)
-    with open(readme_path, encoding="utf-8") as f:
+    with open(readme_file, encoding="utf-8") as f:
         readme = f.read()
+    with open(table_file, encoding="utf-8") as f:
+        rows = function_table(f.read())
 
     # What each program takes: its subcommands' options, and the top level's under "".
     top = help_of(grf)
@@ -330,15 +405,18 @@ def main():
 
     failures = (missing(man, completion_file, editor_man, takes) +
                 stale(grf, man, completion_file, grfedit, editor_man, takes) +
-                synopses_failures(man, readme, takes) + summary_failures(takes))
+                synopses_failures(man, readme, takes) + summary_failures(takes) +
+                functions_undocumented(readme, man, rows))
     if not failures:
-        failures = catches_stale_copies(grf, man, completion_file, takes)
+        failures = (catches_stale_copies(grf, man, completion_file, takes) +
+                    catches_missing_function(readme, man, rows))
     for failure in failures:
         print(failure)
     if failures:
         return 1
     print(f"grf.1 and the completion cover exactly the {len(takes['grf']) - 1} subcommands and "
-          f"their options; grfedit.1 covers exactly its {len(takes['grfedit'])} options")
+          f"their options; grfedit.1 covers exactly its {len(takes['grfedit'])} options; README "
+          f"and grf.1 the {len(rows)} rows of the function table")
     return 0
 
 

@@ -410,25 +410,20 @@ bool add_up(const std::string& role, const std::optional<SlotAggregates>& aggreg
     std::string n = std::to_string(k);
     std::string valid = role + "_valid" + n, value = role + "_value" + n;
     std::string term;
-    switch (aggregates->ops[k]) {
-      case data::ExpressionOp::kCount:
+    VegaAggregate a = vega_aggregate(aggregates->ops[k]);
+    switch (a.of) {
+      case VegaAggregate::kValid:
         term = datum(op("valid", field, valid));
         break;
-      case data::ExpressionOp::kCountAll:
+      case VegaAggregate::kRows:
         term = datum(op("count", "", "rows"));
         break;
-      default: {
-        data::ExpressionOp a = aggregates->ops[k];
-        bool extreme = a == data::ExpressionOp::kMinOf || a == data::ExpressionOp::kMaxOf;
-        value = op(a == data::ExpressionOp::kSum     ? "sum"
-                   : a == data::ExpressionOp::kAvg   ? "mean"
-                   : a == data::ExpressionOp::kMinOf ? "min"
-                                                     : "max",
-                   field, value);
+      case VegaAggregate::kValues:
+      case VegaAggregate::kNone:
+        value = ops.add(std::string(a.op), field, value);
         valid = op("valid", field, valid);
-        term = of_values(valid, value, !extreme);
+        term = of_values(valid, value, a.may_overflow);
         break;
-      }
     }
     values.push_back(role + "_aggregate" + n);
     after.push_back(calculate(term, values.back()));
@@ -458,6 +453,16 @@ Json transforms_document(const chart::ChartInput& f, const GraphRequest& request
   vl["data"] = std::move(data);
 
   if (request.kind == GraphKind::kPie) {
+    // Other sums its slices' sizes, except of a MEDIAN alone, whose Other is the median of
+    // every row of its slices: rows the steps below no longer hold once the slices are
+    // ranked.
+    if (const auto& size = t.y_aggregates[0];
+        size && size->expression.node(size->expression.root()).op == data::ExpressionOp::kMedian) {
+      error = request.y[0].role + " expression \"" + request.y[0].text +
+              "\": a pie of medians cannot be translated: its Other is the median of all its "
+              "slices' values, which Vega's steps do not keep";
+      return {};
+    }
     transforms.push_back(filter(x + " != null"));
     transforms.push_back(calculate(vega_text_of(x), "slice"));
     AggregateOps ops;
@@ -519,7 +524,7 @@ Json transforms_document(const chart::ChartInput& f, const GraphRequest& request
   }
   if (rows_are_points(request.kind)) {
     // A number, else a date's days.
-    std::string days = vega_date_part(date, "DAYS", date_step);
+    std::string days = vega_date_part(date, data::DatePart::kDays, date_step);
     transforms.push_back(calculate(vega_number_of(x), "x"));
     transforms.push_back(calculate("datum.x != null ? datum.x : " + days, "x"));
     transforms.push_back(filter("datum.x != null"));
@@ -550,7 +555,7 @@ Json transforms_document(const chart::ChartInput& f, const GraphRequest& request
   // Else dates, one category per instant shown as DATE shows it, when every X value is a
   // text that is a date.
   std::string date_text = vega_date_text(date, date_step);
-  std::string days = vega_date_part(date, "DAYS", date_step);
+  std::string days = vega_date_part(date, data::DatePart::kDays, date_step);
   transforms.push_back(calculate(date + " != null ? 1 : 0", "is_date"));
   transforms.push_back(
       {{"joinaggregate",

@@ -179,29 +179,41 @@ std::string vega_date_from_parts(const std::string& year, const std::string& mon
               days_from_civil(year, month, day) + ", 0] : null)");
 }
 
-std::string vega_date_part(const std::string& date, const std::string& part,
+std::string vega_date_part(const std::string& date, data::DatePart part,
                            const VegaStepAdder& step) {
+  using data::DatePart;
   std::string d = date + "[0]", n = date + "[1]";
   auto guarded = [&](const std::string& e) {
     return step("(" + date + " == null ? null : " + e + ")");
   };
   std::string weekday = "((" + d + " % 7 + 7 + 3) % 7 + 1)";
-  if (part == "WEEKDAY") return guarded(weekday);
-  if (part == "HOUR") return guarded(floor_of(n + " / 3600000000000"));
-  if (part == "DAYS") return guarded(d + " + " + n + " / " + std::string(kNanosPerDay));
-  if (part == "WEEK") {
-    // The week holding the date's Thursday is the week of that Thursday's year.
-    std::string thursday = guarded(d + " - " + weekday + " + 4");
-    std::string civil = civil_of("(" + thursday + " == null ? 0 : " + thursday + ")", step);
-    return guarded(
-        floor_of("(" + thursday + " - " + days_from_civil(civil + "[0]", "1", "1") + ") / 7") +
-        " + 1");
+  // The parts of the civil date: [year, month, day].
+  auto civil = [&] { return civil_of("(" + date + " == null ? 0 : " + d + ")", step); };
+  switch (part) {
+    case DatePart::kWeekday:
+      return guarded(weekday);
+    case DatePart::kHour:
+      return guarded(floor_of(n + " / 3600000000000"));
+    case DatePart::kDays:
+      return guarded(d + " + " + n + " / " + std::string(kNanosPerDay));
+    case DatePart::kWeek: {
+      // The week holding the date's Thursday is the week of that Thursday's year.
+      std::string thursday = guarded(d + " - " + weekday + " + 4");
+      std::string of_thursday = civil_of("(" + thursday + " == null ? 0 : " + thursday + ")", step);
+      return guarded(floor_of("(" + thursday + " - " +
+                              days_from_civil(of_thursday + "[0]", "1", "1") + ") / 7") +
+                     " + 1");
+    }
+    case DatePart::kYear:
+      return guarded(civil() + "[0]");
+    case DatePart::kMonth:
+      return guarded(civil() + "[1]");
+    case DatePart::kDay:
+      return guarded(civil() + "[2]");
+    case DatePart::kQuarter:
+      break;
   }
-  std::string civil = civil_of("(" + date + " == null ? 0 : " + d + ")", step);
-  if (part == "YEAR") return guarded(civil + "[0]");
-  if (part == "MONTH") return guarded(civil + "[1]");
-  if (part == "DAY") return guarded(civil + "[2]");
-  return guarded(floor_of("(" + civil + "[1] - 1) / 3") + " + 1");  // QUARTER
+  return guarded(floor_of("(" + civil() + "[1] - 1) / 3") + " + 1");
 }
 
 std::string vega_date_text(const std::string& date, const VegaStepAdder& step) {

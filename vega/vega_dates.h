@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "data/lang/functions.h"
+
 namespace vega {
 
 // Adds a calculate step computing the Vega expression and returns the reference to the
@@ -31,10 +33,8 @@ std::string vega_date_from_parts(const std::string& year, const std::string& mon
                                  const std::string& day, const VegaStepAdder& step);
 
 // What the date functions give of a date (a reference to null or [day, nanosecond]): a
-// number, or null when the date is null. part names the function: "YEAR", "MONTH", "DAY",
-// "QUARTER", "WEEKDAY", "WEEK", "HOUR" or "DAYS".
-std::string vega_date_part(const std::string& date, const std::string& part,
-                           const VegaStepAdder& step);
+// number, or null when the date is null, as the function of the part gives it.
+std::string vega_date_part(const std::string& date, data::DatePart part, const VegaStepAdder& step);
 
 // The text DATE gives of a date (a reference to null or [day, nanosecond]), or null.
 std::string vega_date_text(const std::string& date, const VegaStepAdder& step);

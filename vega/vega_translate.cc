@@ -4,6 +4,7 @@
 // conversions that cannot happen.
 #include "vega/vega_translate.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -16,7 +17,10 @@ using data::Expression;
 using data::expression_function_name;
 using data::ExpressionNodeView;
 using data::ExpressionOp;
+using data::kExpressionOpCount;
+using data::op_index;
 using io::is_utf8;
+using io::utf8_sequence_length;
 
 namespace vega {
 
@@ -178,226 +182,234 @@ class Translator {
     return at->second;
   }
 
-  bool translate(int index, Ref& out) {
-    ExpressionNodeView n = e_.node(index);
-    if (data::is_aggregate(n.op)) {
-      if (aggregates_ == nullptr) return refuse("an aggregate cannot be translated for a row");
-      out = {vega_field((*aggregates_)[static_cast<std::size_t>(n.column)]), Kind::kNumber, false};
+  bool translate(int index, Ref& out);
+
+ public:
+  // How an operation is said in Vega: its rule, or the reason none can say it exactly.
+  using Rule = bool (Translator::*)(const ExpressionNodeView& n, Ref* a, Ref& out);
+  struct VegaRule {
+    Rule translate = nullptr;
+    bool ruled = false;  // translate is set (a sanitizer build does not compare member
+                         // pointers at compile time)
+    std::string_view refusal;
+  };
+  static constexpr std::array<VegaRule, kExpressionOpCount> rules();
+
+ private:
+  bool set(Ref& out, std::string expression, Kind kind) {
+    out.ref = step(std::move(expression));
+    out.kind = kind;
+    return true;
+  }
+
+  bool aggregate(const ExpressionNodeView& n, Ref*, Ref& out) {
+    if (aggregates_ == nullptr) return refuse("an aggregate cannot be translated for a row");
+    out = {vega_field((*aggregates_)[static_cast<std::size_t>(n.column)]), Kind::kNumber, false};
+    return true;
+  }
+
+  bool number(const ExpressionNodeView& n, Ref*, Ref& out) {
+    out = {number_literal(n.number), Kind::kNumber, true};
+    return true;
+  }
+
+  bool text(const ExpressionNodeView& n, Ref*, Ref& out) {
+    if (!is_utf8(n.text)) {
+      return refuse("the text '" + std::string(n.text) +
+                    "' is not UTF-8, and Vega compares only UTF-8 texts as bytes");
+    }
+    out = {vega_string(n.text), Kind::kText, true};
+    return true;
+  }
+
+  bool logical(const ExpressionNodeView& n, Ref*, Ref& out) {
+    out = {n.logical ? "true" : "false", Kind::kLogical, true};
+    return true;
+  }
+
+  // Vega's null is the missing value every step passes on.
+  bool null(const ExpressionNodeView&, Ref*, Ref& out) {
+    out = {"null", Kind::kAny, true, true};
+    return true;
+  }
+
+  // A column is read once, however often the expression names it.
+  bool column(const ExpressionNodeView& n, Ref*, Ref& out) {
+    auto [at, added] = columns_read_.try_emplace(n.column);
+    if (!added) {
+      out = at->second;
       return true;
     }
-    Ref a[3];
-    if (n.op != Op::kColumn) {
-      for (int i = 0; i < n.arg_count; ++i) {
-        if (!translate(n.args[i], a[i])) return false;
+    std::string v = vega_field(columns_[static_cast<std::size_t>(n.column)]);
+    out.kind = Kind::kAny;
+    out.ref = step("(" + v + " == null || " + v + " === '' ? '' : isNumber(" + v + ") ? " + v +
+                   " : " + vega_converts(v) + " ? toNumber(" + v + ") : " + v + " + '')");
+    at->second = out;
+    return true;
+  }
+
+  template <Op op>
+  bool logic(const ExpressionNodeView&, Ref* a, Ref& out) {
+    return set(out,
+               "(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) +
+                   " ? null : " + truth_in(a[0].ref, a[0].kind) +
+                   (op == Op::kOr ? " || " : " && ") + truth_in(a[1].ref, a[1].kind) + ")",
+               Kind::kLogical);
+  }
+
+  bool negation(const ExpressionNodeView&, Ref* a, Ref& out) {
+    return set(out, "(" + is_null(a[0].ref) + " ? null : !" + truth_in(a[0].ref, a[0].kind) + ")",
+               Kind::kLogical);
+  }
+
+  template <Op op>
+  bool comparison(const ExpressionNodeView&, Ref* a, Ref& out) {
+    return compare(op, a[0], a[1], out);
+  }
+
+  // `+` joins two texts; otherwise, and for the other operators, numbers.
+  template <Op op>
+  bool arithmetic(const ExpressionNodeView&, Ref* a, Ref& out) {
+    if (op == Op::kAdd && a[0].kind == Kind::kText && a[1].kind == Kind::kText) {
+      return set(out,
+                 "(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) + " ? null : " + a[0].ref +
+                     " + " + a[1].ref + ")",
+                 Kind::kText);
+    }
+    std::string x = number_field(a[0]), y = number_field(a[1]);
+    std::string sign = op == Op::kAdd   ? "+"
+                       : op == Op::kSub ? "-"
+                       : op == Op::kMul ? "*"
+                       : op == Op::kDiv ? "/"
+                                        : "%";
+    std::string guard = is_null(x) + " || " + is_null(y);
+    if (op == Op::kDiv || op == Op::kMod) guard += " || " + y + " === 0";
+    std::string arithmetic = "(" + guard + " ? null : " + finite(x + " " + sign + " " + y) + ")";
+    bool may_join = op == Op::kAdd && (a[0].kind == Kind::kAny || a[0].kind == Kind::kText) &&
+                    (a[1].kind == Kind::kAny || a[1].kind == Kind::kText);
+    if (!may_join) return set(out, arithmetic, Kind::kNumber);
+    return set(out,
+               "(isString(" + a[0].ref + ") && isString(" + a[1].ref + ") ? " + a[0].ref + " + " +
+                   a[1].ref + " : " + arithmetic + ")",
+               Kind::kAny);
+  }
+
+  bool negative(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string x = number_field(a[0]);
+    return set(out, "(" + is_null(x) + " ? null : -" + x + ")", Kind::kNumber);
+  }
+
+  // Unary `+` and VAL: the operand as a number.
+  bool as_number(const ExpressionNodeView&, Ref* a, Ref& out) {
+    out = {number_field(a[0]), Kind::kNumber, false};
+    return true;
+  }
+
+  template <Op op>
+  bool letter_case(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string t = text_field(a[0]);
+    std::string e = t;
+    for (char c = 'a'; c <= 'z'; ++c) {
+      char from = op == Op::kUpper ? c : static_cast<char>(c - 'a' + 'A');
+      char to = op == Op::kUpper ? static_cast<char>(c - 'a' + 'A') : c;
+      e = "replace(" + e + ", /" + from + "/g, '" + to + "')";
+    }
+    return set(out, "(" + is_null(t) + " ? null : " + e + ")", Kind::kText);
+  }
+
+  bool trim(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string t = text_field(a[0]);
+    return set(out, "(" + is_null(t) + " ? null : replace(" + t + ", /^[ \\t]+|[ \\t]+$/g, ''))",
+               Kind::kText);
+  }
+
+  // The length of the text's UTF-8 bytes.
+  bool length(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string t = text_field(a[0]);
+    return set(out,
+               "(" + is_null(t) + " ? null : length(replace(replace(replace(" + t +
+                   ", /[\\ud800-\\udbff][\\udc00-\\udfff]/g, '....'), /[\\u0800-\\uffff]/g, "
+                   "'...'), /[\\u0080-\\u07ff]/g, '..')))",
+               Kind::kNumber);
+  }
+
+  template <Op op>
+  bool part(const ExpressionNodeView& n, Ref* a, Ref& out) {
+    out_.byte_positions = true;
+    std::string t = text_field(a[0]);
+    std::string k = number_field(a[1]);
+    std::string guard = is_null(t) + " || " + is_null(k);
+    std::string count = "(" + k + " > 0 ? floor(" + k + ") : 0)";
+    std::string e;
+    if (op == Op::kLeft) {
+      e = "substring(" + t + ", 0, " + count + ")";
+    } else if (op == Op::kRight) {
+      e = "substring(" + t + ", max(length(" + t + ") - " + count + ", 0))";
+    } else {
+      std::string from = "max(" + count + " - 1, 0)";
+      if (n.arg_count == 3) {
+        std::string l = number_field(a[2]);
+        guard += " || " + is_null(l);
+        e = "substring(" + t + ", " + from + ", " + from + " + (" + l + " > 0 ? floor(" + l +
+            ") : 0))";
+      } else {
+        e = "substring(" + t + ", " + from + ")";
       }
     }
-    auto set = [&](std::string expression, Kind kind) {
-      out.ref = step(std::move(expression));
-      out.kind = kind;
-      return true;
-    };
-    std::string_view name = expression_function_name(n.op);
-    switch (n.op) {
-      case Op::kNumber:
-        out = {number_literal(n.number), Kind::kNumber, true};
-        return true;
-      case Op::kText:
-        if (!is_utf8(n.text)) {
-          return refuse("the text '" + std::string(n.text) +
-                        "' is not UTF-8, and Vega compares only UTF-8 texts as bytes");
-        }
-        out = {vega_string(n.text), Kind::kText, true};
-        return true;
-      case Op::kLogical:
-        out = {n.logical ? "true" : "false", Kind::kLogical, true};
-        return true;
-      case Op::kNull:
-        // Vega's null is the missing value every step passes on.
-        out = {"null", Kind::kAny, true, true};
-        return true;
-      case Op::kColumn: {
-        // A column is read once, however often the expression names it.
-        auto [at, added] = columns_read_.try_emplace(n.column);
-        if (!added) {
-          out = at->second;
-          return true;
-        }
-        std::string v = vega_field(columns_[static_cast<std::size_t>(n.column)]);
-        out.kind = Kind::kAny;
-        out.ref = step("(" + v + " == null || " + v + " === '' ? '' : isNumber(" + v + ") ? " + v +
-                       " : " + vega_converts(v) + " ? toNumber(" + v + ") : " + v + " + '')");
-        at->second = out;
-        return true;
-      }
-      case Op::kOr:
-      case Op::kAnd:
-        return set("(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) +
-                       " ? null : " + truth_in(a[0].ref, a[0].kind) +
-                       (n.op == Op::kOr ? " || " : " && ") + truth_in(a[1].ref, a[1].kind) + ")",
-                   Kind::kLogical);
-      case Op::kNot:
-        return set("(" + is_null(a[0].ref) + " ? null : !" + truth_in(a[0].ref, a[0].kind) + ")",
-                   Kind::kLogical);
-      case Op::kEq:
-      case Op::kNe:
-      case Op::kLt:
-      case Op::kLe:
-      case Op::kGt:
-      case Op::kGe:
-        return compare(n.op, a[0], a[1], out);
-      case Op::kAdd:
-        if (a[0].kind == Kind::kText && a[1].kind == Kind::kText) {
-          return set("(" + is_null(a[0].ref) + " || " + is_null(a[1].ref) +
-                         " ? null : " + a[0].ref + " + " + a[1].ref + ")",
-                     Kind::kText);
-        }
-        [[fallthrough]];
-      case Op::kSub:
-      case Op::kMul:
-      case Op::kDiv:
-      case Op::kMod: {
-        std::string x = number_field(a[0]), y = number_field(a[1]);
-        static constexpr std::string_view kSigns = "+-*/%";
-        std::string sign(1, kSigns[static_cast<int>(n.op) - static_cast<int>(Op::kAdd)]);
-        std::string guard = is_null(x) + " || " + is_null(y);
-        if (n.op == Op::kDiv || n.op == Op::kMod) guard += " || " + y + " === 0";
-        std::string arithmetic =
-            "(" + guard + " ? null : " + finite(x + " " + sign + " " + y) + ")";
-        bool may_join = n.op == Op::kAdd && (a[0].kind == Kind::kAny || a[0].kind == Kind::kText) &&
-                        (a[1].kind == Kind::kAny || a[1].kind == Kind::kText);
-        if (!may_join) return set(arithmetic, Kind::kNumber);
-        return set("(isString(" + a[0].ref + ") && isString(" + a[1].ref + ") ? " + a[0].ref +
-                       " + " + a[1].ref + " : " + arithmetic + ")",
-                   Kind::kAny);
-      }
-      case Op::kNeg: {
-        std::string x = number_field(a[0]);
-        return set("(" + is_null(x) + " ? null : -" + x + ")", Kind::kNumber);
-      }
-      case Op::kPlus:
-        out = {number_field(a[0]), Kind::kNumber, false};
-        return true;
-      case Op::kPow:
-        return refuse(
-            "the power operator ^ cannot be translated: JavaScript's pow and the C library's "
-            "round some results differently");
-      case Op::kUpper:
-      case Op::kLower: {
-        std::string t = text_field(a[0]);
-        std::string e = t;
-        for (char c = 'a'; c <= 'z'; ++c) {
-          char from = n.op == Op::kUpper ? c : static_cast<char>(c - 'a' + 'A');
-          char to = n.op == Op::kUpper ? static_cast<char>(c - 'a' + 'A') : c;
-          e = "replace(" + e + ", /" + from + "/g, '" + to + "')";
-        }
-        return set("(" + is_null(t) + " ? null : " + e + ")", Kind::kText);
-      }
-      case Op::kTrim: {
-        std::string t = text_field(a[0]);
-        return set("(" + is_null(t) + " ? null : replace(" + t + ", /^[ \\t]+|[ \\t]+$/g, ''))",
-                   Kind::kText);
-      }
-      case Op::kLen: {
-        // The length of the text's UTF-8 bytes.
-        std::string t = text_field(a[0]);
-        return set("(" + is_null(t) + " ? null : length(replace(replace(replace(" + t +
-                       ", /[\\ud800-\\udbff][\\udc00-\\udfff]/g, '....'), /[\\u0800-\\uffff]/g, "
-                       "'...'), /[\\u0080-\\u07ff]/g, '..')))",
-                   Kind::kNumber);
-      }
-      case Op::kLeft:
-      case Op::kRight:
-      case Op::kSubstr: {
-        out_.byte_positions = true;
-        std::string t = text_field(a[0]);
-        std::string k = number_field(a[1]);
-        std::string guard = is_null(t) + " || " + is_null(k);
-        std::string count = "(" + k + " > 0 ? floor(" + k + ") : 0)";
-        std::string e;
-        if (n.op == Op::kLeft) {
-          e = "substring(" + t + ", 0, " + count + ")";
-        } else if (n.op == Op::kRight) {
-          e = "substring(" + t + ", max(length(" + t + ") - " + count + ", 0))";
-        } else {
-          std::string from = "max(" + count + " - 1, 0)";
-          if (n.arg_count == 3) {
-            std::string l = number_field(a[2]);
-            guard += " || " + is_null(l);
-            e = "substring(" + t + ", " + from + ", " + from + " + (" + l + " > 0 ? floor(" + l +
-                ") : 0))";
-          } else {
-            e = "substring(" + t + ", " + from + ")";
-          }
-        }
-        // Positions count bytes; in JavaScript they count UTF-16 units, the same only in
-        // ASCII text.
-        return set("(" + guard + " || !test(/^[\\x00-\\x7f]*$/, " + t + ") ? null : " + e + ")",
-                   Kind::kText);
-      }
-      case Op::kStr: {
-        if (n.arg_count == 2) {
-          return refuse(std::string(name) +
-                        " with decimals cannot be translated: Vega's format rounds halves "
-                        "and writes minus signs differently");
-        }
-        std::string x = number_field(a[0]);
-        return set("(" + is_null(x) + " ? null : " + vega_number_text(x) + ")", Kind::kText);
-      }
-      case Op::kVal:
-        out = {number_field(a[0]), Kind::kNumber, false};
-        return true;
-      case Op::kAbs: {
-        std::string x = number_field(a[0]);
-        return set("(" + is_null(x) + " ? null : abs(" + x + "))", Kind::kNumber);
-      }
-      case Op::kInt: {
-        std::string x = number_field(a[0]);
-        return set(
-            "(" + is_null(x) + " ? null : " + x + " < 0 ? ceil(" + x + ") : floor(" + x + "))",
-            Kind::kNumber);
-      }
-      case Op::kRound:
-        return round(n, a, out);
-      case Op::kMin:
-      case Op::kMax: {
-        std::string x = number_field(a[0]), y = number_field(a[1]);
-        return set("(" + is_null(x) + " || " + is_null(y) + " ? null : " + y +
-                       (n.op == Op::kMin ? " < " : " > ") + x + " ? " + y + " : " + x + ")",
-                   Kind::kNumber);
-      }
-      case Op::kIif: {
-        // A NULL branch is of any kind.
-        Kind kind = a[1].null                ? a[2].kind
-                    : a[2].null              ? a[1].kind
-                    : a[1].kind == a[2].kind ? a[1].kind
-                                             : Kind::kAny;
-        return set("(" + is_null(a[0].ref) + " ? null : " + truth_in(a[0].ref, a[0].kind) + " ? " +
-                       a[1].ref + " : " + a[2].ref + ")",
-                   kind);
-      }
-      case Op::kYear:
-      case Op::kMonth:
-      case Op::kDay:
-      case Op::kQuarter:
-      case Op::kWeekday:
-      case Op::kWeek:
-      case Op::kHour:
-      case Op::kDays: {
-        std::string date = vega_date_of(text_field(a[0]), {true, ""}, adder());
-        out = {vega_date_part(date, std::string(name), adder()), Kind::kNumber, false};
-        return true;
-      }
-      case Op::kDate:
-        return date(n, a, out);
-      case Op::kSum:
-      case Op::kAvg:
-      case Op::kMinOf:
-      case Op::kMaxOf:
-      case Op::kCount:
-      case Op::kCountAll:
-        break;  // above
+    // Positions count bytes; in JavaScript they count UTF-16 units, the same only in
+    // ASCII text.
+    return set(out, "(" + guard + " || !test(/^[\\x00-\\x7f]*$/, " + t + ") ? null : " + e + ")",
+               Kind::kText);
+  }
+
+  bool str(const ExpressionNodeView& n, Ref* a, Ref& out) {
+    if (n.arg_count == 2) {
+      return refuse(std::string(expression_function_name(n.op)) +
+                    " with decimals cannot be translated: Vega's format rounds halves "
+                    "and writes minus signs differently");
     }
-    return refuse("an unknown operator cannot be translated");
+    std::string x = number_field(a[0]);
+    return set(out, "(" + is_null(x) + " ? null : " + vega_number_text(x) + ")", Kind::kText);
+  }
+
+  bool abs(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string x = number_field(a[0]);
+    return set(out, "(" + is_null(x) + " ? null : abs(" + x + "))", Kind::kNumber);
+  }
+
+  bool whole(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string x = number_field(a[0]);
+    return set(out,
+               "(" + is_null(x) + " ? null : " + x + " < 0 ? ceil(" + x + ") : floor(" + x + "))",
+               Kind::kNumber);
+  }
+
+  template <Op op>
+  bool extreme(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string x = number_field(a[0]), y = number_field(a[1]);
+    return set(out,
+               "(" + is_null(x) + " || " + is_null(y) + " ? null : " + y +
+                   (op == Op::kMin ? " < " : " > ") + x + " ? " + y + " : " + x + ")",
+               Kind::kNumber);
+  }
+
+  // A NULL branch is of any kind.
+  bool iif(const ExpressionNodeView&, Ref* a, Ref& out) {
+    Kind kind = a[1].null                ? a[2].kind
+                : a[2].null              ? a[1].kind
+                : a[1].kind == a[2].kind ? a[1].kind
+                                         : Kind::kAny;
+    return set(out,
+               "(" + is_null(a[0].ref) + " ? null : " + truth_in(a[0].ref, a[0].kind) + " ? " +
+                   a[1].ref + " : " + a[2].ref + ")",
+               kind);
+  }
+
+  template <Op op>
+  bool date_part(const ExpressionNodeView&, Ref* a, Ref& out) {
+    std::string date = vega_date_of(text_field(a[0]), {true, ""}, adder());
+    out = {vega_date_part(date, data::date_part_of(op), adder()), Kind::kNumber, false};
+    return true;
   }
 
   bool compare(Op op, const Ref& a, const Ref& b, Ref& out) {
@@ -424,8 +436,12 @@ class Translator {
       right = side(y.ref, x.ref);
       left = l;
     }
-    static constexpr std::string_view kOps[] = {"===", "!==", "<", "<=", ">", ">="};
-    std::string_view sign = kOps[static_cast<int>(op) - static_cast<int>(Op::kEq)];
+    std::string_view sign = op == Op::kEq   ? "==="
+                            : op == Op::kNe ? "!=="
+                            : op == Op::kLt ? "<"
+                            : op == Op::kLe ? "<="
+                            : op == Op::kGt ? ">"
+                                            : ">=";
     if (op != Op::kEq && op != Op::kNe && !(x.kind == Kind::kNumber && y.kind == Kind::kNumber)) {
       out_.text_order = true;
     }
@@ -435,7 +451,7 @@ class Translator {
     return true;
   }
 
-  bool round(const ExpressionNodeView& n, const Ref* a, Ref& out) {
+  bool round(const ExpressionNodeView& n, Ref* a, Ref& out) {
     double decimals = 0;
     if (n.arg_count == 2) {
       // The scale 10^d is worked out here, with the C library's pow, so no pow is needed
@@ -478,7 +494,7 @@ class Translator {
   }
 
   // DATE of a text (with an order) or of a year, month and day.
-  bool date(const ExpressionNodeView& n, const Ref* a, Ref& out) {
+  bool date(const ExpressionNodeView& n, Ref* a, Ref& out) {
     std::string d;
     if (n.arg_count == 3) {
       d = vega_date_from_parts(number_field(a[0]), number_field(a[1]), number_field(a[2]), adder());
@@ -505,7 +521,123 @@ class Translator {
   std::string& error_;
 };
 
+constexpr std::array<Translator::VegaRule, kExpressionOpCount> Translator::rules() {
+  std::array<VegaRule, kExpressionOpCount> rules{};
+  auto set = [&](Op op, Rule rule) {
+    rules[op_index(op)].translate = rule;
+    rules[op_index(op)].ruled = true;
+  };
+  set(Op::kNumber, &Translator::number);
+  set(Op::kText, &Translator::text);
+  set(Op::kLogical, &Translator::logical);
+  set(Op::kNull, &Translator::null);
+  set(Op::kColumn, &Translator::column);
+  set(Op::kOr, &Translator::logic<Op::kOr>);
+  set(Op::kAnd, &Translator::logic<Op::kAnd>);
+  set(Op::kNot, &Translator::negation);
+  set(Op::kEq, &Translator::comparison<Op::kEq>);
+  set(Op::kNe, &Translator::comparison<Op::kNe>);
+  set(Op::kLt, &Translator::comparison<Op::kLt>);
+  set(Op::kLe, &Translator::comparison<Op::kLe>);
+  set(Op::kGt, &Translator::comparison<Op::kGt>);
+  set(Op::kGe, &Translator::comparison<Op::kGe>);
+  set(Op::kAdd, &Translator::arithmetic<Op::kAdd>);
+  set(Op::kSub, &Translator::arithmetic<Op::kSub>);
+  set(Op::kMul, &Translator::arithmetic<Op::kMul>);
+  set(Op::kDiv, &Translator::arithmetic<Op::kDiv>);
+  set(Op::kMod, &Translator::arithmetic<Op::kMod>);
+  set(Op::kNeg, &Translator::negative);
+  set(Op::kPlus, &Translator::as_number);
+  rules[op_index(Op::kPow)].refusal =
+      "the power operator ^ cannot be translated: JavaScript's pow and the C library's round "
+      "some results differently";
+  set(Op::kUpper, &Translator::letter_case<Op::kUpper>);
+  set(Op::kLower, &Translator::letter_case<Op::kLower>);
+  set(Op::kTrim, &Translator::trim);
+  set(Op::kLen, &Translator::length);
+  set(Op::kLeft, &Translator::part<Op::kLeft>);
+  set(Op::kRight, &Translator::part<Op::kRight>);
+  set(Op::kSubstr, &Translator::part<Op::kSubstr>);
+  set(Op::kStr, &Translator::str);
+  set(Op::kVal, &Translator::as_number);
+  set(Op::kAbs, &Translator::abs);
+  set(Op::kInt, &Translator::whole);
+  set(Op::kRound, &Translator::round);
+  set(Op::kMin, &Translator::extreme<Op::kMin>);
+  set(Op::kMax, &Translator::extreme<Op::kMax>);
+  set(Op::kIif, &Translator::iif);
+  set(Op::kYear, &Translator::date_part<Op::kYear>);
+  set(Op::kMonth, &Translator::date_part<Op::kMonth>);
+  set(Op::kDay, &Translator::date_part<Op::kDay>);
+  set(Op::kDate, &Translator::date);
+  set(Op::kQuarter, &Translator::date_part<Op::kQuarter>);
+  set(Op::kWeekday, &Translator::date_part<Op::kWeekday>);
+  set(Op::kWeek, &Translator::date_part<Op::kWeek>);
+  set(Op::kHour, &Translator::date_part<Op::kHour>);
+  set(Op::kDays, &Translator::date_part<Op::kDays>);
+  // An aggregate is a field of the grouped rows (see vega_aggregate_op).
+  for (const data::FunctionRow& f : data::kFunctions) {
+    if (f.kind == data::FunctionKind::kAggregate) set(f.op, &Translator::aggregate);
+  }
+  return rules;
+}
+
+constexpr std::array<Translator::VegaRule, kExpressionOpCount> kVegaRules = Translator::rules();
+
+constexpr bool every_operation_ruled() {
+  for (const Translator::VegaRule& r : kVegaRules) {
+    if (!r.ruled && r.refusal.empty()) return false;
+  }
+  return true;
+}
+static_assert(every_operation_ruled(), "an operation with neither a rule in Vega nor a refusal");
+
+// The arguments first (so that what they cannot say is said first), then the node.
+bool Translator::translate(int index, Ref& out) {
+  ExpressionNodeView n = e_.node(index);
+  Ref a[3];
+  if (n.op != Op::kColumn && !data::is_aggregate(n.op)) {
+    for (int i = 0; i < n.arg_count; ++i) {
+      if (!translate(n.args[i], a[i])) return false;
+    }
+  }
+  const VegaRule& rule = kVegaRules[op_index(n.op)];
+  if (!rule.ruled) return refuse(std::string(rule.refusal));
+  return (this->*rule.translate)(n, a, out);
+}
+
 }  // namespace
+
+namespace {
+
+// Vega-Lite's median is d3's quantile: the two middle values a + (b - a) * 0.5, which may
+// differ from grf's in the last digit, and overflow where b - a does.
+constexpr std::array<VegaAggregate, kExpressionOpCount> kVegaAggregates = [] {
+  std::array<VegaAggregate, kExpressionOpCount> a{};
+  a[op_index(Op::kSum)] = {VegaAggregate::kValues, "sum", true};
+  a[op_index(Op::kAvg)] = {VegaAggregate::kValues, "mean", true};
+  a[op_index(Op::kMinOf)] = {VegaAggregate::kValues, "min", false};
+  a[op_index(Op::kMaxOf)] = {VegaAggregate::kValues, "max", false};
+  a[op_index(Op::kMedian)] = {VegaAggregate::kValues, "median", true};
+  a[op_index(Op::kCount)] = {VegaAggregate::kValid, "valid", false};
+  a[op_index(Op::kCountAll)] = {VegaAggregate::kRows, "count", false};
+  return a;
+}();
+
+constexpr bool every_aggregate_in_vega() {
+  for (std::size_t i = 0; i < kExpressionOpCount; ++i) {
+    bool aggregate = data::is_aggregate(static_cast<Op>(i));
+    if (aggregate != (kVegaAggregates[i].of != VegaAggregate::kNone)) return false;
+  }
+  return true;
+}
+static_assert(every_aggregate_in_vega(), "an aggregate without its op in Vega-Lite");
+
+}  // namespace
+
+VegaAggregate vega_aggregate(ExpressionOp aggregate) {
+  return kVegaAggregates[op_index(aggregate)];
+}
 
 bool translate_to_vega(const Expression& expression, const std::vector<std::string>& column_fields,
                        std::string_view prefix, VegaTranslation& out, std::string& error) {

@@ -53,6 +53,18 @@ bool translate_aggregate_arguments(const data::Expression& expression,
                                    const std::vector<std::string>& column_fields,
                                    std::string_view prefix, VegaAggregateArguments& out,
                                    std::string& error);
+// How Vega-Lite's aggregate transform gives an aggregate of the language over a group's
+// rows: how many of the rows the argument has a value for (COUNT), how many rows there
+// are (COUNT(*)), or its op over the argument's values, of which there must be one, and
+// with may_overflow a finite result. The field of a COUNT's argument holds 1 or null.
+struct VegaAggregate {
+  enum Of { kNone, kValues, kValid, kRows };
+  Of of = kNone;  // kNone: not an aggregate
+  std::string_view op;
+  bool may_overflow = false;
+};
+VegaAggregate vega_aggregate(data::ExpressionOp aggregate);
+
 // The expression over its aggregates: aggregate_fields[k] is the field that holds the
 // value of aggregate k (a number, or null for none) once the rows are grouped.
 bool translate_over_aggregates(const data::Expression& expression,

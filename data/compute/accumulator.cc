@@ -420,6 +420,7 @@ class PieSlices : public Accumulator {
               std::string& problem) override {
     struct Kept {
       const Slice* slice;
+      std::size_t at;  // the slice's cells
       Sum size;
       bool exploded;
     };
@@ -458,7 +459,7 @@ class PieSlices : public Accumulator {
       } else {
         sum.add(*size.value);
       }
-      kept.push_back(Kept{&slice, std::move(sum), exploded});
+      kept.push_back(Kept{&slice, s, std::move(sum), exploded});
     }
     if (left_count > 0) {
       if (left_count > kNamedLeftOut)
@@ -506,7 +507,14 @@ class PieSlices : public Accumulator {
       for (std::size_t rank = kMaxPieSlices - 1; rank < order.size(); ++rank)
         stays[order[rank]] = false;
     }
+    // Other is the sum of its slices' sizes; of a size that is a MEDIAN alone, the median
+    // of all its slices' values.
+    const bool pooled =
+        plans_[0].combine != nullptr &&
+        term_keeps(plans_[0].combine->node(plans_[0].combine->root()).op) == TermKeeps::kValues;
     Sum other;
+    AggregateCells other_cells(pooled ? layout_.ops : std::vector<ExpressionOp>{});
+    if (pooled) other_cells.add_category();
     bool other_exploded = false, any_other = false;
     for (std::size_t i = 0; i < kept.size(); ++i) {
       if (stays[i]) {
@@ -515,11 +523,13 @@ class PieSlices : public Accumulator {
       } else {
         any_other = true;
         other.merge(kept[i].size);
+        if (pooled) other_cells.merge(0, cells_, kept[i].at);
         other_exploded = other_exploded || kept[i].exploded;
       }
     }
     if (!any_other) return true;
-    double size = other.value();
+    double size = pooled ? series_value(plans_[0], other_cells, 0, 0, scratch).value.value_or(0)
+                         : other.value();
     if (std::isfinite(size)) {
       numbers.slices.push_back(PieSlice{"Other", size + 0.0, other_exploded});
       return true;

@@ -265,6 +265,36 @@ TEST(Accumulators, MergedPartsGiveTheWhole) {
   }
 }
 
+// A size or series that is a MEDIAN: Other is the median of all its slices' values (not
+// the sum of their medians), and the texts of one instant make one category of all their
+// values.
+TEST(Accumulators, MediansOfOtherAndOfOneInstantAreOfAllTheirValues) {
+  Expression median;
+  ExpressionProblem p;
+  ASSERT_TRUE(median.compile("MEDIAN(V)", {"V"}, p)) << p.message;
+  SeriesPlan plan{{ExpressionOp::kMedian}, &median};
+  auto pie = make_accumulator(Accumulation::kSlices, std::vector<SeriesPlan>{plan}, true, {});
+  auto add = [](Accumulator& a, const std::string& x, double v) {
+    Values y{v};
+    a.add(a.x_value(Value::of_text(x)), y, false);
+  };
+  for (int i = 1; i <= 9; ++i) add(*pie, "s" + std::to_string(i), 100 + i);
+  for (double v : {1, 2, 3}) add(*pie, "s10", v);
+  for (double v : {10, 20}) add(*pie, "s11", v);
+  Slices want;
+  for (int i = 1; i <= 9; ++i) want.emplace_back("s" + std::to_string(i), 100 + i, false);
+  want.emplace_back("Other", 3, false);
+  EXPECT_EQ(slices_of(finish(*pie)), want);
+
+  auto bar = make_accumulator(Accumulation::kGroupedSums, std::vector<SeriesPlan>{plan}, true, {});
+  for (double v : {1, 5}) add(*bar, "2024-01-05", v);
+  add(*bar, "Jan 5 2024", 9);
+  add(*bar, "2024-01-06", 4);
+  Finished f = finish(*bar);
+  EXPECT_EQ(f.numbers.grouped.labels, (std::vector<std::string>{"2024-01-05", "2024-01-06"}));
+  EXPECT_EQ(f.numbers.grouped.values[0], (Values{5, 4}));
+}
+
 }  // namespace
 
 }  // namespace data

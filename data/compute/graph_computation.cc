@@ -787,6 +787,7 @@ bool GraphComputation::run_groups(GroupRows& rows, const GroupLayout& query, boo
     }
   };
   AggregateCells cells(std::vector<ExpressionOp>(query.terms));
+  bool unread = false;  // some term cannot be given by the query's aggregates
   std::vector<Group> groups;
   const std::size_t slots = query.series + (query.explode_by_rows || query.explode_by_terms);
   std::string error;
@@ -823,22 +824,28 @@ bool GraphComputation::run_groups(GroupRows& rows, const GroupLayout& query, boo
     for (std::size_t t = 0; t < query.terms.size(); ++t) {
       std::uint64_t count = count_of(rows.field(at++));
       Sum sum;
-      double extreme = 0;
-      switch (query.terms[t]) {
-        case ExpressionOp::kSum:
-        case ExpressionOp::kAvg:
+      double extreme = 0, upper = 0;
+      switch (term_keeps(query.terms[t])) {
+        case TermKeeps::kSum:
+        case TermKeeps::kMean:
           sum.add(number_of(rows.field(at++)));
           sum.add(std::ldexp(number_of(rows.field(at++)), 64));
           sum.add(number_of(rows.field(at++)));
           break;
-        case ExpressionOp::kMinOf:
-        case ExpressionOp::kMaxOf:
+        case TermKeeps::kLeast:
+        case TermKeeps::kGreatest:
           extreme = number_of(rows.field(at++));
           break;
-        default:
+        case TermKeeps::kValues:
+          extreme = number_of(rows.field(at++));
+          upper = number_of(rows.field(at++));
+          break;
+        case TermKeeps::kCount:
+        case TermKeeps::kNone:
           break;
       }
-      cells.add_aggregate(g.cells, t, count, sum, extreme);
+      // A term that is no aggregate cannot be given: every row is to be read.
+      if (!cells.add_aggregate(g.cells, t, count, sum, extreme, upper)) unread = true;
     }
     if (query.slices) {
       g.other = rows.field(at + 1).value_or("f") == "t";
@@ -846,6 +853,7 @@ bool GraphComputation::run_groups(GroupRows& rows, const GroupLayout& query, boo
     }
     groups.push_back(std::move(g));
   }
+  if (unread) inexact = std::max<std::uint64_t>(total.rows, 1);
   if (inexact > 0) return false;
   // The groups come in the graph's order, Other and explode decided.
   Accumulator& a = *total.accumulator;

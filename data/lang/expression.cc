@@ -5,6 +5,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,38 +40,7 @@ namespace {
 
 using Node = Expression::Node;
 
-struct Function {
-  std::string_view name;
-  Op op;
-  int min_args;
-  int max_args;
-};
-// clang-format off
-constexpr Function kFunctions[] = {
-    {"UPPER", Op::kUpper, 1, 1},   {"LOWER", Op::kLower, 1, 1}, {"TRIM", Op::kTrim, 1, 1},
-    {"LEN", Op::kLen, 1, 1},       {"LEFT", Op::kLeft, 2, 2},   {"RIGHT", Op::kRight, 2, 2},
-    {"SUBSTR", Op::kSubstr, 2, 3}, {"STR", Op::kStr, 1, 2},     {"VAL", Op::kVal, 1, 1},
-    {"ABS", Op::kAbs, 1, 1},       {"INT", Op::kInt, 1, 1},     {"ROUND", Op::kRound, 1, 2},
-    {"MIN", Op::kMin, 1, 2},       {"MAX", Op::kMax, 1, 2},     {"IIF", Op::kIif, 3, 3},
-    {"YEAR", Op::kYear, 1, 1},     {"MONTH", Op::kMonth, 1, 1}, {"DAY", Op::kDay, 1, 1},
-    // Dates.
-    {"DATE", Op::kDate, 1, 3},     {"QUARTER", Op::kQuarter, 1, 1},
-    {"WEEKDAY", Op::kWeekday, 1, 1}, {"WEEK", Op::kWeek, 1, 1},
-    {"HOUR", Op::kHour, 1, 1},     {"DAYS", Op::kDays, 1, 1},
-    // Aggregates; MIN and MAX of one argument are too, and COUNT(*).
-    {"SUM", Op::kSum, 1, 1},       {"AVG", Op::kAvg, 1, 1},     {"COUNT", Op::kCount, 1, 1},
-};
-// clang-format on
-
 bool date_order(std::string_view text, DateOrder& order);
-
-// The aggregates that share a function's name.
-struct AggregateName {
-  Op op;
-  std::string_view name;
-};
-constexpr AggregateName kAggregateNames[] = {
-    {Op::kMinOf, "MIN"}, {Op::kMaxOf, "MAX"}, {Op::kCountAll, "COUNT"}};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -429,9 +399,20 @@ class Parser {
   }
 
   int parse_call(const Token& name, int depth) {
-    const Function* f = nullptr;
-    for (const Function& candidate : kFunctions) {
-      if (same_without_case(candidate.name, name.text)) f = &candidate;
+    // The rows of the name are one function: its arity is theirs together, and COUNT's
+    // row of kCountAll is the one of the argument `*`.
+    const FunctionRow* f = nullptr;
+    const FunctionRow* star = nullptr;
+    int min_args = 0, max_args = 0;
+    for (const FunctionRow& candidate : kFunctions) {
+      if (!same_without_case(candidate.name, name.text)) continue;
+      if (candidate.op == Op::kCountAll) {
+        star = &candidate;
+        continue;
+      }
+      min_args = f == nullptr ? candidate.min_args : std::min(min_args, candidate.min_args);
+      max_args = f == nullptr ? candidate.max_args : std::max(max_args, candidate.max_args);
+      if (f == nullptr) f = &candidate;
     }
     if (f == nullptr) return fail(name.pos, "unknown function " + std::string(name.text));
     Node n;
@@ -439,11 +420,11 @@ class Parser {
     n.position = name.pos;
     if (!advance()) return -1;  // past '('
     std::size_t at[3] = {};
-    if (f->op == Op::kCount && tok_.kind == Tok::kStar) {
+    if (star != nullptr && tok_.kind == Tok::kStar) {
       if (!advance()) return -1;
       if (tok_.kind != Tok::kRParen) return unexpected();
       if (!advance()) return -1;
-      n.op = Op::kCountAll;
+      n.op = star->op;
       return add(std::move(n));
     }
     if (tok_.kind != Tok::kRParen) {
@@ -458,16 +439,24 @@ class Parser {
       }
     }
     if (tok_.kind != Tok::kRParen) return unexpected();
-    if (n.arg_count < f->min_args || n.arg_count > f->max_args) {
+    if (n.arg_count < min_args || n.arg_count > max_args) {
       // "1", "2 or 3", "1, 2 or 3".
-      std::string want = std::to_string(f->min_args);
-      for (int k = f->min_args + 1; k < f->max_args; ++k) want += ", " + std::to_string(k);
-      if (f->max_args != f->min_args) want += " or " + std::to_string(f->max_args);
+      std::string want = std::to_string(min_args);
+      for (int k = min_args + 1; k < max_args; ++k) want += ", " + std::to_string(k);
+      if (max_args != min_args) want += " or " + std::to_string(max_args);
       return fail(name.pos, std::string(f->name) + " takes " + want + " argument" +
-                                (f->max_args == 1 ? "" : "s") + ", not " +
+                                (max_args == 1 ? "" : "s") + ", not " +
                                 std::to_string(n.arg_count));
     }
-    if (f->op == Op::kDate && n.arg_count == 2) {
+    // The row of this many arguments.
+    for (const FunctionRow* r = f; r < std::end(kFunctions); ++r) {
+      if (r->op != Op::kCountAll && same_without_case(r->name, f->name) &&
+          n.arg_count >= r->min_args && n.arg_count <= r->max_args) {
+        n.op = r->op;
+        break;
+      }
+    }
+    if (n.op == Op::kDate && n.arg_count == 2) {
       const Node& order = nodes_[static_cast<std::size_t>(n.arg[1])];
       DateOrder unused;
       if (order.op == Op::kText && !date_order(order.text, unused)) {
@@ -475,9 +464,6 @@ class Parser {
       }
     }
     if (!advance()) return -1;
-    if (n.arg_count == 1 && (n.op == Op::kMin || n.op == Op::kMax)) {
-      n.op = n.op == Op::kMin ? Op::kMinOf : Op::kMaxOf;
-    }
     return add_nested(std::move(n));
   }
 
@@ -555,8 +541,9 @@ class AggregateCheck {
     if (nested_ != nullptr) {
       const Node* outer = nested_in_;
       problem.position = nested_->position;
-      problem.message = std::string(aggregate_name(nested_->op)) + " inside " +
-                        std::string(aggregate_name(outer->op)) + ": aggregates do not nest";
+      problem.message = std::string(expression_function_name(nested_->op)) + " inside " +
+                        std::string(expression_function_name(outer->op)) +
+                        ": aggregates do not nest";
       return false;
     }
     if (!aggregates_.empty() && outside_ != nullptr) {
@@ -570,16 +557,6 @@ class AggregateCheck {
   }
 
  private:
-  static std::string_view aggregate_name(Op op) {
-    for (const AggregateName& a : kAggregateNames) {
-      if (a.op == op) return a.name;
-    }
-    for (const Function& f : kFunctions) {
-      if (f.op == op) return f.name;
-    }
-    return {};
-  }
-
   void walk(int index, const Node* inside) {
     Node& n = nodes_[static_cast<std::size_t>(index)];
     if (is_aggregate(n.op)) {
@@ -623,25 +600,26 @@ std::size_t count_in(double n, std::size_t limit) {
 }
 
 // A part of a date as YEAR, MONTH, DAY and the other date functions give it.
-double date_part(Op op, const DateTime& d) {
-  switch (op) {
-    case Op::kYear:
+double date_part(DatePart part, const DateTime& d) {
+  switch (part) {
+    case DatePart::kYear:
       return civil_date(d).year;
-    case Op::kMonth:
+    case DatePart::kMonth:
       return civil_date(d).month;
-    case Op::kDay:
+    case DatePart::kDay:
       return civil_date(d).day;
-    case Op::kQuarter:
+    case DatePart::kQuarter:
       return date_quarter(d);
-    case Op::kWeekday:
+    case DatePart::kWeekday:
       return date_weekday(d);
-    case Op::kWeek:
+    case DatePart::kWeek:
       return date_iso_week(d);
-    case Op::kHour:
+    case DatePart::kHour:
       return date_hour(d);
-    default:
-      return date_days(d);
+    case DatePart::kDays:
+      break;
   }
+  return date_days(d);
 }
 
 // DATE's order argument: 'DMY' or 'MDY', in any case.
@@ -757,80 +735,285 @@ Value Expression::combine(const Value* aggregates) {
   return eval(root_);
 }
 
-Value Expression::eval(int index) {
-  Node& n = nodes_[static_cast<std::size_t>(index)];
-  switch (n.op) {
-    case Op::kNumber:
-    case Op::kText:
-    case Op::kLogical:
-    case Op::kNull:
-      return n.literal;
-    case Op::kColumn:
-      return cells_[n.column];
-    default:
-      break;
-  }
-  if (is_aggregate(n.op)) {
-    return aggregate_values_ != nullptr ? aggregate_values_[n.column]
-                                        : Value::missing(Missing::kNoValue);
-  }
-  if (n.op >= Op::kUpper) return call(n);
-  if (n.op == Op::kAdd) return join(n);
+// The evaluator's table: for each operation the step that gives a node's value, over the
+// values of its operands or arguments.
+struct ExpressionEvaluation {
+  using Step = Value (*)(Expression&, Node&);
 
-  if (n.op == Op::kNot) {
-    Value v = eval(n.arg[0]);
+  static Value literal(Expression&, Node& n) { return n.literal; }
+  static Value column(Expression& e, Node& n) { return e.cells_[n.column]; }
+  // An aggregate's value is given, once its category's rows are aggregated, to combine.
+  static Value aggregate(Expression& e, Node& n) {
+    return e.aggregate_values_ != nullptr ? e.aggregate_values_[n.column]
+                                          : Value::missing(Missing::kNoValue);
+  }
+  static Value join(Expression& e, Node& n) { return e.join(n); }
+
+  static Value negation(Expression& e, Node& n) {
+    Value v = e.eval(n.arg[0]);
     return v.kind == Value::kMissing ? v : Value::of_logical(!value_truth(v));
   }
-  if (n.op == Op::kNeg || n.op == Op::kPlus) {
-    Value v = value_number(eval(n.arg[0]));
+
+  template <Op op>
+  static Value sign(Expression& e, Node& n) {
+    Value v = value_number(e.eval(n.arg[0]));
     if (v.kind == Value::kMissing) return v;
-    return Value::of_number(n.op == Op::kNeg ? -v.number : v.number);
+    return Value::of_number(op == Op::kNeg ? -v.number : v.number);
   }
 
-  Value a = eval(n.arg[0]);
-  Value b = eval(n.arg[1]);
-  if (a.kind == Value::kMissing || b.kind == Value::kMissing) return missing_of(a, b);
-  switch (n.op) {
-    case Op::kOr:
+  // Both operands are evaluated; a missing one is the result.
+  template <Op op>
+  static Value binary(Expression& e, Node& n) {
+    Value a = e.eval(n.arg[0]);
+    Value b = e.eval(n.arg[1]);
+    if (a.kind == Value::kMissing || b.kind == Value::kMissing) return missing_of(a, b);
+    if constexpr (op == Op::kOr) {
       return Value::of_logical(value_truth(a) || value_truth(b));
-    case Op::kAnd:
+    } else if constexpr (op == Op::kAnd) {
       return Value::of_logical(value_truth(a) && value_truth(b));
-    case Op::kEq:
-      return Value::of_logical(compare_values(a, b, n) == 0);
-    case Op::kNe:
-      return Value::of_logical(compare_values(a, b, n) != 0);
-    case Op::kLt:
-      return Value::of_logical(compare_values(a, b, n) < 0);
-    case Op::kLe:
-      return Value::of_logical(compare_values(a, b, n) <= 0);
-    case Op::kGt:
-      return Value::of_logical(compare_values(a, b, n) > 0);
-    case Op::kGe:
-      return Value::of_logical(compare_values(a, b, n) >= 0);
-    default:
-      break;
+    } else if constexpr (op == Op::kEq || op == Op::kNe || op == Op::kLt || op == Op::kLe ||
+                         op == Op::kGt || op == Op::kGe) {
+      int c = compare_values(a, b, n);
+      return Value::of_logical(op == Op::kEq   ? c == 0
+                               : op == Op::kNe ? c != 0
+                               : op == Op::kLt ? c < 0
+                               : op == Op::kLe ? c <= 0
+                               : op == Op::kGt ? c > 0
+                                               : c >= 0);
+    } else {
+      a = value_number(a);
+      b = value_number(b);
+      if (a.kind == Value::kMissing) return a;
+      if (b.kind == Value::kMissing) return b;
+      if constexpr (op == Op::kSub) {
+        return finite_number(a.number - b.number);
+      } else if constexpr (op == Op::kMul) {
+        return finite_number(a.number * b.number);
+      } else if constexpr (op == Op::kDiv) {
+        if (b.number == 0) return Value::missing(Missing::kDivision);
+        return finite_number(a.number / b.number);
+      } else if constexpr (op == Op::kMod) {
+        if (b.number == 0) return Value::missing(Missing::kDivision);
+        return finite_number(std::fmod(a.number, b.number));
+      } else {
+        static_assert(op == Op::kPow, "an operator without its rule");
+        return finite_number(std::pow(a.number, b.number));
+      }
+    }
   }
-  a = value_number(a);
-  b = value_number(b);
-  if (a.kind == Value::kMissing) return a;
-  if (b.kind == Value::kMissing) return b;
-  switch (n.op) {
-    case Op::kSub:
-      return finite_number(a.number - b.number);
-    case Op::kMul:
-      return finite_number(a.number * b.number);
-    case Op::kDiv:
-      if (b.number == 0) return Value::missing(Missing::kDivision);
-      return finite_number(a.number / b.number);
-    case Op::kMod:
-      if (b.number == 0) return Value::missing(Missing::kDivision);
-      return finite_number(std::fmod(a.number, b.number));
-    case Op::kPow:
-      return finite_number(std::pow(a.number, b.number));
-    default:
-      break;
+
+  // Only the chosen branch is evaluated.
+  static Value iif(Expression& e, Node& n) {
+    Value c = e.eval(n.arg[0]);
+    if (c.kind == Value::kMissing) return c;
+    return e.eval(n.arg[value_truth(c) ? 1 : 2]);
   }
-  return Value::missing(Missing::kNotANumber);
+
+  // A function of its arguments, evaluated in order. With an argument missing the rest are
+  // evaluated still, since a NULL among them makes the result NULL.
+  template <Op op>
+  static Value function(Expression& e, Node& n) {
+    Value args[3];
+    const Value* missing = nullptr;
+    for (int i = 0; i < n.arg_count; ++i) {
+      args[i] = e.eval(n.arg[i]);
+      if (args[i].kind == Value::kMissing &&
+          (missing == nullptr || &missing_of(*missing, args[i]) != missing)) {
+        missing = &args[i];
+      }
+    }
+    if (missing != nullptr) return *missing;
+    return apply<op>(n, args);
+  }
+
+  // The argument as a text, or as a number (false when it is none).
+  static std::string_view text(Node& n, const Value* args, int i) {
+    return value_text(args[i], n.number);
+  }
+  static bool number(const Value* args, int i, double& out) {
+    Value v = value_number(args[i]);
+    if (v.kind == Value::kMissing) return false;
+    out = v.number;
+    return true;
+  }
+
+  template <Op op>
+  static Value apply(Node& n, const Value* args) {
+    const Value not_a_number = Value::missing(Missing::kNotANumber);
+    if constexpr (op == Op::kUpper || op == Op::kLower) {
+      std::string_view t = text(n, args, 0);
+      n.text.assign(t);
+      for (char& c : n.text) c = op == Op::kUpper ? ascii_upper(c) : ascii_lower(c);
+      return Value::of_text(n.text);
+    } else if constexpr (op == Op::kTrim) {
+      std::string_view t = text(n, args, 0);
+      while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+      while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+      return Value::of_text(t);
+    } else if constexpr (op == Op::kLen) {
+      return Value::of_number(static_cast<double>(text(n, args, 0).size()));
+    } else if constexpr (op == Op::kLeft || op == Op::kRight) {
+      double count;
+      if (!number(args, 1, count)) return not_a_number;
+      std::string_view t = text(n, args, 0);
+      std::size_t k = count_in(count, t.size());
+      return Value::of_text(op == Op::kLeft ? t.substr(0, k) : t.substr(t.size() - k));
+    } else if constexpr (op == Op::kSubstr) {
+      double start, length = 0;
+      if (!number(args, 1, start) || (n.arg_count == 3 && !number(args, 2, length)))
+        return not_a_number;
+      std::string_view t = text(n, args, 0);
+      std::size_t from = count_in(start, t.size() + 1);
+      from = from == 0 ? 0 : from - 1;
+      std::size_t rest = t.size() - from;
+      return Value::of_text(t.substr(from, n.arg_count == 3 ? count_in(length, rest) : rest));
+    } else if constexpr (op == Op::kStr) {
+      double v, decimals = 0;
+      if (!number(args, 0, v) || (n.arg_count == 2 && !number(args, 1, decimals)))
+        return not_a_number;
+      if (n.arg_count == 1) {
+        n.text.assign(number_text(v, n.number));
+        return Value::of_text(n.text);
+      }
+      // At most 100 decimals: %.100f of the largest double fits in 512 bytes.
+      int d = static_cast<int>(count_in(decimals, 100));
+      n.text.resize(512);
+      int written = std::snprintf(n.text.data(), n.text.size(), "%.*f", d, v);
+      n.text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+      return Value::of_text(n.text);
+    } else if constexpr (op == Op::kVal) {
+      return value_number(args[0]);
+    } else if constexpr (op == Op::kAbs || op == Op::kInt) {
+      double v;
+      if (!number(args, 0, v)) return not_a_number;
+      return Value::of_number(op == Op::kAbs ? std::fabs(v) : std::trunc(v));
+    } else if constexpr (op == Op::kRound) {
+      double v, decimals = 0;
+      if (!number(args, 0, v) || (n.arg_count == 2 && !number(args, 1, decimals)))
+        return not_a_number;
+      double d = std::trunc(decimals);
+      if (d == 0) return Value::of_number(std::round(v));
+      double scale = std::pow(10.0, d);
+      // Beyond the range of a double the rounding changes nothing (many decimals) or
+      // leaves 0 (a power of ten larger than any number).
+      if (!std::isfinite(v * scale)) return Value::of_number(v);
+      if (scale == 0) return Value::of_number(0);
+      return finite_number(std::round(v * scale) / scale);
+    } else if constexpr (op == Op::kMin || op == Op::kMax) {
+      double a, b;
+      if (!number(args, 0, a) || !number(args, 1, b)) return not_a_number;
+      return Value::of_number(op == Op::kMin ? (b < a ? b : a) : (b > a ? b : a));
+    } else if constexpr (is_date_part(op)) {
+      DateTime d;
+      if (!read_date(text(n, args, 0), d, DateOrder::kNone, true))
+        return Value::missing(Missing::kBadDate);
+      return Value::of_number(date_part(date_part_of(op), d));
+    } else {
+      static_assert(op == Op::kDate, "a function without its rule");
+      DateTime d;
+      if (n.arg_count == 3) {
+        double y, m, day;
+        if (!number(args, 0, y) || !number(args, 1, m) || !number(args, 2, day))
+          return not_a_number;
+        if (!whole_part(y) || !whole_part(m) || !whole_part(day) ||
+            !date_from_parts(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m),
+                             static_cast<std::int64_t>(day), d)) {
+          return Value::missing(Missing::kBadDate);
+        }
+      } else {
+        DateOrder order = DateOrder::kNone;
+        if (n.arg_count == 2 && !date_order(text(n, args, 1), order)) {
+          return Value::missing(Missing::kBadDate);
+        }
+        if (!read_date(text(n, args, 0), d, order, true)) return Value::missing(Missing::kBadDate);
+      }
+      char buffer[kDateTextSize];
+      n.text.assign(date_text(d, buffer));
+      return Value::of_text(n.text);
+    }
+  }
+};
+
+namespace {
+
+using Evaluation = ExpressionEvaluation;
+
+// The steps, and which operations have one (a flag, since a sanitizer build does not
+// compare function pointers at compile time).
+struct EvaluationTable {
+  std::array<Evaluation::Step, kExpressionOpCount> steps{};
+  std::array<bool, kExpressionOpCount> set{};
+};
+
+constexpr EvaluationTable kEvaluation = [] {
+  EvaluationTable table;
+  auto set = [&](Op op, Evaluation::Step step) {
+    table.steps[op_index(op)] = step;
+    table.set[op_index(op)] = true;
+  };
+  for (Op op : {Op::kNumber, Op::kText, Op::kLogical, Op::kNull}) set(op, &Evaluation::literal);
+  set(Op::kColumn, &Evaluation::column);
+  set(Op::kOr, &Evaluation::binary<Op::kOr>);
+  set(Op::kAnd, &Evaluation::binary<Op::kAnd>);
+  set(Op::kNot, &Evaluation::negation);
+  set(Op::kEq, &Evaluation::binary<Op::kEq>);
+  set(Op::kNe, &Evaluation::binary<Op::kNe>);
+  set(Op::kLt, &Evaluation::binary<Op::kLt>);
+  set(Op::kLe, &Evaluation::binary<Op::kLe>);
+  set(Op::kGt, &Evaluation::binary<Op::kGt>);
+  set(Op::kGe, &Evaluation::binary<Op::kGe>);
+  // Every `+` is the top of its run, or inside one and never evaluated alone.
+  set(Op::kAdd, &Evaluation::join);
+  set(Op::kSub, &Evaluation::binary<Op::kSub>);
+  set(Op::kMul, &Evaluation::binary<Op::kMul>);
+  set(Op::kDiv, &Evaluation::binary<Op::kDiv>);
+  set(Op::kMod, &Evaluation::binary<Op::kMod>);
+  set(Op::kNeg, &Evaluation::sign<Op::kNeg>);
+  set(Op::kPlus, &Evaluation::sign<Op::kPlus>);
+  set(Op::kPow, &Evaluation::binary<Op::kPow>);
+  set(Op::kUpper, &Evaluation::function<Op::kUpper>);
+  set(Op::kLower, &Evaluation::function<Op::kLower>);
+  set(Op::kTrim, &Evaluation::function<Op::kTrim>);
+  set(Op::kLen, &Evaluation::function<Op::kLen>);
+  set(Op::kLeft, &Evaluation::function<Op::kLeft>);
+  set(Op::kRight, &Evaluation::function<Op::kRight>);
+  set(Op::kSubstr, &Evaluation::function<Op::kSubstr>);
+  set(Op::kStr, &Evaluation::function<Op::kStr>);
+  set(Op::kVal, &Evaluation::function<Op::kVal>);
+  set(Op::kAbs, &Evaluation::function<Op::kAbs>);
+  set(Op::kInt, &Evaluation::function<Op::kInt>);
+  set(Op::kRound, &Evaluation::function<Op::kRound>);
+  set(Op::kMin, &Evaluation::function<Op::kMin>);
+  set(Op::kMax, &Evaluation::function<Op::kMax>);
+  set(Op::kIif, &Evaluation::iif);
+  set(Op::kYear, &Evaluation::function<Op::kYear>);
+  set(Op::kMonth, &Evaluation::function<Op::kMonth>);
+  set(Op::kDay, &Evaluation::function<Op::kDay>);
+  set(Op::kDate, &Evaluation::function<Op::kDate>);
+  set(Op::kQuarter, &Evaluation::function<Op::kQuarter>);
+  set(Op::kWeekday, &Evaluation::function<Op::kWeekday>);
+  set(Op::kWeek, &Evaluation::function<Op::kWeek>);
+  set(Op::kHour, &Evaluation::function<Op::kHour>);
+  set(Op::kDays, &Evaluation::function<Op::kDays>);
+  for (const FunctionRow& f : kFunctions) {
+    if (f.kind == FunctionKind::kAggregate) set(f.op, &Evaluation::aggregate);
+  }
+  return table;
+}();
+
+constexpr bool every_operation_evaluated() {
+  for (bool set : kEvaluation.set) {
+    if (!set) return false;
+  }
+  return true;
+}
+static_assert(every_operation_evaluated(), "an operation without its step in the evaluator");
+
+}  // namespace
+
+Value Expression::eval(int index) {
+  Node& n = nodes_[static_cast<std::size_t>(index)];
+  return kEvaluation.steps[op_index(n.op)](*this, n);
 }
 
 // A run a + b + c ..., as (a + b) + c would give it: texts joined, anything else added
@@ -880,159 +1063,6 @@ Value Expression::join(Node& n) {
     first = i + 1;
   }
   return sum.kind == Value::kText ? joined(n.joined.size()) : sum;
-}
-
-// The functions. Arguments are evaluated in order, except IIF's branches, of which only
-// the chosen one is.
-Value Expression::call(Node& n) {
-  if (n.op == Op::kIif) {
-    Value c = eval(n.arg[0]);
-    if (c.kind == Value::kMissing) return c;
-    return eval(n.arg[value_truth(c) ? 1 : 2]);
-  }
-  // With an argument missing the rest are evaluated still, since a NULL among them makes
-  // the result NULL.
-  Value args[3];
-  const Value* missing = nullptr;
-  for (int i = 0; i < n.arg_count; ++i) {
-    args[i] = eval(n.arg[i]);
-    if (args[i].kind == Value::kMissing &&
-        (missing == nullptr || &missing_of(*missing, args[i]) != missing)) {
-      missing = &args[i];
-    }
-  }
-  if (missing != nullptr) return *missing;
-  // The argument as a text or as a number.
-  auto text = [&](int i) { return value_text(args[i], n.number); };
-  auto number = [&](int i, double& out) {
-    Value v = value_number(args[i]);
-    if (v.kind == Value::kMissing) return false;
-    out = v.number;
-    return true;
-  };
-  const Value not_a_number = Value::missing(Missing::kNotANumber);
-  switch (n.op) {
-    case Op::kUpper:
-    case Op::kLower: {
-      std::string_view t = text(0);
-      n.text.assign(t);
-      for (char& c : n.text) {
-        c = n.op == Op::kUpper ? ascii_upper(c) : ascii_lower(c);
-      }
-      return Value::of_text(n.text);
-    }
-    case Op::kTrim: {
-      std::string_view t = text(0);
-      while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
-      while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
-      return Value::of_text(t);
-    }
-    case Op::kLen:
-      return Value::of_number(static_cast<double>(text(0).size()));
-    case Op::kLeft:
-    case Op::kRight: {
-      double count;
-      if (!number(1, count)) return not_a_number;
-      std::string_view t = text(0);
-      std::size_t k = count_in(count, t.size());
-      return Value::of_text(n.op == Op::kLeft ? t.substr(0, k) : t.substr(t.size() - k));
-    }
-    case Op::kSubstr: {
-      double start, length = 0;
-      if (!number(1, start) || (n.arg_count == 3 && !number(2, length))) return not_a_number;
-      std::string_view t = text(0);
-      std::size_t from = count_in(start, t.size() + 1);
-      from = from == 0 ? 0 : from - 1;
-      std::size_t rest = t.size() - from;
-      return Value::of_text(t.substr(from, n.arg_count == 3 ? count_in(length, rest) : rest));
-    }
-    case Op::kStr: {
-      double v, decimals = 0;
-      if (!number(0, v) || (n.arg_count == 2 && !number(1, decimals))) return not_a_number;
-      if (n.arg_count == 1) {
-        n.text.assign(number_text(v, n.number));
-        return Value::of_text(n.text);
-      }
-      // At most 100 decimals: %.100f of the largest double fits in 512 bytes.
-      int d = static_cast<int>(count_in(decimals, 100));
-      n.text.resize(512);
-      int written = std::snprintf(n.text.data(), n.text.size(), "%.*f", d, v);
-      n.text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-      return Value::of_text(n.text);
-    }
-    case Op::kVal:
-      return value_number(args[0]);
-    case Op::kAbs:
-    case Op::kInt: {
-      double v;
-      if (!number(0, v)) return not_a_number;
-      return Value::of_number(n.op == Op::kAbs ? std::fabs(v) : std::trunc(v));
-    }
-    case Op::kRound: {
-      double v, decimals = 0;
-      if (!number(0, v) || (n.arg_count == 2 && !number(1, decimals))) return not_a_number;
-      double d = std::trunc(decimals);
-      if (d == 0) return Value::of_number(std::round(v));
-      double scale = std::pow(10.0, d);
-      // Beyond the range of a double the rounding changes nothing (many decimals) or
-      // leaves 0 (a power of ten larger than any number).
-      if (!std::isfinite(v * scale)) return Value::of_number(v);
-      if (scale == 0) return Value::of_number(0);
-      return finite_number(std::round(v * scale) / scale);
-    }
-    case Op::kMin:
-    case Op::kMax: {
-      double a, b;
-      if (!number(0, a) || !number(1, b)) return not_a_number;
-      return Value::of_number(n.op == Op::kMin ? (b < a ? b : a) : (b > a ? b : a));
-    }
-    case Op::kYear:
-    case Op::kMonth:
-    case Op::kDay:
-    case Op::kQuarter:
-    case Op::kWeekday:
-    case Op::kWeek:
-    case Op::kHour:
-    case Op::kDays: {
-      DateTime d;
-      if (!read_date(text(0), d, DateOrder::kNone, true)) return Value::missing(Missing::kBadDate);
-      return Value::of_number(date_part(n.op, d));
-    }
-    case Op::kDate: {
-      DateTime d;
-      if (n.arg_count == 3) {
-        double y, m, day;
-        if (!number(0, y) || !number(1, m) || !number(2, day)) return not_a_number;
-        if (!whole_part(y) || !whole_part(m) || !whole_part(day) ||
-            !date_from_parts(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m),
-                             static_cast<std::int64_t>(day), d)) {
-          return Value::missing(Missing::kBadDate);
-        }
-      } else {
-        DateOrder order = DateOrder::kNone;
-        if (n.arg_count == 2 && !date_order(text(1), order)) {
-          return Value::missing(Missing::kBadDate);
-        }
-        if (!read_date(text(0), d, order, true)) return Value::missing(Missing::kBadDate);
-      }
-      char buffer[kDateTextSize];
-      n.text.assign(date_text(d, buffer));
-      return Value::of_text(n.text);
-    }
-    default:
-      break;
-  }
-  return not_a_number;
-}
-
-std::string_view expression_function_name(ExpressionOp op) {
-  for (const Function& f : kFunctions) {
-    if (f.op == op) return f.name;
-  }
-  for (const AggregateName& a : kAggregateNames) {
-    if (a.op == op) return a.name;
-  }
-  return {};
 }
 
 ExpressionNodeView Expression::node(int index) const {

@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "data/lang/functions.h"
 #include "data/value.h"
 
 namespace data {
+
+struct ExpressionEvaluation;
 
 // How deeply an expression may nest: every recursive walk over a compiled expression (the
 // evaluator, a translation) goes at most this many nodes deep, and the parser nests at
@@ -17,77 +20,6 @@ namespace data {
 // expression never reaches it; the bound keeps every walk far inside an 8 MB stack, even
 // with the large frames of a sanitizer build.
 constexpr int kMaxExpressionNesting = 100;
-
-// What a node of a parsed expression is: a literal, a column, an operator or a function.
-enum class ExpressionOp : unsigned char {
-  kNumber,
-  kText,
-  kLogical,
-  kColumn,
-  kOr,
-  kAnd,
-  kNot,
-  kEq,
-  kNe,
-  kLt,
-  kLe,
-  kGt,
-  kGe,
-  kAdd,
-  kSub,
-  kMul,
-  kDiv,
-  kMod,
-  kNeg,
-  kPlus,
-  kPow,
-  // Functions, from here on.
-  kUpper,
-  kLower,
-  kTrim,
-  kLen,
-  kLeft,
-  kRight,
-  kSubstr,
-  kStr,
-  kVal,
-  kAbs,
-  kInt,
-  kRound,
-  kMin,
-  kMax,
-  kIif,
-  kYear,
-  kMonth,
-  kDay,
-  // Dates.
-  kDate,
-  kQuarter,
-  kWeekday,
-  kWeek,
-  kHour,
-  kDays,
-  // Deliberate gaps and aggregates.
-  kNull,      // NULL, .NULL.
-  kSum,       // SUM(e)
-  kAvg,       // AVG(e)
-  kMinOf,     // MIN(e): MIN with one argument
-  kMaxOf,     // MAX(e)
-  kCount,     // COUNT(e)
-  kCountAll,  // COUNT(*)
-};
-
-// How many operations there are: every table indexed by operation (the evaluator's, each
-// translation's) has this many entries.
-constexpr std::size_t kExpressionOpCount = static_cast<std::size_t>(ExpressionOp::kCountAll) + 1;
-
-// Whether the node is an aggregate, computed over the rows of a category rather than a row.
-constexpr bool is_aggregate(ExpressionOp op) {
-  return op >= ExpressionOp::kSum && op <= ExpressionOp::kCountAll;
-}
-
-// A function's name as the language spells it ("SUBSTR"); empty for anything else.
-std::string_view expression_function_name(ExpressionOp op);
 
 // One node of a compiled expression, for tools that read the tree (a translation into
 // another language); the views stay valid as long as the expression is unchanged.
@@ -137,7 +69,7 @@ class Expression {
   // The column the expression is alone (evaluate gives its cell as it is), or -1.
   int only_column() const { return only_column_; }
 
-  // The aggregates (SUM, AVG, MIN and MAX of one argument, COUNT): how many there are,
+  // The aggregates (SUM, AVG, MIN and MAX of one argument, COUNT, MEDIAN): how many there are,
   // where the first one is written (a byte offset from 0), and the node of each, in the
   // order they are written. An expression with aggregates is computed in two stages: each
   // row gives every aggregate's argument a value (aggregate_argument), and once a
@@ -169,9 +101,10 @@ class Expression {
   struct Node;
 
  private:
+  friend struct ExpressionEvaluation;  // the evaluator's table of steps
+
   Value evaluate_tree(const Value* cells);
   Value eval(int node);
-  Value call(Node& n);
   Value join(Node& n);
 
   std::vector<Node> nodes_;

@@ -355,6 +355,10 @@ const ErrorCase kErrors[] = {
     {"COUNT(* + 1)", 8, "unexpected '+'"},
     {"SUM(*)", 4, "unexpected '*'"},
     {"MIN(1, 2, 3)", 0, "MIN takes 1 or 2 arguments, not 3"},
+    {"MEDIAN(A, B)", 0, "MEDIAN takes 1 argument, not 2"},
+    {"MEDIAN(*)", 7, "unexpected '*'"},
+    {"A + MEDIAN(B)", 0, kNotInside},
+    {"SUM(MEDIAN(A))", 4, "MEDIAN inside SUM: aggregates do not nest"},
     {"A + SUM(B)", 0, kNotInside},
     {"SUM(B) / (1 + `Total sales`)", 14, kNotInside},
     {"COUNT(*) * IIF(SUM(A) > 1, B, 0)", 27, kNotInside},
@@ -437,10 +441,39 @@ TEST(Expression, CombinesTheValuesOfItsAggregates) {
   values[4] = Value::missing(Missing::kNoValue);
   EXPECT_EQ(shown(e.combine(values)), "missing: an aggregate of no value");
 
+  ASSERT_TRUE(e.compile("median(B) - COUNT(A)", kColumns, p)) << p.message;
+  ASSERT_EQ(e.aggregate_count(), 2u);
+  EXPECT_EQ(e.aggregate_op(0), ExpressionOp::kMedian);
+  EXPECT_EQ(shown(e.aggregate_argument(0, cells.data())), "n:4");
+  EXPECT_EQ(shown(e.evaluate(cells.data())), "missing: an aggregate of no value");
+
   ASSERT_TRUE(e.compile("COUNT(*)", kColumns, p));
   EXPECT_EQ(e.columns(), std::vector<int>{});
   ASSERT_TRUE(e.compile("MIN(A, B)", kColumns, p));
   EXPECT_FALSE(e.has_aggregates());
+}
+
+// The function table: every row's name is its operation's, the aggregates and date parts
+// are those of their kind whatever the operations' order, and the operators are no
+// function.
+TEST(FunctionTable, GivesEachOperationItsKindAndName) {
+  for (const FunctionRow& f : kFunctions) {
+    EXPECT_EQ(expression_function_name(f.op), f.name);
+    EXPECT_EQ(is_aggregate(f.op), f.kind == FunctionKind::kAggregate) << f.name;
+    EXPECT_EQ(is_date_part(f.op), f.kind == FunctionKind::kDatePart) << f.name;
+    EXPECT_TRUE(is_function(f.op)) << f.name;
+    EXPECT_FALSE(f.meaning.empty()) << f.name;
+  }
+  for (ExpressionOp op : {ExpressionOp::kNumber, ExpressionOp::kColumn, ExpressionOp::kAdd,
+                          ExpressionOp::kPow, ExpressionOp::kNull}) {
+    EXPECT_FALSE(is_function(op));
+    EXPECT_FALSE(is_aggregate(op));
+    EXPECT_EQ(expression_function_name(op), "");
+  }
+  EXPECT_TRUE(is_aggregate(ExpressionOp::kMedian));
+  EXPECT_FALSE(is_aggregate(ExpressionOp::kMin));
+  EXPECT_TRUE(is_aggregate(ExpressionOp::kMinOf));
+  EXPECT_EQ(date_part_of(ExpressionOp::kWeek), DatePart::kWeek);
 }
 
 TEST(ColumnReference, QuotesNamesThatAreNotPlain) {

@@ -97,6 +97,10 @@ constexpr SqlDialect kPostgres = {
         [](const std::string& number) { return number + " IN ('NaN', 'Infinity', '-Infinity')"; },
     .raised = [](const std::string& base,
                  const std::string& exponent) { return "(" + base + " ^ " + exponent + ")"; },
+    .middle_value =
+        [](const std::string& number, bool upper) {
+          return "percentile_disc(0.5) WITHIN GROUP (ORDER BY " + number + (upper ? " DESC)" : ")");
+        },
     .of_number_type =
         [](const std::string& value) {
           return "pg_typeof(" + value +

@@ -71,6 +71,9 @@ struct SqlDialect {
   std::string (*not_finite)(const std::string& number);
   // base raised to exponent, as doubles.
   std::string (*raised)(const std::string& base, const std::string& exponent);
+  // The middle value of a group's values of number (an aggregate): of an even count the
+  // lower of the two middle ones, or with upper the higher; of an odd count the middle one.
+  std::string (*middle_value)(const std::string& number, bool upper);
   // Whether a value of any type, told apart as the query runs, is of a number type, or of
   // the logical type.
   std::string (*of_number_type)(const std::string& value);

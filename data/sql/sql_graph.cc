@@ -119,6 +119,9 @@ std::vector<std::string> group_columns(const SqlGraphQuery& q, std::size_t slots
       case SqlTerm::kMaximum:
         names.push_back("grf_e" + t);
         break;
+      case SqlTerm::kMiddle:
+        names.insert(names.end(), {"grf_lo" + t, "grf_hi" + t});
+        break;
       case SqlTerm::kCount:
       case SqlTerm::kNone:
         break;
@@ -358,7 +361,7 @@ class GraphTranslation {
   }
 
   // What each group keeps of each term: the count of its values, and their sum (SUM,
-  // AVG) or extreme (MIN, MAX).
+  // AVG), extreme (MIN, MAX) or two middle values (MEDIAN, whose median is theirs).
   void add_term_aggregates() {
     for (std::size_t j = 0; j < out_.terms.size(); ++j) {
       const std::string& v = terms_sql_[j];
@@ -375,6 +378,10 @@ class GraphTranslation {
           break;
         case SqlTerm::kMaximum:
           outer_.push_back(only_where(d_, "max(" + v + ")", present));
+          break;
+        case SqlTerm::kMiddle:
+          outer_.push_back(only_where(d_, d_.middle_value(v, false), present));
+          outer_.push_back(only_where(d_, d_.middle_value(v, true), present));
           break;
         case SqlTerm::kCount:
         case SqlTerm::kNone:

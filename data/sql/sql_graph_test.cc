@@ -229,6 +229,7 @@ const SqlDialect& neutral_dialect() {
       .infinity = [](bool negative) { return std::string(negative ? "-INF" : "INF"); },
       .not_finite = [](S n) { return "NOT_FINITE(" + n + ")"; },
       .raised = [](S b, S e) { return "RAISED(" + b + ", " + e + ")"; },
+      .middle_value = [](S n, bool upper) { return "MIDDLE(" + n + (upper ? ", UP)" : ")"); },
       .of_number_type = [](S v) { return "NUMBER_TYPED(" + v + ")"; },
       .of_logical_type = [](S v) { return "LOGICAL_TYPED(" + v + ")"; },
   };
@@ -249,7 +250,7 @@ TEST(SqlTranslate, WritesEverySpellingOfAnEngineThroughItsDialect) {
       "(D > N) + NULL";
   const GraphRequest requests[] = {
       request(GraphKind::kBar, every, {every, "D", "SUM(D) + AVG(I) + MIN(A) + MAX(N)", "I"}),
-      request(GraphKind::kBar, "T", {"COUNT(T) + COUNT(*)"}),
+      request(GraphKind::kBar, "T", {"COUNT(T) + COUNT(*)", "MEDIAN(D) + MEDIAN(T)"}),
       request(GraphKind::kPie, every, {"SUM(" + every + ")"}, "MAX(D) > MIN(T)"),
       request(GraphKind::kPie, "D", {"D"}, every + " > 1"),
   };
@@ -261,9 +262,10 @@ TEST(SqlTranslate, WritesEverySpellingOfAnEngineThroughItsDialect) {
       std::string refusal;
       ASSERT_TRUE(translate_graph(r, columns, typed, "t", numbered, q, refusal, neutral_dialect()))
           << refusal;
-      for (const char* spelling : {"::", " E'", "(E'", " FILTER (", "bool_", "COLLATE", "regexp",
-                                   "~", "make_date", "interval", "extract", "date '", "to_char",
-                                   "LATERAL", "OFFSET", "Infinity", "NaN", " ^ ", "pg_typeof"}) {
+      for (const char* spelling :
+           {"::",     " E'",       "(E'",      " FILTER (", "bool_",     "COLLATE",    "regexp",
+            "~",      "make_date", "interval", "extract",   "date '",    "to_char",    "LATERAL",
+            "OFFSET", "Infinity",  "NaN",      " ^ ",       "pg_typeof", "percentile", "WITHIN"}) {
         EXPECT_EQ(q.sql.find(spelling), std::string::npos) << spelling;
       }
       all += q.sql;
@@ -271,10 +273,10 @@ TEST(SqlTranslate, WritesEverySpellingOfAnEngineThroughItsDialect) {
   }
   // Each construct is written, through the dialect.
   for (const char* construct :
-       {"CAST(",   "ESCAPED(",      "FILTERED(",     "ALL_ROWS(", "ANY_ROW(", "BYTES(",
-        "GROUPS(", "GROUP(",        "REPLACED(",     "MATCHES(",  "DATE_OF(", "MONTH_END(",
-        "PART(",   "DAYS(",         "DATE_TEXT(",    "JOINED(",   "INF",      "NOT_FINITE(",
-        "RAISED(", "NUMBER_TYPED(", "LOGICAL_TYPED("}) {
+       {"CAST(",   "ESCAPED(",      "FILTERED(",      "ALL_ROWS(", "ANY_ROW(", "BYTES(",
+        "GROUPS(", "GROUP(",        "REPLACED(",      "MATCHES(",  "DATE_OF(", "MONTH_END(",
+        "PART(",   "DAYS(",         "DATE_TEXT(",     "JOINED(",   "INF",      "NOT_FINITE(",
+        "RAISED(", "NUMBER_TYPED(", "LOGICAL_TYPED(", "MIDDLE("}) {
     EXPECT_NE(all.find(construct), std::string::npos) << construct;
   }
 }

@@ -35,6 +35,7 @@ std::string slice_terms(const SqlValues& values, const SqlGraphQuery& q, std::si
       return sql + ", " + slice("min(grf_e" + t + ")") + " AS grf_se" + t;
     case SqlTerm::kMaximum:
       return sql + ", " + slice("max(grf_e" + t + ")") + " AS grf_se" + t;
+    case SqlTerm::kMiddle:  // refused by pie_slices
     case SqlTerm::kCount:
     case SqlTerm::kNone:
       break;
@@ -48,6 +49,7 @@ Sql slice_aggregate(const SqlValues& values, const SqlGraphQuery& q, std::size_t
   Sql none = values.missing_value(Missing::kNoValue);
   SqlTerm term = sql_term(q.terms[j]);
   switch (term) {
+    case SqlTerm::kMiddle:  // refused by pie_slices
     case SqlTerm::kCount:
     case SqlTerm::kNone:
       return values.number_value(n);
@@ -71,6 +73,16 @@ bool pie_slices(const SqlDialect& dialect, const std::vector<std::string>& names
                 const SqlGraphQuery& q, unsigned x_kinds, bool numbered, const PieExpressions& pie,
                 std::string& sql, std::string& refusal) {
   const SqlDialect& d = dialect;
+  // Other's MEDIAN is the middle of all the values of its slices, which no slice's middle
+  // values give.
+  for (std::size_t j = 0; j < q.terms.size(); ++j) {
+    if (sql_term(q.terms[j]) != SqlTerm::kMiddle) continue;
+    const bool in_explode = pie.explode != nullptr && j >= pie.explode_from;
+    const ExpressionSlot* slot = in_explode || !pie.size_slot ? pie.explode_slot : pie.size_slot;
+    const std::string why = "a pie's MEDIAN, whose Other is the middle of all its slices' values";
+    refusal = slot ? refused(*slot, why) : why;
+    return false;
+  }
   SqlValues values(d, {}, {});
   const std::string pos = numbered ? "grf_pos" : d.in_byte_order("grf_label");
   const std::string label = x_label(d, x_kinds);

@@ -447,6 +447,7 @@ constexpr SqlOperation kOperations[] = {
     {Op::kNeg, SqlTerm::kNone, true, say_neg, nullptr, ""},
     {Op::kPlus, SqlTerm::kNone, true, say_plus, nullptr, ""},
     {Op::kPow, SqlTerm::kNone, true, say_pow, nullptr, ""},
+    {Op::kNull, SqlTerm::kNone, false, say_null, nullptr, ""},
     {Op::kUpper, SqlTerm::kNone, true, say_case, nullptr, ""},
     {Op::kLower, SqlTerm::kNone, true, say_case, nullptr, ""},
     {Op::kTrim, SqlTerm::kNone, true, say_trim, nullptr, ""},
@@ -474,13 +475,13 @@ constexpr SqlOperation kOperations[] = {
      ""},
     {Op::kHour, SqlTerm::kNone, true, say_date_function<hour_of>, nullptr, ""},
     {Op::kDays, SqlTerm::kNone, true, say_date_function<days_of>, nullptr, ""},
-    {Op::kNull, SqlTerm::kNone, false, say_null, nullptr, ""},
     {Op::kSum, SqlTerm::kSum, false, say_aggregate, nullptr, ""},
     {Op::kAvg, SqlTerm::kAverage, false, say_aggregate, nullptr, ""},
     {Op::kMinOf, SqlTerm::kMinimum, false, say_aggregate, nullptr, ""},
     {Op::kMaxOf, SqlTerm::kMaximum, false, say_aggregate, nullptr, ""},
     {Op::kCount, SqlTerm::kCount, false, say_aggregate, nullptr, ""},
     {Op::kCountAll, SqlTerm::kCount, false, say_aggregate, nullptr, ""},
+    {Op::kMedian, SqlTerm::kMiddle, false, say_aggregate, nullptr, ""},
 };
 static_assert(std::size(kOperations) == kExpressionOpCount,
               "every operation has its translation or its refusal");

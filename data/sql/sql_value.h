@@ -40,7 +40,9 @@ SqlColumnType sql_column_type(unsigned type_oid);
 // What the grouped query keeps of an aggregate's values in a group besides their count:
 // nothing more (COUNT), their sum (SUM, AVG), or their extreme (MIN, MAX); kNone for an
 // operation that is no aggregate.
-enum class SqlTerm { kNone, kCount, kSum, kAverage, kMinimum, kMaximum };
+// What the grouped query keeps of an aggregate: nothing (not one), the count alone, the
+// sum (shown as it is or as the mean), the extreme, or the two middle values.
+enum class SqlTerm { kNone, kCount, kSum, kAverage, kMinimum, kMaximum, kMiddle };
 
 // The term of an operation, from the table of operations.
 SqlTerm sql_term(ExpressionOp op);

@@ -81,6 +81,10 @@ GRAPHS = [
     # The same aggregate over the same values, twice in a series and in two.
     ("bar_same_aggregates", "bar", ["REGION", "MIN(Q1) + MAX(Q1) + SUM(Q1) + AVG(Q1)",
                                     "COUNT(Q1) + COUNT(*) + SUM(Q1)", "Q1"]),
+    # Vega-Lite's median may differ from grf's in the last digit.
+    ("bar_medians", "bar", ["REGION", "MEDIAN(Q1)", "MEDIAN(Q2) + COUNT(*)",
+                            "MEDIAN(`Total sales`) / 2"]),
+    ("step_median", "step", ["INT(Q1)", "MEDIAN(Q2 * 3)"]),
 ]
 
 
