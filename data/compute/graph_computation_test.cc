@@ -1,37 +1,63 @@
-// What each graph type computes, over a table in memory, with the numbers worked out by
-// hand: how categories are formed and ordered, gaps, the fits and the pie's Other.
+// What each graph type computes, over tables written in the test and read by the CSV and
+// NDJSON sources, with the numbers worked out by hand: how categories are formed and
+// ordered, gaps, the fits and the pie's Other.
 #include "data/compute/graph_computation.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
+
+#include "data/source/byte_input.h"
+#include "data/source/csv_source.h"
+#include "data/source/json_source.h"
 
 namespace data {
 
 namespace {
 
-// A table in memory. A cell written "'01" is the text 01 as it stands (as an SQLite text
-// is); any other cell is read as a CSV field is.
-class FakeSource : public TableSource {
+// Bytes held in memory and handed out as a file's are.
+class HeldBytes : public ByteInput {
  public:
-  FakeSource(std::vector<std::string> columns, std::vector<std::vector<std::string>> rows)
-      : columns_(std::move(columns)), rows_(std::move(rows)) {}
-  const std::vector<std::string>& columns() const override { return columns_; }
-  Status next(std::string&) override { return ++row_ <= rows_.size() ? kRow : kEnd; }
-  Value value(int column) override {
-    const std::string& cell = rows_[row_ - 1][static_cast<std::size_t>(column)];
-    if (!cell.empty() && cell[0] == '\'') return Value::of_text(std::string_view(cell).substr(1));
-    return field_value(cell);
+  explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)), input_(bytes_) {}
+  long read(char* buffer, std::size_t size, std::string& error) override {
+    return input_.read(buffer, size, error);
   }
-  std::string where() const override { return "row " + std::to_string(row_); }
 
  private:
-  std::vector<std::string> columns_;
-  std::vector<std::vector<std::string>> rows_;
-  std::size_t row_ = 0;
+  std::string bytes_;
+  StringInput input_;
 };
+
+// A CSV table written line by line, the header first: each cell read as a CSV field is (a
+// number when it converts), each row where the CSV source says ("line 2" for the first).
+std::unique_ptr<TableSource> csv(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append("\n");
+  auto source = std::make_unique<CsvSource>(std::make_unique<HeldBytes>(std::move(text)), ',');
+  std::string error;
+  EXPECT_TRUE(source->start(error)) << error;
+  return source;
+}
+
+// An NDJSON table, one object a line, for the cells CSV cannot write: a string is a text
+// even where it looks like a number ("01"); the first row is at "line 1".
+std::unique_ptr<TableSource> ndjson(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) text.append(line).append("\n");
+  auto source = std::make_unique<JsonSource>(
+      [text](std::string&) -> std::unique_ptr<ByteInput> {
+        return std::make_unique<HeldBytes>(text);
+      },
+      true, true);
+  std::string error;
+  EXPECT_TRUE(source->start(error)) << error;
+  return source;
+}
 
 // The request with the roles grf gives the slots.
 GraphRequest request(GraphKind kind, std::string x, std::vector<std::string> y,
@@ -53,14 +79,15 @@ struct Outcome {
   DataProblem problem;
 };
 
-Outcome compute(const GraphRequest& request, FakeSource source, bool strict = false) {
+Outcome compute(const GraphRequest& request, std::unique_ptr<TableSource> source,
+                bool strict = false) {
   Outcome r;
   NumbersCallbacks callbacks;
   callbacks.point = [&](const Point& p) {
     r.points.emplace_back(p.x, std::vector<std::optional<double>>(p.y.begin(), p.y.end()));
   };
   callbacks.warning = [&](std::string_view w) { r.warnings.emplace_back(w); };
-  r.ok = compute_graph_numbers(request, source, callbacks, strict, r.numbers, r.problem);
+  r.ok = compute_graph_numbers(request, *source, callbacks, strict, r.numbers, r.problem);
   return r;
 }
 
@@ -69,12 +96,14 @@ const std::nullopt_t gap = std::nullopt;
 
 TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
   Outcome r = compute(request(GraphKind::kBar, "MONTH", {"AMOUNT", "COST"}, ""),
-                      FakeSource({"MONTH", "AMOUNT", "COST"}, {{"2", "10", "1"},
-                                                               {"01", "5", ""},
-                                                               {"1", "2.5", "x"},
-                                                               {"10", "1", "4"},
-                                                               {" 2 ", "0.5", "3"},
-                                                               {"'1.0", "1", "2"}}));
+                      ndjson({
+                          R"({"MONTH": 2, "AMOUNT": 10, "COST": 1})",
+                          R"({"MONTH": "01", "AMOUNT": 5, "COST": ""})",
+                          R"({"MONTH": 1, "AMOUNT": 2.5, "COST": "x"})",
+                          R"({"MONTH": 10, "AMOUNT": 1, "COST": 4})",
+                          R"({"MONTH": " 2 ", "AMOUNT": 0.5, "COST": 3})",
+                          R"({"MONTH": "1.0", "AMOUNT": 1, "COST": 2})",
+                      }));
   ASSERT_TRUE(r.ok) << r.problem.message;
   const GroupedNumbers& g = r.numbers.grouped;
   EXPECT_EQ(g.category_kind, CategoryKind::kNumber);
@@ -84,18 +113,23 @@ TEST(GroupedNumbers, NumericCategoriesMergeAndAscend) {
   EXPECT_EQ(g.values[1], (Values{2, 4, 4}));
   EXPECT_EQ(r.numbers.series, (std::vector<std::string>{"AMOUNT", "COST"}));
   EXPECT_EQ(r.warnings, (std::vector<std::string>{
-                            "y2 expression \"COST\": no value for 2 rows, the first at row 2 (a "
+                            "y2 expression \"COST\": no value for 2 rows, the first at line 2 (a "
                             "text that does not convert to a number)"}));
 }
 
 // One X value that is not a number makes every category its text, in order of appearance:
-// texts as they stand, numbers in their text form.
+// texts as they stand ("01"), numbers in their text form (1.0 is "1").
 TEST(GroupedNumbers, TextCategoriesKeepTheOrderOfAppearance) {
-  Outcome r = compute(
-      request(GraphKind::kLine, "K", {"V"}),
-      FakeSource(
-          {"K", "V"},
-          {{"2", "1"}, {"'01", "2"}, {"1", "3"}, {"b", "4"}, {"01", "5"}, {"", "6"}, {"b", "x"}}));
+  std::unique_ptr<TableSource> table = ndjson({
+      R"({"K": 2, "V": 1})",
+      R"({"K": "01", "V": 2})",
+      R"({"K": 1, "V": 3})",
+      R"({"K": "b", "V": 4})",
+      R"({"K": 1.0, "V": 5})",
+      R"({"K": "", "V": 6})",
+      R"({"K": "b", "V": "x"})",
+  });
+  Outcome r = compute(request(GraphKind::kLine, "K", {"V"}), std::move(table));
   ASSERT_TRUE(r.ok);
   const GroupedNumbers& g = r.numbers.grouped;
   EXPECT_EQ(g.category_kind, CategoryKind::kText);
@@ -105,42 +139,48 @@ TEST(GroupedNumbers, TextCategoriesKeepTheOrderOfAppearance) {
 
 TEST(GroupedNumbers, LogicalCategoriesAreTexts) {
   Outcome r = compute(request(GraphKind::kStep, "A > 1", {"A", "A / (A - 3)"}, ""),
-                      FakeSource({"A"}, {{"2"}, {"0"}, {"3"}}));
+                      csv({"A", "2", "0", "3"}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"true", "false"}));
   EXPECT_EQ(r.numbers.grouped.values[0], (Values{5, 0}));
   EXPECT_EQ(r.numbers.grouped.values[1], (Values{-2, -0.0}));
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_EQ(r.warnings[0],
-            "y2 expression \"A / (A - 3)\": no value for 1 row, the first at row 3 (division by "
+            "y2 expression \"A / (A - 3)\": no value for 1 row, the first at line 4 (division by "
             "zero)");
 }
 
 TEST(GroupedNumbers, WithoutXEachRowIsNumbered) {
-  Outcome r =
-      compute(request(GraphKind::kBar, "", {"V"}, ""), FakeSource({"V"}, {{"4"}, {"x"}, {"-1"}}));
+  Outcome r = compute(request(GraphKind::kBar, "", {"V"}, ""), csv({"V", "4", "x", "-1"}));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(r.numbers.grouped.values[0], (Values{4, gap, -1}));
 }
 
 TEST(GroupedNumbers, RowsWithoutAnXAreLeftOut) {
-  Outcome r = compute(
-      request(GraphKind::kBar, "YEAR(D)", {"V"}),
-      FakeSource({"D", "V"},
-                 {{"2024-01-02", "1"}, {"2024-02-30", "x"}, {"2023-05-01", "2"}, {"", "4"}}));
+  std::unique_ptr<TableSource> table = csv({
+      "D,V",
+      "2024-01-02,1",
+      "2024-02-30,x",
+      "2023-05-01,2",
+      ",4",
+  });
+  Outcome r = compute(request(GraphKind::kBar, "YEAR(D)", {"V"}), std::move(table));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.numbers.grouped.labels, (std::vector<std::string>{"2023", "2024"}));
   EXPECT_EQ(r.numbers.grouped.values[0], (Values{2, 1}));
   EXPECT_EQ(r.warnings, (std::vector<std::string>{
-                            "x expression \"YEAR(D)\": no value for 2 rows, the first at row 2 "
+                            "x expression \"YEAR(D)\": no value for 2 rows, the first at line 3 "
                             "(not a date); those rows are left out"}));
 }
 
 TEST(Points, ComeInRowOrderWithGaps) {
-  Outcome r =
-      compute(request(GraphKind::kScatter, "X", {"Y", "Z"}, ""),
-              FakeSource({"X", "Y", "Z"}, {{"1", "2", "x"}, {"a", "3", "4"}, {"'0.5", "", "6"}}));
+  Outcome r = compute(request(GraphKind::kScatter, "X", {"Y", "Z"}, ""),
+                      ndjson({
+                          R"({"X": 1, "Y": 2, "Z": "x"})",
+                          R"({"X": "a", "Y": 3, "Z": 4})",
+                          R"({"X": "0.5", "Y": "", "Z": 6})",
+                      }));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.points.size(), 2u);
   EXPECT_EQ(r.points[0], (std::pair<double, Values>{1, {2, gap}}));
@@ -154,7 +194,7 @@ TEST(Points, RegressionFitsEachSeriesFromItsOwnPoints) {
   // b = (88.5-75)/(42-36) = 2.25, a = (12.5-13.5)/3, r2 = 13.5^2/(6*(186.75-156.25)).
   // ONE has a single point; FLAT has every y equal: a line but no r2.
   Outcome r = compute(request(GraphKind::kRegression, "X", {"Y", "IIF(X = 1, 5, 'no')", "7"}, ""),
-                      FakeSource({"X", "Y"}, {{"1", "2"}, {"2", "4"}, {"3", "6.5"}}));
+                      csv({"X,Y", "1,2", "2,4", "3,6.5"}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.numbers.fits.size(), 3u);
   const Fit& y = r.numbers.fits[0];
@@ -168,8 +208,8 @@ TEST(Points, RegressionFitsEachSeriesFromItsOwnPoints) {
   EXPECT_EQ(*r.numbers.fits[2].b, 0);
   EXPECT_FALSE(r.numbers.fits[2].r2);
 
-  Outcome vertical = compute(request(GraphKind::kRegression, "X", {"Y"}, ""),
-                             FakeSource({"X", "Y"}, {{"2", "1"}, {"2", "5"}}));
+  Outcome vertical =
+      compute(request(GraphKind::kRegression, "X", {"Y"}, ""), csv({"X,Y", "2,1", "2,5"}));
   ASSERT_TRUE(vertical.ok);
   EXPECT_EQ(vertical.numbers.fits[0].n, 2u);
   EXPECT_FALSE(vertical.numbers.fits[0].a || vertical.numbers.fits[0].b);
@@ -179,12 +219,25 @@ TEST(Points, RegressionFitsEachSeriesFromItsOwnPoints) {
 // largest stay (of the four 3s the first three), s2 and s11 make Other (1 + 3), exploded
 // because s2 is.
 TEST(Pie, KeepsTheNineLargestAndSumsTheRestIntoOther) {
-  std::vector<std::vector<std::string>> rows = {
-      {"s1", "2", "F"},  {"s2", "1", "T"},  {"s3", "9", "F"},  {"s4", "0", "F"},  {"s5", "-2", "T"},
-      {"s6", "x", "T"},  {"s6", "3", "F"},  {"s7", "3", "F"},  {"s8", "8", "F"},  {"s9", "3", "F"},
-      {"s10", "7", "F"}, {"s11", "3", "F"}, {"s12", "6", "F"}, {"s13", "4", "F"}, {"s1", "3", "y"},
-  };
-  Outcome r = compute(request(GraphKind::kPie, "S", {"N"}, "E"), FakeSource({"S", "N", "E"}, rows));
+  std::unique_ptr<TableSource> table = csv({
+      "S,N,E",
+      "s1,2,F",
+      "s2,1,T",
+      "s3,9,F",
+      "s4,0,F",
+      "s5,-2,T",
+      "s6,x,T",
+      "s6,3,F",
+      "s7,3,F",
+      "s8,8,F",
+      "s9,3,F",
+      "s10,7,F",
+      "s11,3,F",
+      "s12,6,F",
+      "s13,4,F",
+      "s1,3,y",
+  });
+  Outcome r = compute(request(GraphKind::kPie, "S", {"N"}, "E"), std::move(table));
   ASSERT_TRUE(r.ok);
   std::vector<std::tuple<std::string, double, bool>> slices;
   for (const PieSlice& s : r.numbers.slices) slices.emplace_back(s.label, s.size, s.exploded);
@@ -202,19 +255,18 @@ TEST(Pie, KeepsTheNineLargestAndSumsTheRestIntoOther) {
                     }));
   EXPECT_EQ(r.warnings,
             (std::vector<std::string>{
-                "size expression \"N\": no value for 1 row, the first at row 6 (a text that does "
+                "size expression \"N\": no value for 1 row, the first at line 7 (a text that does "
                 "not convert to a number)",
                 "2 slices left out, their totals not above 0: \"s4\", \"s5\""}));
 
-  Outcome strict = compute(request(GraphKind::kPie, "S", {"N"}, ""),
-                           FakeSource({"S", "N"}, {{"a", "1"}, {"b", "0"}}), true);
+  Outcome strict =
+      compute(request(GraphKind::kPie, "S", {"N"}, ""), csv({"S,N", "a,1", "b,0"}), true);
   EXPECT_FALSE(strict.ok);
   EXPECT_EQ(strict.problem.message, "1 slice left out, its total not above 0: \"b\"");
 }
 
 TEST(Pie, WithoutSlicesEachRowIsOne) {
-  Outcome r =
-      compute(request(GraphKind::kPie, "", {"N * 2"}, ""), FakeSource({"N"}, {{"1"}, {"2"}}));
+  Outcome r = compute(request(GraphKind::kPie, "", {"N * 2"}, ""), csv({"N", "1", "2"}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.numbers.slices.size(), 2u);
   EXPECT_EQ(r.numbers.slices[1].label, "2");
@@ -223,26 +275,26 @@ TEST(Pie, WithoutSlicesEachRowIsOne) {
 
 TEST(Strict, TheFirstMissingValueStopsTheReading) {
   Outcome r = compute(request(GraphKind::kScatter, "X", {"Y"}, ""),
-                      FakeSource({"X", "Y"}, {{"1", "2"}, {"2", "x"}, {"3", "y"}}), true);
+                      csv({"X,Y", "1,2", "2,x", "3,y"}), true);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.problem.origin, DataProblem::kForm);
   EXPECT_EQ(r.problem.message,
-            "y1 expression \"Y\": no value at row 2 (a text that does not convert to a number)");
+            "y1 expression \"Y\": no value at line 3 (a text that does not convert to a number)");
   EXPECT_EQ(r.points.size(), 1u);
 }
 
 TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
-  FakeSource source({"A", "B"}, {});
+  std::unique_ptr<TableSource> source = csv({"A,B"});
   GraphComputation c;
   DataProblem p;
-  EXPECT_FALSE(c.compile(request(GraphKind::kBar, "A", {"B", "B +"}, ""), source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kBar, "A", {"B", "B +"}, ""), source->columns(), p));
   EXPECT_EQ(p.message, "y2 expression \"B +\", at 4: the expression ends too early");
-  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {"B"}, "C > 1"), source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {"B"}, "C > 1"), source->columns(), p));
   EXPECT_EQ(p.message,
             "explode expression \"C > 1\", at 1: no column named C; the columns are: A, B");
-  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {""}, "B"), source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kPie, "A", {""}, "B"), source->columns(), p));
   EXPECT_EQ(p.message, "has no size expression: nothing to draw");
-  EXPECT_FALSE(c.compile(request(GraphKind::kLine, "A", {""}, ""), source.columns(), p));
+  EXPECT_FALSE(c.compile(request(GraphKind::kLine, "A", {""}, ""), source->columns(), p));
   EXPECT_EQ(p.message, "has no y1 expression: nothing to draw");
 }
 
@@ -250,16 +302,19 @@ TEST(Compile, NamesTheRoleTheExpressionAndThePosition) {
 
 // Rows of three categories: a has a value of A and B in each row but one B, b divides by
 // zero, c has no number in A.
-FakeSource weather() {
-  return FakeSource({"K", "A", "B", "R"}, {{"a", "1", "2", "rain"},
-                                           {"a", "3", "x", "sun"},
-                                           {"b", "5", "0", "rain"},
-                                           {"b", "", "0", "sun"},
-                                           {"c", "x", "1", "sun"}});
+std::unique_ptr<TableSource> weather() {
+  return csv({
+      "K,A,B,R",
+      "a,1,2,rain",
+      "a,3,x,sun",
+      "b,5,0,rain",
+      "b,,0,sun",
+      "c,x,1,sun",
+  });
 }
 
 const std::string kRowsOfA =
-    ": no value for 2 rows, the first at row 4 (a text that does not convert to a number)";
+    ": no value for 2 rows, the first at line 5 (a text that does not convert to a number)";
 
 struct AggregateCase {
   std::string y;
@@ -285,7 +340,7 @@ TEST(Aggregates, EachFunctionAndTheirCombinationsByCategory) {
       // aggregate of no value (c) is a gap it does not count.
       {"SUM(A) / SUM(B)",
        {2, gap, gap},
-       {"y1 expression \"SUM(A) / SUM(B)\": no value for 3 rows, the first at row 2 (a text "
+       {"y1 expression \"SUM(A) / SUM(B)\": no value for 3 rows, the first at line 3 (a text "
         "that does not convert to a number)",
         "y1 expression \"SUM(A) / SUM(B)\": no value for 1 category, the first \"b\" (division "
         "by zero); that is a gap"}},
@@ -316,7 +371,7 @@ TEST(Aggregates, StrictAcceptsNullAndRefusesACategoryWithoutAValue) {
   EXPECT_EQ(filtered.numbers.grouped.values[1], (Values{1, 1}));
 
   Outcome divided = compute(request(GraphKind::kStep, "K", {"SUM(A) / SUM(B)"}),
-                            FakeSource({"K", "A", "B"}, {{"a", "1", "0"}, {"b", "1", "1"}}), true);
+                            csv({"K,A,B", "a,1,0", "b,1,1"}), true);
   EXPECT_FALSE(divided.ok);
   EXPECT_EQ(divided.problem.message,
             "y1 expression \"SUM(A) / SUM(B)\": no value for 1 category, the first \"a\" "
