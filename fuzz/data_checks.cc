@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "data/compute/graph_computation.h"
+#include "data/lang/date.h"
+#include "data/lang/expression.h"
 #include "data/source/csv_reader.h"
 #include "data/source/csv_source.h"
-#include "data/lang/date.h"
 #include "data/source/dbf_source.h"
-#include "data/lang/expression.h"
-#include "data/compute/graph_computation.h"
 #include "data/source/json_source.h"
 #include "data/source/postgres_name.h"
 #include "data/source/sql_statement_lexer.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "data/compute/aggregate_cells.h"
-#include "data/lang/expression.h"
 #include "data/compute/graph_numbers.h"
+#include "data/lang/expression.h"
 #include "data/value.h"
 
 namespace data {

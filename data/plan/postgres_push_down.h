@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/deadline.h"
 #include "data/compute/graph_computation.h"
+#include "data/deadline.h"
 #include "data/source/postgres_session.h"
 #include "data/sql/sql_graph.h"
 
