@@ -173,7 +173,7 @@ TEST(GrfData, DatesAreCategoriesInOrderAndPointsAtTheirInstant) {
          {"data", "FORM.GRF", "--data", "d.csv"},
          {{"FORM.GRF", Form().type(6).expr(1, "WHEN").expr(2, "V")},
           {"d.csv", "WHEN,V\n2024-01-01,1\nJan 3 2024 12:00,5\n"}},
-         "x,V\n2024-01-01,1\n2024-01-03T12:00:00,5\n\nseries,a,b,r2,n\nV,-31555.800000000003,"
+         "x,V\n2024-01-01,1\n2024-01-03T12:00:00,5\n\nseries,a,b,r2,n\nV,-31555.8,"
          "1.6,1,2\n"});
   check({"scatter as JSON: date points as texts",
          {"data", "FORM.GRF", "--data", "d.csv", "--format", "json"},
@@ -205,7 +205,7 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
          points + "\n"
                   "series,a,b,r2,n\n"
                   "COST,-5,12.5,0.8928571428571429,3\n"
-                  "TAX,0.888888888888889,0.1111111111111111,0.5714285714285714,3\n",
+                  "TAX,0.8888888888888888,0.1111111111111111,0.5714285714285714,3\n",
          warnings});
   check({"regression as JSON",
          {"data", "FORM.GRF", "--data", "sales.csv", "--format", "json"},
@@ -213,7 +213,7 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
          "{\"type\":\"regression\",\"series\":[{\"expression\":\"COST\"},{\"expression\":\"TAX\"}],"
          "\"points\":[{\"x\":1,\"y\":[10,1.5]},{\"x\":2,\"y\":[20,null]},{\"x\":1,\"y\":[5,0.5]},"
          "{\"x\":10,\"y\":[null,2]}],\"fits\":[{\"expression\":\"COST\",\"a\":-5,\"b\":12.5,"
-         "\"r2\":0.8928571428571429,\"n\":3},{\"expression\":\"TAX\",\"a\":0.888888888888889,"
+         "\"r2\":0.8928571428571429,\"n\":3},{\"expression\":\"TAX\",\"a\":0.8888888888888888,"
          "\"b\":0.1111111111111111,\"r2\":0.5714285714285714,\"n\":3}]}\n",
          warnings});
   check(
@@ -225,6 +225,22 @@ TEST(GrfData, ScatterAndRegressionGiveEveryPoint) {
        "\"IIF(Y > 1, Y, 'n')\",,,,1\nY,,,,2\n",
        "FORM.GRF: y1 expression \"IIF(Y > 1, Y, 'n')\": no value for 1 row, the first at line 2 " +
            kNotNumber + "\n"});
+}
+
+// Three points near 1.1e12 on a line of slope 1 but for 0.0005: the exact least-squares
+// line (worked out with rationals) has a = -269.2558977638449, b = 1.0000000002494343 and
+// r2 = 1 to the nearest double; a taken as (Sy - b*Sx)/n with b rounded would be off by
+// b's rounding times the mean x (7.3e-5 here).
+TEST(GrfData, RegressionFarFromZeroIsTheExactLine) {
+  check({"regression: x and y near 1.1e12, the intercept exact",
+         {"data", "FORM.GRF", "--data", "t.csv"},
+         {{"FORM.GRF", Form().type(6).expr(1, "X").expr(2, "Y")},
+          {"t.csv",
+           "X,Y\n1099512252700,1099512252705.0005\n1099512401491,1099512401496\n"
+           "1099511771019,1099511771024\n"}},
+         "x,Y\n1099512252700,1099512252705.0005\n1099512401491,1099512401496\n"
+         "1099511771019,1099511771024\n\nseries,a,b,r2,n\n"
+         "Y,-269.2558977638449,1.0000000002494343,1,3\n"});
 }
 
 TEST(GrfData, PieChartsLeaveOutEmptySlicesAndSumTheSmallestIntoOther) {

@@ -25,14 +25,14 @@ void add_products(Sum& sum, std::span<const double> a, std::span<const double> b
   }
 }
 
-// n * (sum of s) - (sum of a) * (sum of b), rounded once: n times the centred sum of
-// products, which does not depend on where the data lie.
-double centred(std::span<const double> count, std::span<const double> s, std::span<const double> a,
-               std::span<const double> b) {
+// n * (sum of s) - (sum of a) * (sum of b), exactly: n times the centred sum of products,
+// which does not depend on where the data lie.
+Sum centred(std::span<const double> count, std::span<const double> s, std::span<const double> a,
+            std::span<const double> b) {
   Sum sum;
   add_products(sum, count, s, 1);
   add_products(sum, a, b, -1);
-  return sum.value();
+  return sum;
 }
 
 }  // namespace
@@ -84,21 +84,33 @@ Fit LeastSquares::fit() const {
   // The count as two doubles, each exact.
   const double count[2] = {static_cast<double>(n_ & ~std::uint64_t{0xffffffff}),
                            static_cast<double>(n_ & 0xffffffff)};
-  double d = centred(count, sxx, sx, sx);
-  double n = centred(count, sxy, sx, sy);
+  Sum exact_d = centred(count, sxx, sx, sx);
+  Sum exact_n = centred(count, sxy, sx, sy);
+  double d = exact_d.value();
+  double n = exact_n.value();
   double b = n / d;
-  // a = (sum of y - b * sum of x) / count, the difference exact.
+  if (!std::isfinite(b)) return f;
+  // a = (sum of y - b * sum of x) / count for the exact b = N / D: the rounded b alone
+  // would leave its rounding times the mean x in a, far more than a's own precision for
+  // data far from zero. So b's remainder (N - b * D) / D, worked out from the exact N and
+  // D, is taken off too, the difference exact; an exact b leaves nothing to take off.
+  std::vector<double> terms_d;
+  if (!exact_d.terms(terms_d)) return f;
+  Sum remainder = exact_n;
+  add_products(remainder, std::span<const double>(&b, 1), terms_d, -1);
+  double b_rest = remainder.value() / d;
   Sum e;
   for (double t : sy) e.add(t);
   add_products(e, std::span<const double>(&b, 1), sx, -1);
+  if (b_rest != 0) add_products(e, std::span<const double>(&b_rest, 1), sx, -1);
   double a = e.value() / static_cast<double>(n_);
-  if (!std::isfinite(a) || !std::isfinite(b)) return f;
+  if (!std::isfinite(a)) return f;
   f.a = a;
   f.b = b;
   if (min_y_ != max_y_) {
     // One rounding where the products stay in range (exact data give the nearest double),
     // else two.
-    double v = centred(count, syy, sy, sy);
+    double v = centred(count, syy, sy, sy).value();
     double r2 = (n * n) / (d * v);
     if (!std::isfinite(r2) || r2 == 0) r2 = b * (n / v);
     if (std::isfinite(r2)) f.r2 = std::clamp(r2, 0.0, 1.0);

@@ -23,11 +23,11 @@ class LeastSquares {
   std::uint64_t count() const { return n_; }
 
   // The line: b and r^2 each within a few units in the last place of the exact
-  // least-squares values, a within that plus b's rounding times the mean x; r^2 within
-  // [0, 1]. Exact as long as the sums of x and of y stay below about 1e154 in magnitude
-  // (their squares are formed) and no product of the data falls below the normal range
-  // (|x| and |y| above about 1e-145, or 0); a and b are empty, as for fewer than two
-  // points, when the result is not a finite number.
+  // least-squares values, a within that plus about 1e-31 of b times the mean x (b's
+  // rounding is taken out of a); r^2 within [0, 1]. Exact as long as the sums of x and
+  // of y stay below about 1e154 in magnitude (their squares are formed) and no product of
+  // the data falls below the normal range (|x| and |y| above about 1e-145, or 0); a and b
+  // are empty, as for fewer than two points, when the result is not a finite number.
   Fit fit() const;
 
  private:

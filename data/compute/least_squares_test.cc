@@ -1,7 +1,8 @@
 // The least-squares fit: when there is a line and an r^2, their values worked out by hand,
 // and lines far from zero against the exact least-squares line worked out in exact integer
-// arithmetic (timestamps, x near 1e8, 1e12 and 1e15), the same bits whatever the order of
-// the points and the split into merged partials.
+// arithmetic (timestamps, x near 1e8, 1e12 and 1e15, and thousands of fits of a few points
+// near 1.1e12, 1.7e9 and 1e15), the same bits whatever the order of the points and the
+// split into merged partials.
 #include "data/compute/least_squares.h"
 
 #include <gtest/gtest.h>
@@ -98,12 +99,6 @@ void expect_near(double expected, double actual, double scale, const std::string
       << what << ": expected " << expected << ", got " << actual;
 }
 
-double largest(const std::vector<double>& v) {
-  double m = 0;
-  for (double x : v) m = std::max(m, std::abs(x));
-  return m;
-}
-
 TEST(LeastSquares, FindsExactLinesFarFromZero) {
   struct Case {
     std::string name;
@@ -165,11 +160,60 @@ TEST(LeastSquares, MatchesExactArithmeticOnOffsetData) {
     Fit f = fit_of(p);
     ExactLine e = exact_line(p);
     ASSERT_TRUE(f.a && f.b && f.r2) << o.name;
-    expect_near(e.a, *f.a, largest(p.y), o.name + ": a");
+    expect_near(e.a, *f.a, 1, o.name + ": a");
     expect_near(e.b, *f.b, 0, o.name + ": b");
     expect_near(e.r2, *f.r2, 0, o.name + ": r2");
     EXPECT_GE(*f.r2, 0) << o.name;
     EXPECT_LE(*f.r2, 1) << o.name;
+  }
+}
+
+// Few points whose x and y lie at one large offset, y about x plus a little: the slope is
+// about 1, and its rounding times the mean x is far more than 1e-9 of the intercept, so the
+// intercept must not come from the rounded slope alone.
+TEST(LeastSquares, FindsTheExactInterceptOfFewPointsFarFromZero) {
+  Points three = {{1099512252700, 1099512401491, 1099511771019}, {}};
+  for (double x : three.x) three.y.push_back(x + 5);
+  three.y[0] = three.x[0] + 5.0005;
+  Fit f = fit_of(three);
+  ASSERT_TRUE(f.a && f.b && f.r2);
+  ExactLine e = exact_line(three);
+  EXPECT_EQ(-269.2558977638449, e.a);
+  EXPECT_EQ(-269.2558977638449, *f.a);
+  expect_near(e.b, *f.b, 1, "three points: b");
+  expect_near(e.r2, *f.r2, 1, "three points: r2");
+
+  std::mt19937_64 random(20270104);
+  std::uniform_int_distribution<int> count(2, 8);
+  std::uniform_int_distribution<int> spread(0, 1000000);
+  std::uniform_int_distribution<int> hundredths(-500, 500);
+  struct Offset {
+    std::string name;
+    double x0, x_unit;
+  };
+  const Offset offsets[] = {
+      {"x and y near 1.1e12", 1099511627776, 1},       {"x and y near 1.7e9", 1.7e9, 1},
+      {"x and y near 1.7e9, fractions", 1.7e9, 0.001}, {"x and y near -1e15", -1e15, 1},
+      {"x and y near 1e15, range 1", 1e15, 1e-6},
+  };
+  for (const Offset& o : offsets) {
+    for (int round = 0; round < 1000; ++round) {
+      Points p;
+      int n = count(random);
+      for (int i = 0; i < n; ++i) {
+        double x = o.x0 + o.x_unit * spread(random);
+        p.x.push_back(x);
+        p.y.push_back(x + 5 + o.x_unit * hundredths(random) / 100);
+      }
+      Fit line = fit_of(p);
+      if (!line.a) continue;  // every x equal
+      ASSERT_TRUE(line.b && line.r2) << o.name << " " << round;
+      ExactLine exact = exact_line(p);
+      std::string what = o.name + " #" + std::to_string(round);
+      expect_near(exact.a, *line.a, 1, what + ": a");
+      expect_near(exact.b, *line.b, 1, what + ": b");
+      expect_near(exact.r2, *line.r2, 1, what + ": r2");
+    }
   }
 }
 
