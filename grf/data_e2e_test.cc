@@ -883,6 +883,18 @@ TEST(GrfData, AggregatesCountAverageAndFilter) {
        "{\"type\":\"line\",\"category_kind\":\"number\",\"categories\":[1,2],\"series\":[{"
        "\"expression\":\"IIF(CITY = 'Rome', "
        "TEMP, NULL)\",\"values\":[10,12]},{\"expression\":\"COUNT(TEMP)\",\"values\":[3,2]}]}\n"});
+  // TEMP / (MONTH - 1): month 1 divides by zero in every row, month 2's blank is a text
+  // the division cannot take: COUNT leaves those rows out of its count and of the warnings,
+  // as it leaves out a NULL (Rome's rows).
+  check({"COUNT of an argument that cannot be computed counts nothing and warns of nothing",
+         strict({}),
+         with(Form()
+                  .type(1)
+                  .expr(1, "MONTH")
+                  .expr(2, "COUNT(TEMP / (MONTH - 1))")
+                  .expr(3, "COUNT(IIF(CITY = 'Rome', NULL, TEMP))")),
+         "category,COUNT(TEMP / (MONTH - 1)),\"COUNT(IIF(CITY = 'Rome', NULL, "
+         "TEMP))\"\n1,0,2\n2,1,1\n"});
   check(
       {"--strict stops at a row an aggregate has no value for", strict({}),
        with(Form().type(3).expr(1, "MONTH").expr(2, "MAX(TEMP) - MIN(TEMP)")), "",
