@@ -11,6 +11,7 @@ namespace {
 constexpr double kLargest = 1e15;
 constexpr int kMostTicks = 50;
 constexpr double kFarthest = 1e300;
+constexpr double kMostSpansOff = 1e6;
 
 // Commas between the thousands of the integer part of a plain decimal text.
 std::string group_thousands(std::string text) {
@@ -42,7 +43,10 @@ Axis nice_axis(double low, double high, int target) {
   // Beyond kFarthest no picture can tell values apart; clamped, the span stays finite.
   bound_span(low, high, kFarthest);
   if (low == high) {
-    double spread = low == 0 ? 1 : std::fabs(low) * 0.1;
+    // A tenth of the value either side; 1 around 0, and around a value so near it that its
+    // tenth is not a normal number (that of 1.5e-323 is 0, which would leave no span).
+    double spread = std::fabs(low) * 0.1;
+    if (!std::isnormal(spread)) spread = 1;
     low -= spread;
     high += spread;
   }
@@ -61,8 +65,10 @@ Axis nice_axis(double low, double high, int target) {
   double last = std::ceil(high / step - 1e-9);
   // Ticks are counted in whole steps from first, exactly while first and last are below
   // 2^52; a span that narrow so far from 0 (1e17 to 1e17 + 16) gets its two ends.
+  // (Steps that are not normal numbers, for spans nearly as narrow, may round the ends
+  // onto one tick.)
   if (!std::isfinite(step) || step <= 0 || last - first > kMostTicks ||
-      std::max(std::fabs(first), std::fabs(last)) > 0x1p52) {
+      std::max(std::fabs(first), std::fabs(last)) > 0x1p52 || !(last * step > first * step)) {
     axis.low = low;
     axis.high = high;
     axis.step = high - low;
@@ -76,6 +82,11 @@ Axis nice_axis(double low, double high, int target) {
   for (double k = first; k <= last; ++k) axis.ticks.push_back(k * step);
   axis.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
   return axis;
+}
+
+double axis_fraction(const Axis& axis, double value) {
+  double fraction = (std::clamp(value, -kFarthest, kFarthest) - axis.low) / (axis.high - axis.low);
+  return std::clamp(fraction, -kMostSpansOff, kMostSpansOff);
 }
 
 std::string format_number(double value, int decimals) {

@@ -14,10 +14,16 @@ struct Axis {
   std::vector<double> ticks;
 };
 
-// An axis from at most low to at least high with about target steps (at least 1).
-// An empty span (low == high) is widened around the value; non-finite ends give 0..1, and
-// ends beyond ±1e300 are taken as ±1e300.
+// An axis from at most low to at least high with about target steps (at least 1), whose
+// span (high - low) is always positive and finite. An empty span (low == high) is widened
+// around the value (by 1 where a tenth of it is 0 or subnormal); non-finite ends give
+// 0..1, and ends beyond ±1e300 are taken as ±1e300.
 Axis nice_axis(double low, double high, int target);
+
+// How far along the axis value lies, as a fraction of its span from low (0) to high (1):
+// finite for every value but NaN, a value beyond ±1e300 taken as ±1e300 as the ends are,
+// and at most a million spans off either end.
+double axis_fraction(const Axis& axis, double value);
 
 // The ends of an axis made safe to divide: a non-finite or reversed pair becomes 0..1, and
 // each end is taken at most farthest from 0.

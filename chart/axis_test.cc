@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace chart {
 namespace {
@@ -64,6 +68,66 @@ TEST(NiceAxis, ExactCasesAndOddInput) {
     EXPECT_LE(far.low, low);
     EXPECT_GE(far.high, high);
   }
+}
+
+// Whatever the values, an axis has a span a picture can divide by, holding them.
+TEST(NiceAxis, EveryAxisHasAPositiveFiniteSpan) {
+  const double smallest = 5e-324, largest = 1.7976931348623157e308, least_normal = 0x1p-1022;
+  const std::pair<double, double> spans[] = {
+      {1.5e-323, 1.5e-323},
+      {smallest, smallest},
+      {-smallest, -smallest},
+      {-smallest, smallest},
+      {smallest, 2 * smallest},
+      {1e-310, 2e-310},
+      {least_normal, least_normal},
+      {3e-307, 3e-307},
+      {0, 0},
+      {1, 1},
+      {-7, -7},
+      {1e17, 1e17},
+      {1e300, 1e300},
+      {largest, largest},
+      {-largest, -largest},
+      {-largest, largest},
+      {1, 1 + 2.220446049250313e-16},
+  };
+  for (auto [low, high] : spans) {
+    for (int target : {1, 5, 50}) {
+      SCOPED_TRACE(std::to_string(target) + " steps over " + std::to_string(low) + ".." +
+                   std::to_string(high));
+      Axis a = nice_axis(low, high, target);
+      double span = a.high - a.low;
+      EXPECT_TRUE(std::isfinite(span) && span > 0) << span;
+      EXPECT_FALSE(a.ticks.empty());
+      for (double t : a.ticks) EXPECT_TRUE(std::isfinite((t - a.low) / span)) << t;
+      for (double v : {low, high}) {
+        // On the axis, but for a rounding error (larger where the step is subnormal).
+        double at = (std::clamp(v, -1e300, 1e300) - a.low) / span;
+        EXPECT_TRUE(at > -1e-9 && at < 1 + 1e-9) << at;
+      }
+    }
+  }
+  // A tenth of the value either side, or 1 where that tenth is not a normal number.
+  EXPECT_EQ(nice_axis(1.5e-323, 1.5e-323, 4).ticks, (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+  EXPECT_EQ(nice_axis(0, 0, 4).ticks, (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+  EXPECT_EQ(nice_axis(10, 10, 2).ticks, (std::vector<double>{9, 10, 11}));
+}
+
+TEST(AxisFraction, IsFiniteForEveryValueButNan) {
+  Axis a = nice_axis(0, 10, 5);
+  const double largest = 1.7976931348623157e308;
+  const std::pair<double, double> cases[] = {
+      {0, 0},         {5, 0.5},          {10, 1},      {-10, -1},
+      {largest, 1e6}, {-INFINITY, -1e6}, {1e300, 1e6}, {1e7, 1e6},
+  };
+  for (auto [value, fraction] : cases) EXPECT_EQ(axis_fraction(a, value), fraction) << value;
+  EXPECT_TRUE(std::isnan(axis_fraction(a, NAN)));
+  // Past ±1e300, as far as the ends of an axis go.
+  Axis widest = nice_axis(-largest, largest, 5);
+  EXPECT_EQ(axis_fraction(widest, largest), axis_fraction(widest, 1e300));
+  EXPECT_EQ(axis_fraction(widest, -INFINITY), axis_fraction(widest, -1e300));
+  EXPECT_TRUE(axis_fraction(widest, largest) <= 1);
 }
 
 TEST(FormatNumber, ThousandsSeparatorsAndDecimals) {

@@ -501,9 +501,7 @@ class Builder {
                    (by_value ? z_.label * kLineSpacing : categories.height) + z_.gap / 2,
                Anchor::middle);
 
-    auto to_y = [&](double v) {
-      return plot.bottom - (v - y_axis.low) / (y_axis.high - y_axis.low) * plot.height();
-    };
+    auto to_y = [&](double v) { return plot.bottom - axis_fraction(y_axis, v) * plot.height(); };
     Stroke axis_stroke{Paint::of(in_.border_text), z_.stroke};
     for (std::size_t i = 0; i < y_axis.ticks.size(); ++i) {
       double y = to_y(y_axis.ticks[i]);
@@ -513,9 +511,7 @@ class Builder {
            y_labels.texts[i], z_.label, Anchor::end);
     }
 
-    auto to_x = [&](double v) {
-      return plot.left + (v - x_axis.low) / (x_axis.high - x_axis.low) * plot.width();
-    };
+    auto to_x = [&](double v) { return plot.left + axis_fraction(x_axis, v) * plot.width(); };
     if (by_value) draw_x_ticks(plot, x_axis, x_labels, to_x);
     if (points_kind()) {
       draw_points(*in, plot, x_axis, to_x, to_y);

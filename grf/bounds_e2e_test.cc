@@ -514,4 +514,41 @@ TEST(ExportTransforms, IsLinearInTheColumnsAndRefusesAPathThatIsNotUtf8) {
        .status = 1});
 }
 
+// A scatter's axes over values at a double's edges (subnormal, huge, all equal) still span
+// a range to divide by: the SVG holds only finite coordinates and the PNG is drawn.
+TEST(Render, PointsAtTheEdgesOfADoubleAreDrawn) {
+  const std::string form = Form().type(4).expr(1, "X").expr(2, "Y");
+  const std::pair<std::string, std::string> tables[] = {
+      {"one point at a subnormal x", "X,Y\n1.5e-323,2\n"},
+      {"one point at the smallest double", "X,Y\n5e-324,5e-324\n"},
+      {"two subnormal points", "X,Y\n5e-324,1\n1e-323,-5e-324\n"},
+      {"one point at the largest double", "X,Y\n1.7976931348623157e308,-1.7976931348623157e308\n"},
+      {"points at both ends of a double",
+       "X,Y\n-1.7976931348623157e308,1\n1.7976931348623157e308,1\n"},
+  };
+  // Under the sanitizer, the leaks cairo and fontconfig keep by design are suppressed
+  // without a word on standard error.
+  const char* lsan = getenv("LSAN_OPTIONS");
+  const std::string quiet_suppressions =
+      lsan ? "LSAN_OPTIONS=" + std::string(lsan) + ":print_suppressions=0" : "LSAN_OPTIONS";
+  for (const auto& [name, table] : tables) {
+    SCOPED_TRACE(name);
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", form}, {"t.csv", table}});
+    e2e::RunResult svg = box.run(
+        e2e::kGrf, {"render", "FORM.GRF", "--data", "t.csv", "--format", "svg", "-o", "-"}, "");
+    EXPECT_EQ(svg.status, 0);
+    EXPECT_EQ(svg.err, "");
+    EXPECT_NE(svg.out.find("<circle"), std::string::npos) << svg.out;
+    for (const char* word : {"nan", "inf"})
+      EXPECT_EQ(svg.out.find(word), std::string::npos) << svg.out;
+    e2e::RunResult png = box.run(
+        e2e::kGrf, {"render", "FORM.GRF", "--data", "t.csv", "--format", "png", "-o", "t.png"}, "",
+        {.env = {quiet_suppressions}});
+    EXPECT_EQ(png.status, 0);
+    EXPECT_EQ(png.err, "");
+    EXPECT_EQ(slurp(box.dir() + "/t.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+}
+
 }  // namespace

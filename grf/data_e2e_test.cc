@@ -26,6 +26,8 @@ using e2e::Form;
 using e2e::gzip_bytes;
 using e2e::slurp;
 using e2e::zstd_bytes;
+using e2e::zstd_declaring;
+using e2e::zstd_raw_frame;
 
 struct Case {
   std::string name;
@@ -638,6 +640,49 @@ TEST(GrfData, EverySourceGivesTheNumbersOfTheSameTableInCsv) {
            0,
            std::nullopt,
            s.bytes});
+  }
+}
+
+// A zstd frame is read only as its header declares it: its content size, and its checksum
+// where it has one, from a file and from standard input alike.
+TEST(GrfData, DamagedZstdFramesAreRefused) {
+  const std::string frame = zstd_bytes(kCsvTable, true);
+  std::string bad_sum = frame;
+  bad_sum.back() ^= 1;
+  const std::string damaged = "the zstd data is damaged: a frame cannot be decoded\n";
+  struct Damage {
+    std::string name, bytes, err;
+  };
+  const Damage damages[] = {
+      {"declaring more than it holds", zstd_declaring(frame, 200), damaged},
+      // (Its last block empty, libzstd reading in pieces does not compare the sizes.)
+      {"of raw blocks declaring more than they hold", zstd_raw_frame(kCsvTable, 200), damaged},
+      {"declaring less than it holds", zstd_declaring(frame, 20), damaged},
+      {"its checksum altered", bad_sum,
+       "the zstd data is damaged: a frame's checksum does not match\n"},
+      {"cut short", frame.substr(0, frame.size() - 1), "the zstd data ends too early\n"},
+  };
+  for (const Damage& d : damages) {
+    check({"a frame " + d.name,
+           {"data", "FORM.GRF", "--data", "t.csv.zst"},
+           {{"FORM.GRF", kTableBar}, {"t.csv.zst", d.bytes}},
+           "",
+           "t.csv.zst: " + d.err,
+           1});
+    check({"a frame " + d.name + " on standard input",
+           {"data", "FORM.GRF", "--data", "-"},
+           {{"FORM.GRF", kTableBar}},
+           "",
+           "-: " + d.err,
+           1,
+           std::nullopt,
+           d.bytes});
+  }
+  for (const std::string& whole : {frame, zstd_raw_frame(kCsvTable, kCsvTable.size())}) {
+    check({"a frame whole",
+           {"data", "FORM.GRF", "--data", "t.csv.zst"},
+           {{"FORM.GRF", kTableBar}, {"t.csv.zst", whole}},
+           kTableNumbers});
   }
 }
 

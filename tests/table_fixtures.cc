@@ -6,6 +6,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -48,10 +49,31 @@ std::string gzip_bytes(const std::string& bytes) {
   return out;
 }
 
-std::string zstd_bytes(const std::string& bytes) {
+std::string zstd_bytes(const std::string& bytes, bool checksum) {
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, 3);
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, checksum ? 1 : 0);
   std::string out(ZSTD_compressBound(bytes.size()), '\0');
-  out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
+  out.resize(ZSTD_compress2(cctx, out.data(), out.size(), bytes.data(), bytes.size()));
+  ZSTD_freeCCtx(cctx);
   return out;
+}
+
+std::string zstd_declaring(std::string frame, unsigned char size) {
+  // Such a frame is one segment with no dictionary: its descriptor (after the four bytes
+  // of the magic number) is followed by the one byte of its content size.
+  if (frame.size() > 5 && (frame[4] & 0xe3) == 0x20) frame[5] = static_cast<char>(size);
+  return frame;
+}
+
+std::string zstd_raw_frame(const std::string& content, unsigned char size) {
+  // Magic number; one segment, the size in one byte; blocks headed by three bytes: the
+  // size times 8, then the type (0, raw) times 2, then 1 for the last.
+  std::string frame = "\x28\xb5\x2f\xfd\x20";
+  frame += static_cast<char>(size);
+  std::uint32_t head = static_cast<std::uint32_t>(content.size()) << 3;
+  for (int i = 0; i < 3; ++i) frame += static_cast<char>(head >> (8 * i));
+  return frame + content + std::string("\x01\0\0", 3);
 }
 
 }  // namespace e2e
