@@ -244,6 +244,8 @@ std::int64_t sqlite_temp_limit() {
   return limit;
 }
 
+std::int64_t sqlite_temp_bytes() { return temp_bytes; }
+
 bool sqlite_temp_limit_reached() { return temp_refused; }
 
 }  // namespace data

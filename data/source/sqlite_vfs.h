@@ -28,6 +28,9 @@ inline constexpr std::int64_t kSqliteTempLimit = std::int64_t{512} << 20;
 // smaller bound fast). Read once.
 std::int64_t sqlite_temp_limit();
 
+// The bytes of SQLite's temporary files open now, in all.
+std::int64_t sqlite_temp_bytes();
+
 // Whether a temporary file's write was refused for passing sqlite_temp_limit().
 bool sqlite_temp_limit_reached();
 
