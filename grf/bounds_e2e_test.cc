@@ -165,6 +165,49 @@ TEST(SqliteLockdown, ReadsAWalDatabaseWithoutWritingBesideIt) {
   }
 }
 
+// A WAL database whose rows are only in its -wal file, with no -shm beside it (a copy
+// taken while a writer ran), is read from the -wal without a -shm made, in a folder the
+// run could write to and in one it cannot; a -wal that cannot be read is refused.
+TEST(SqliteLockdown, ReadsAWalWithoutMakingItsShm) {
+  const e2e::WalFiles wal = e2e::wal_database(kTable);
+  ASSERT_EQ(wal.db.substr(18, 2), std::string("\x02\x02")) << "not in WAL mode";
+  ASSERT_FALSE(wal.wal.empty());
+  struct Case {
+    std::string name;
+    mode_t mode;
+    e2e::Entry log;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"a folder it could write", 0755, e2e::file("d/t.db-wal", wal.wal, 0444), "category,Y\na,1\n",
+       "", 0},
+      {"a read-only folder", 0555, e2e::file("d/t.db-wal", wal.wal, 0444), "category,Y\na,1\n", "",
+       0},
+      {"a -wal that is a folder", 0755, e2e::directory("d/t.db-wal"), "",
+       "d/t.db: cannot read the database's -wal file (not a file): its changes cannot be read "
+       "without it, and nothing is written beside the database\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::Sandbox box;
+    box.add(e2e::directory("d"));
+    box.add(e2e::file("d/FORM.GRF", kBar));
+    box.add(e2e::file("d/t.db", wal.db, 0444));
+    box.add(c.log);
+    Files before = box.snapshot();
+    chmod((box.dir() + "/d").c_str(), c.mode);
+    e2e::RunResult r = box.run(e2e::kGrf, {"data", "d/FORM.GRF", "--data", "d/t.db"}, "");
+    chmod((box.dir() + "/d").c_str(), 0755);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    e2e::expect_files(box, before);
+  }
+}
+
 const std::string kForever = "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) ";
 
 // --timeout ends a query that computes without end (no row ever comes) and one whose rows
@@ -196,6 +239,36 @@ TEST(Timeout, StopsQueriesThatNeverEnd) {
     EXPECT_GE(seconds, 2);
     EXPECT_LT(seconds, 4);
     e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.db", db}});
+  }
+}
+
+// A query's temporary files (here an ORDER BY over rows without end, which SQLite sorts
+// on disk) stop at their bound, with or without --timeout, and leave nothing in TMPDIR.
+// The product's bound is 512 MiB; the test sets a 4 MiB one, reached at once.
+TEST(SqliteTemporaryFiles, StopAtTheirBound) {
+  const std::string db = database(kTable);
+  const std::string query = kForever + "SELECT n AS X, n AS Y FROM c ORDER BY n DESC";
+  const std::vector<std::string> timeouts[] = {{}, {"--timeout", "60"}};
+  for (const std::vector<std::string>& timeout : timeouts) {
+    SCOPED_TRACE(timeout.empty() ? "no --timeout" : "--timeout 60");
+    e2e::Sandbox box;
+    fill(box, {{"FORM.GRF", kScatter}, {"t.db", db}});
+    box.add(e2e::directory("tmp"));
+    std::vector<std::string> args = {"data",    "FORM.GRF", "--data", "t.db",
+                                     "--query", query,      "-o",     "out.csv"};
+    args.insert(args.end(), timeout.begin(), timeout.end());
+    auto start = std::chrono::steady_clock::now();
+    e2e::RunResult r = box.run(
+        e2e::kGrf, args, "",
+        {.env = {"GRF_TEST_SQLITE_TEMP_MIB=4", "SQLITE_TMPDIR", "TMPDIR=" + box.dir() + "/tmp"}});
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.err,
+              "t.db: row 1: the query needs more than 4 MiB of temporary files (sorting, "
+              "grouping, recursive rows)\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(seconds, 20);
+    e2e::expect_files(box, {{"FORM.GRF", kScatter}, {"t.db", db}, {"tmp", "<dir>"}});
   }
 }
 

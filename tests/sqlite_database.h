@@ -37,4 +37,27 @@ inline std::string database(const std::string& sql) {
   return bytes;
 }
 
+// A database in WAL mode whose changes the SQL statements made are all in its -wal file,
+// as a writer's files are while it runs: the database's bytes and its -wal's.
+struct WalFiles {
+  std::string db;
+  std::string wal;
+};
+inline WalFiles wal_database(const std::string& sql) {
+  char path[] = "/tmp/grf-e2e-db-XXXXXX";
+  int fd = mkstemp(path);
+  close(fd);
+  sqlite3* db = nullptr;
+  sqlite3_open(path, &db);
+  char* message = nullptr;
+  std::string all = "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + sql;
+  EXPECT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  WalFiles files{slurp(path), slurp(std::string(path) + "-wal")};
+  sqlite3_close(db);
+  unlink(path);
+  return files;
+}
+
 }  // namespace e2e

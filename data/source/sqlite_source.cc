@@ -1,6 +1,7 @@
 // Reading rows through SQLite's C interface.
 #include "data/source/sqlite_source.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+
+#include "data/source/sqlite_vfs.h"
 
 namespace data {
 
@@ -43,8 +46,16 @@ bool allowed_function(const char* name) {
          std::end(kAllowedFunctions);
 }
 
-// The path as an SQLite URI ("file:" and the path, %-encoded where URIs need it).
-std::string file_uri(const std::string& path, bool immutable) {
+// How a database is opened so that nothing is written beside it.
+enum class WalState {
+  kNone,   // not a WAL database, or one with a -wal and a -shm: read-only as usual
+  kIdle,   // a WAL database without its -wal: the file alone holds every page
+  kNoShm,  // a WAL database with its -wal but no -shm: the WAL's index kept in memory
+};
+
+// The path as an SQLite URI ("file:" and the path, %-encoded where URIs need it), with
+// the parameters that open it as state says.
+std::string file_uri(const std::string& path, WalState state) {
   std::string uri = path.starts_with('/') ? "file://" : "file:";
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (unsigned char c : path) {
@@ -58,20 +69,41 @@ std::string file_uri(const std::string& path, bool immutable) {
       uri += kHex[c & 15];
     }
   }
-  return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+  switch (state) {
+    case WalState::kIdle:
+      return uri + "?mode=ro&immutable=1";
+    case WalState::kNoShm:
+      return uri + "?mode=ro&" + kSqliteNoShmParameter;
+    case WalState::kNone:
+      break;
+  }
+  // A -shm that is there is only read: SQLite then takes the index from a writer that
+  // keeps it, or rebuilds it in its own memory.
+  return uri + "?mode=ro&readonly_shm=1";
 }
 
-// Whether the database is in WAL mode (its header's read and write versions are 2) with
-// neither its -wal nor its -shm file beside it: no other connection is using it.
-bool idle_wal_database(const std::string& path) {
+// Whether the database is in WAL mode (its header's read and write versions are 2), and
+// which of its -wal and -shm files are beside it. A -wal that is there but cannot be read
+// as a file gives its reason in problem.
+WalState wal_state(const std::string& path, std::string& problem) {
   unsigned char head[20];
   int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return WalState::kNone;
   bool wal = pread(fd, head, sizeof head, 0) == sizeof head && head[18] == 2 && head[19] == 2;
   close(fd);
+  if (!wal) return WalState::kNone;
   struct stat st;
-  return wal && lstat((path + "-wal").c_str(), &st) != 0 &&
-         lstat((path + "-shm").c_str(), &st) != 0;
+  std::string log = path + "-wal";
+  if (lstat(log.c_str(), &st) != 0) return WalState::kIdle;
+  fd = ::open(log.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = std::strerror(errno);
+  } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = "not a file";
+  }
+  if (fd >= 0) close(fd);
+  if (lstat((path + "-shm").c_str(), &st) != 0) return WalState::kNoShm;
+  return WalState::kNone;
 }
 
 // A name in double quotes, as SQL quotes identifiers.
@@ -123,13 +155,27 @@ bool SqliteSource::open(const std::string& path, const SourceOptions& options, s
   const std::string& query = options.query;
   deadline_ = options.deadline;
   // A read-only connection to a WAL database still creates its -shm (and -wal) beside it,
-  // and leaves them in a folder it cannot clean; when no other connection uses the
-  // database (neither file is there), it is opened as immutable, which reads the file
-  // alone and writes nothing.
-  std::string uri = file_uri(path, idle_wal_database(path));
+  // and leaves them in a folder it cannot clean. Every connection goes through a VFS that
+  // never creates or writes a file beside the database; a WAL database without its -wal
+  // is opened as immutable (the file alone), one with its -wal but no -shm keeps the
+  // WAL's index in memory.
+  std::string wal_problem;
+  WalState wal = wal_state(path, wal_problem);
+  if (!wal_problem.empty()) {
+    error = "cannot read the database's -wal file (" + wal_problem +
+            "): its changes cannot be read without it, and nothing is written beside the "
+            "database";
+    return false;
+  }
+  const char* vfs = sqlite_vfs_name();
+  if (vfs == nullptr) {
+    error = "cannot open the database: SQLite could not be started";
+    return false;
+  }
+  std::string uri = file_uri(path, wal);
   if (sqlite3_open_v2(uri.c_str(), &db_,
                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                      nullptr) != SQLITE_OK) {
+                      vfs) != SQLITE_OK) {
     error = "cannot open the database: " + reason();
     return false;
   }
@@ -140,6 +186,7 @@ bool SqliteSource::open(const std::string& path, const SourceOptions& options, s
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTextSize));
   sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
   sqlite3_set_authorizer(db_, &SqliteSource::authorize, this);
@@ -243,6 +290,10 @@ std::string SqliteSource::step_failure(int step) const {
   std::string where = "row " + std::to_string(row_ + 1);
   if (step == SQLITE_INTERRUPT && deadline_.passed()) return deadline_.problem(where);
   if (step == SQLITE_TOOBIG) return where + ": a value longer than 64 MiB";
+  if (step == SQLITE_FULL && sqlite_temp_limit_reached()) {
+    return where + ": the query needs more than " + std::to_string(sqlite_temp_limit() >> 20) +
+           " MiB of temporary files (sorting, grouping, recursive rows)";
+  }
   return where + ": " + reason();
 }
 

@@ -3,7 +3,8 @@
 // infinite REAL has no value.
 // The database is only read: a query may read its tables and call SQLite's built-in
 // functions on an allow list, and nothing else (no extensions, no files, no tokenizer
-// pointers); no value is longer than kMaxTextSize; nothing is written beside the file.
+// pointers); no value is longer than kMaxTextSize; nothing is created or written beside
+// the file, and a query's temporary files are bounded (see sqlite_vfs.h).
 #pragma once
 
 #include <string>
