@@ -171,7 +171,7 @@ bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
     err.report(out, "is the data file itself, not overwritten");
     return true;
   }
-  return refuse_standard_input(out, data, err);
+  return false;
 }
 
 bool refuse_standard_input(const std::string& out, const std::string& data, Output& err) {

@@ -15,9 +15,8 @@
 namespace grf {
 
 // True, after reporting on err, when out (a path; "-" and empty are standard output) is the
-// form or the data file itself (data "-": the file standard input reads, see
-// refuse_standard_input), followed through symbolic and hard links, which an output never
-// replaces.
+// form or the data file itself (data "-" names none: see refuse_standard_input), followed
+// through symbolic and hard links, which an output never replaces.
 bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
                        const std::string& data, Output& err);
 
