@@ -76,6 +76,9 @@ bool prepare_form_data(const FormDataOptions& o, FormData& prepared, Output& err
   FormFile file;
   if (!load_form(o.form, Access::kRead, file, prepared.record, err)) return false;
   prepared.form_status = file.status();
+  // Before a byte of the table is read, so that an output over standard input's file
+  // finds it whole.
+  if (refuse_standard_input(o.out, o.data, err)) return false;
   GraphRequest request = graph_request(prepared.record);
   request.max_categories = o.max_categories;
   // What the form lacks is its fault whatever the data.

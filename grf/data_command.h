@@ -29,7 +29,8 @@ struct FormData {
 
 // Reads the form, opens the data file ("-" is standard input) and compiles the
 // expressions in use, reporting on err as "FORM: ..." or "DATA: ..."; false when any
-// step failed. How the rows are read comes from the options too.
+// step failed; an -o that is the file standard input reads (data "-") is refused before
+// the table is opened. How the rows are read comes from the options too.
 bool prepare_form_data(const FormDataOptions& options, FormData& prepared, Output& err);
 
 // Computes the numbers, handing each scatter or regression point to on_point as it is

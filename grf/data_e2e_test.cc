@@ -778,6 +778,55 @@ TEST(GrfData, NullsAreMissingValuesAndUnreadableSourcesAreRefused) {
          2});
 }
 
+// A DBF header that does not hold is a damaged table, whether a .dbf name or --data-format
+// says DBF, from a file or standard input: never records read from inside the header,
+// never text. A record count is the header's unsigned number.
+TEST(GrfData, RefusesADbfWhoseHeaderDoesNotHold) {
+  const std::string table = dbf_table();
+  ASSERT_EQ(static_cast<unsigned char>(table[8]) | table[9] << 8, 32 + 32 * 3 + 1);
+  auto with = [&](std::size_t at, std::string bytes) {
+    std::string t = table;
+    t.replace(at, bytes.size(), bytes);
+    return t;
+  };
+  auto header_length = [&](int n) {
+    return std::pair{with(8, std::string{static_cast<char>(n & 0xff), static_cast<char>(n >> 8)}),
+                     "the header says it is " + std::to_string(n) +
+                         " bytes long, less than its 3 fields take (129): it is damaged"};
+  };
+  auto counting = [&](std::string count, const std::string& shown) {
+    return std::pair{with(4, std::move(count)),
+                     "the header counts " + shown +
+                         " records, more than the file holds: it is damaged or cut short"};
+  };
+  const std::pair<std::string, std::string> damaged[] = {
+      header_length(128),
+      header_length(97),
+      header_length(65),
+      header_length(32),
+      header_length(16),
+      counting(std::string("\0\0\0\x80", 4), "2147483648"),
+      counting("\xff\xff\xff\xff", "4294967295"),
+      {"REGION,COST\nNorth,1\n", "not a DBF table, or its header is damaged"},
+  };
+  for (const auto& [bytes, why] : damaged) {
+    check({"t.dbf: " + why,
+           {"data", "FORM.GRF", "--data", "t.dbf"},
+           {{"FORM.GRF", kTableBar}, {"t.dbf", bytes}},
+           "",
+           "t.dbf: " + why + "\n",
+           1});
+    check({"--data-format dbf: " + why,
+           {"data", "FORM.GRF", "--data", "-", "--data-format", "dbf"},
+           {{"FORM.GRF", kTableBar}},
+           "",
+           "-: " + why + "\n",
+           1,
+           std::nullopt,
+           bytes});
+  }
+}
+
 TEST(GrfData, RenderAndExportTakeEverySource) {
   e2e::Sandbox box;
   box.add(e2e::file("FORM.GRF", kTableBar));

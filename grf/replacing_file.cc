@@ -174,6 +174,17 @@ bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
   return false;
 }
 
+bool refuse_standard_input(const std::string& out, const std::string& data, Output& err) {
+  struct stat out_status, input_status;
+  if (data != "-" || out.empty() || out == "-" || stat(out.c_str(), &out_status) != 0 ||
+      fstat(STDIN_FILENO, &input_status) != 0 || S_ISCHR(input_status.st_mode) ||
+      !same_file(out_status, input_status)) {
+    return false;
+  }
+  err.report(out, "is the data file itself (standard input), not overwritten");
+  return true;
+}
+
 bool write_output(const std::string& out, std::string_view bytes, const struct stat& form_status,
                   const std::string& data, Streams io) {
   if (out == "-") {

@@ -15,10 +15,16 @@
 namespace grf {
 
 // True, after reporting on err, when out (a path; "-" and empty are standard output) is the
-// form or the data file itself (data "-" names none), followed through symbolic and hard
-// links, which an output never replaces.
+// form or the data file itself (data "-" names none: see refuse_standard_input), followed
+// through symbolic and hard links, which an output never replaces.
 bool refuse_own_inputs(const std::string& out, const struct stat& form_status,
                        const std::string& data, Output& err);
+
+// True, after reporting on err, when data is "-" and out is the file standard input reads
+// (the same file through any link), which the output would replace or write into while it
+// is read; a terminal or another character device, which holds no table, excepted. Asks
+// nothing of standard input but its status, so it is done before the table is read.
+bool refuse_standard_input(const std::string& out, const std::string& data, Output& err);
 
 class ReplacingFile {
  public:

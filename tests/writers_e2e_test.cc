@@ -475,6 +475,71 @@ TEST(WritersOutput, LinksAreFollowedAndNeitherTheFormNorTheDataIsReplaced) {
   for (const OutputCase& c : cases) check_output(c);
 }
 
+// Every writer refuses an OUT that is the file it reads on standard input (--data -), under
+// any name of it, before reading a byte of it; another OUT is written as from the file.
+TEST(WritersOutput, TheFileStandardInputReadsIsNeverReplaced) {
+  const Writer writers[] = {
+      {"grf data", kGrf, {"data", "S.GRF", "--data", "-", "-o"}},
+      {"grf render", kGrf, {"render", "S.GRF", "--data", "-", "--format", "svg", "-o"}},
+      {"grf export", kGrf, {"export", "S.GRF", "--data", "-", "-o"}},
+  };
+  struct Out {
+    std::string name;
+    std::vector<e2e::Entry> extra;
+    bool hard_link;
+    Files after;
+  };
+  const Out outs[] = {
+      {"sales.csv", {}, false, {}},
+      {"./sales.csv", {}, false, {}},
+      {"/dev/stdin", {}, false, {}},
+      {"L", {e2e::symlink("L", "sales.csv")}, false, {{"L", "<symlink>"}}},
+      {"L", {}, true, {{"L", kSales}}},
+  };
+  for (const Writer& w : writers) {
+    for (const Out& o : outs) {
+      SCOPED_TRACE(w.name + " -o " + o.name + (o.hard_link ? " (a hard link)" : ""));
+      e2e::Sandbox box;
+      std::vector<e2e::Entry> before = kInputs;
+      before.insert(before.end(), o.extra.begin(), o.extra.end());
+      for (const e2e::Entry& e : before) box.add(e);
+      std::string table = box.dir() + "/sales.csv";
+      if (o.hard_link) ASSERT_EQ(link(table.c_str(), (box.dir() + "/L").c_str()), 0);
+      int input = open(table.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(input, 0);
+      std::vector<std::string> args = w.args;
+      args.push_back(o.name);
+      e2e::RunResult r =
+          box.run(w.binary, args, "", {.stdin_kind = e2e::Stdin::kShared, .shared_stdin = input});
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, o.name + ": is the data file itself (standard input), not overwritten\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(lseek(input, 0, SEEK_CUR), 0) << "standard input was read";
+      close(input);
+      Files after = {{"S.GRF", kLineForm}, {"sales.csv", kSales}};
+      after.insert(o.after.begin(), o.after.end());
+      EXPECT_EQ(box.snapshot(), after);
+    }
+    SCOPED_TRACE(w.name + " -o another file");
+    e2e::Sandbox box;
+    for (const e2e::Entry& e : kInputs) box.add(e);
+    auto run_to = [&](const std::string& out) {
+      int input = open((box.dir() + "/sales.csv").c_str(), O_RDONLY | O_CLOEXEC);
+      std::vector<std::string> args = w.args;
+      args.push_back(out);
+      e2e::RunResult r =
+          box.run(w.binary, args, "", {.stdin_kind = e2e::Stdin::kShared, .shared_stdin = input});
+      close(input);
+      EXPECT_EQ(r.status, 0) << r.err;
+      return r.out;
+    };
+    std::string shown = run_to("-");
+    EXPECT_NE(shown, "");
+    run_to("OUT");
+    EXPECT_EQ(read_file(box.dir() + "/OUT"), shown);
+  }
+}
+
 // A FIFO as OUT is written, never replaced: its reader gets the output.
 TEST(WritersOutput, AFifoIsWrittenDirectly) {
   for (const Writer& w : output_writers("fifo")) {

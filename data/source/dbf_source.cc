@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 namespace data {
@@ -99,6 +102,83 @@ DBFHandle handle(void* p) { return static_cast<DBFHandle>(p); }
 
 constexpr const char* kDamaged = "not a DBF table, or its header is damaged";
 
+unsigned byte(std::string_view head, std::size_t i) { return static_cast<unsigned char>(head[i]); }
+
+// The file header's size, and the size of each field descriptor after it.
+constexpr std::size_t kFileHeader = 32, kDescriptor = 32;
+// The most fields a header length (16 bits) can hold with its terminator.
+constexpr std::size_t kMostFields = (0xffff - kFileHeader - 1) / kDescriptor;
+constexpr char kTerminator = 0x0d;
+
+// Whether the table's header holds as its records are read from it: a known version byte,
+// a last-update month and day that can be, field descriptors up to their terminator, a
+// header length that takes them all, records of at least the deletion flag, and a record
+// count (the header's unsigned 32-bit number) that the file holds. fd is read from its
+// start, file_size bytes long; false with the reason in error.
+bool header_holds(int fd, unsigned long long file_size, std::string& error) {
+  std::string head(
+      std::min<unsigned long long>(file_size, kFileHeader + kDescriptor * kMostFields + 1), '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  head.resize(got);
+  error = kDamaged;
+  if (head.size() < kFileHeader + 1) return false;
+  switch (byte(head, 0)) {
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8b:
+    case 0xcb:
+    case 0xf5:
+    case 0xfb:
+      break;
+    default:
+      return false;
+  }
+  unsigned month = byte(head, 2), day = byte(head, 3);
+  unsigned long long records = byte(head, 4) | byte(head, 5) << 8 | byte(head, 6) << 16 |
+                               static_cast<unsigned long long>(byte(head, 7)) << 24;
+  unsigned header_size = byte(head, 8) | byte(head, 9) << 8;
+  unsigned record_size = byte(head, 10) | byte(head, 11) << 8;
+  if (month > 12 || day > 31 || record_size < 2) return false;
+  std::size_t fields = 0;
+  while (kFileHeader + kDescriptor * fields < head.size() &&
+         head[kFileHeader + kDescriptor * fields] != kTerminator) {
+    ++fields;
+  }
+  if (fields == 0 || kFileHeader + kDescriptor * fields >= head.size()) return false;
+  std::size_t needed = kFileHeader + kDescriptor * fields + 1;
+  if (header_size < needed) {
+    error = "the header says it is " + std::to_string(header_size) + " bytes long, less than its " +
+            std::to_string(fields) + " field" + (fields == 1 ? "" : "s") + " take (" +
+            std::to_string(needed) + "): it is damaged";
+    return false;
+  }
+  if (header_size + records * record_size > file_size) {
+    error = "the header counts " + std::to_string(records) +
+            " records, more than the file holds: it is damaged or cut short";
+    return false;
+  }
+  if (records > static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+    error = "the header counts " + std::to_string(records) + " records, more than the " +
+            std::to_string(std::numeric_limits<int>::max()) + " that are read";
+    return false;
+  }
+  return true;
+}
+
 bool all_of(std::string_view s, char c) { return s.find_first_not_of(c) == std::string_view::npos; }
 
 std::string_view trimmed(std::string_view s) {
@@ -117,10 +197,11 @@ DbfSource::~DbfSource() {
 bool DbfSource::open(int fd, std::string& error) {
   fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size < 33) {
+  if (fstat(fd, &st) != 0) {
     error = kDamaged;
     return false;
   }
+  if (!header_holds(fd, static_cast<unsigned long long>(st.st_size), error)) return false;
   SAHooks hooks{hook_open,  hook_read,  hook_write,  hook_seek,  hook_tell,
                 hook_flush, hook_close, hook_remove, hook_error, hook_atof};
   std::string name = std::to_string(fd);
@@ -128,15 +209,6 @@ bool DbfSource::open(int fd, std::string& error) {
   dbf_ = dbf;
   if (dbf == nullptr || dbf->nFields <= 0) {
     error = kDamaged;
-    return false;
-  }
-  auto file_size = static_cast<unsigned long long>(st.st_size);
-  unsigned long long needed = static_cast<unsigned long long>(dbf->nHeaderLength) +
-                              static_cast<unsigned long long>(dbf->nRecords) *
-                                  static_cast<unsigned long long>(dbf->nRecordLength);
-  if (dbf->nRecords < 0 || needed > file_size) {
-    error = "the header counts " + std::to_string(dbf->nRecords) +
-            " records, more than the file holds: it is damaged or cut short";
     return false;
   }
   records_ = dbf->nRecords;

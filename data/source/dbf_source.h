@@ -20,8 +20,10 @@ class DbfSource : public TableSource {
   DbfSource& operator=(const DbfSource&) = delete;
 
   // Reads the header of the table in fd, a regular file read from its start, which the
-  // source closes with itself. A damaged header, or a record count beyond the file's
-  // size, is an error: false with the reason in error.
+  // source closes with itself. A damaged header (one that is not a DBF header, or whose
+  // length is less than its field descriptors and their terminator take), or a record
+  // count beyond the file's size, is an error: false with the reason in error, which
+  // gives the count as the header's unsigned number.
   bool open(int fd, std::string& error);
 
   const std::vector<std::string>& columns() const override { return columns_; }

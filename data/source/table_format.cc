@@ -23,38 +23,6 @@ bool ends_without_case(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && same_without_case(s.substr(s.size() - tail.size()), tail);
 }
 
-unsigned byte(std::string_view head, std::size_t i) { return static_cast<unsigned char>(head[i]); }
-
-// A DBF header: a known version byte, a last-update month and day that can be, a header
-// of at least one field descriptor and its terminator, and records of at least the
-// deletion flag.
-bool dbf_header(std::string_view head) {
-  if (head.size() < 12) return false;
-  switch (byte(head, 0)) {
-    case 0x02:
-    case 0x03:
-    case 0x04:
-    case 0x05:
-    case 0x30:
-    case 0x31:
-    case 0x32:
-    case 0x43:
-    case 0x63:
-    case 0x83:
-    case 0x8b:
-    case 0xcb:
-    case 0xf5:
-    case 0xfb:
-      break;
-    default:
-      return false;
-  }
-  unsigned month = byte(head, 2), day = byte(head, 3);
-  unsigned header_size = byte(head, 8) | byte(head, 9) << 8;
-  unsigned record_size = byte(head, 10) | byte(head, 11) << 8;
-  return month <= 12 && day <= 31 && header_size >= 65 && record_size >= 2;
-}
-
 // The first byte after blanks and a byte-order mark; 0 when the head holds none.
 char first_byte(std::string_view head) {
   if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
@@ -73,7 +41,9 @@ TableFormat table_format(std::string_view path, std::string_view head) {
   if (head.starts_with(kZipMagic) || head.starts_with(kEmptyZipMagic)) return TableFormat::kZip;
   if (head.starts_with(kParquetMagic)) return TableFormat::kParquet;
   if (head.starts_with(kPdfMagic)) return TableFormat::kPdf;
-  if (ends_without_case(path, ".dbf") && dbf_header(head)) return TableFormat::kDbf;
+  // The name says DBF, which has no magic number: one whose header does not hold is a
+  // damaged table, refused as such when it is opened, never read as text.
+  if (ends_without_case(path, ".dbf")) return TableFormat::kDbf;
   char first = first_byte(head);
   if (first == '[') return TableFormat::kJson;
   if (first == '{' || ends_without_case(path, ".ndjson") || ends_without_case(path, ".jsonl")) {

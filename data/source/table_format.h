@@ -36,7 +36,7 @@ inline constexpr std::size_t kTableHeadSize = 64;
 // The format of the table named path whose first bytes are head (up to kTableHeadSize of
 // them), by content first and name second: the SQLite header, the gzip and zstd magic
 // numbers, a zip archive, Parquet's "PAR1" and a PDF's "%PDF-"; then a name ending in
-// ".dbf" (any case) whose head is a DBF header's; then JSON when the first byte after
+// ".dbf" (any case), whose header the DBF source checks; then JSON when the first byte after
 // blanks and a UTF-8 byte-order mark is '[', NDJSON when it is '{' or the name ends in
 // ".ndjson" or ".jsonl"; then TSV for a name ending in ".tsv"; else CSV.
 TableFormat table_format(std::string_view path, std::string_view head);

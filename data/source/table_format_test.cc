@@ -28,7 +28,8 @@ TEST(TableFormat, TellsTablesByTheirFirstBytesThenTheirNamesInAnyCase) {
       {"sales.tsv", sqlite, TableFormat::kSqlite},
       {"sales.db", sqlite.substr(0, 15), TableFormat::kCsv},
       {"sales.db", "SQLite format 3x", TableFormat::kCsv},
-      // Compressed, refused, DBF by name and header, JSON by its first byte.
+      // Compressed, refused, DBF by name (its header checked as it is opened), JSON by its
+      // first byte.
       {"t.csv", "\x1f\x8b\x08", TableFormat::kGzip},
       {"t", "\x28\xb5\x2f\xfd", TableFormat::kZstd},
       {"t.xlsx", "PK\x03\x04", TableFormat::kZip},
@@ -36,8 +37,8 @@ TEST(TableFormat, TellsTablesByTheirFirstBytesThenTheirNamesInAnyCase) {
       {"t.csv", "%PDF-1.4", TableFormat::kPdf},
       {"t.DbF", std::string("\x03\x7c\x0c\x19\x01\0\0\0\x41\0\x05\0", 12), TableFormat::kDbf},
       {"t.csv", std::string("\x03\x7c\x0c\x19\x01\0\0\0\x41\0\x05\0", 12), TableFormat::kCsv},
-      {"t.dbf", std::string("\x03\x7c\x0d\x19\x01\0\0\0\x41\0\x05\0", 12), TableFormat::kCsv},
-      {"t.dbf", "A,B\n", TableFormat::kCsv},
+      {"t.dbf", std::string("\x03\x7c\x0d\x19\x01\0\0\0\x41\0\x05\0", 12), TableFormat::kDbf},
+      {"t.dbf", "A,B\n", TableFormat::kDbf},
       {"t.csv", "\xef\xbb\xbf \r\n\t[{", TableFormat::kJson},
       {"t.json", " {\"a\": 1}", TableFormat::kNdjson},
       {"t.JSONL", "", TableFormat::kNdjson},

@@ -275,8 +275,58 @@ TEST(DbfSource, RefusesADamagedHeaderOrTooManyRecords) {
             "open: not a DBF table, or its header is damaged\n");
   EXPECT_EQ(read_file("t.dbf", table.substr(0, 40), read_as(TableFormat::kDbf)),
             "open: not a DBF table, or its header is damaged\n");
-  // A .dbf name whose first bytes are no DBF header is read as CSV.
-  EXPECT_EQ(read_file("t.dbf", "A\n1\n"), "A;\nline 2: 1\n");
+  // A .dbf name says DBF: first bytes that are no DBF header are a damaged table.
+  EXPECT_EQ(read_file("t.dbf", "A\n1\n"), "open: not a DBF table, or its header is damaged\n");
+}
+
+// The header's length must take every field descriptor and their terminator, or the records
+// would be read from inside the header; the record count is the header's unsigned number.
+TEST(DbfSource, RefusesAHeaderShorterThanItsFieldsAndCountsUnsigned) {
+  const std::string table = dbf_bytes({{"A", 'N', 4}, {"B", 'C', 3}}, [](DBFHandle h) {
+    for (int i = 0; i < 3; ++i) {
+      DBFWriteIntegerAttribute(h, i, 0, i);
+      DBFWriteStringAttribute(h, i, 1, "x");
+    }
+  });
+  ASSERT_EQ(static_cast<unsigned char>(table[8]) | table[9] << 8, 97);
+  auto with = [&](std::size_t at, std::string bytes) {
+    std::string t = table;
+    t.replace(at, bytes.size(), bytes);
+    return t;
+  };
+  auto header_length = [&](unsigned n) {
+    return with(8, std::string{static_cast<char>(n & 0xff), static_cast<char>(n >> 8)});
+  };
+  const std::string too_short =
+      "open: the header says it is %s bytes long, less than its 2 "
+      "fields take (97): it is damaged\n";
+  auto short_by = [&](const char* n) {
+    std::string m = too_short;
+    return m.replace(m.find("%s"), 2, n);
+  };
+  const std::string beyond = " records, more than the file holds: it is damaged or cut short\n";
+  const std::string rows = "A;B;\nrecord 1: 0 \"x\"\nrecord 2: 1 \"x\"\nrecord 3: 2 \"x\"\n";
+  struct Case {
+    std::string bytes, want;
+  };
+  const Case cases[] = {
+      {table, rows},
+      // A longer header (one byte more after the terminator) holds.
+      {header_length(98).insert(97, 1, '\0'), rows},
+      {header_length(96), short_by("96")},
+      {header_length(65), short_by("65")},
+      {header_length(32), short_by("32")},
+      {header_length(16), short_by("16")},
+      {header_length(0), short_by("0")},
+      {with(4, std::string("\0\0\0\x80", 4)), "open: the header counts 2147483648" + beyond},
+      {with(4, "\xff\xff\xff\xff"), "open: the header counts 4294967295" + beyond},
+      {with(4, "\xff\xff\xff\x7f"), "open: the header counts 2147483647" + beyond},
+      {with(32 + 32 * 2, "\x20"), "open: not a DBF table, or its header is damaged\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read_file("t.dbf", c.bytes), c.want);
+    EXPECT_EQ(read_file("t", c.bytes, read_as(TableFormat::kDbf)), c.want);
+  }
 }
 
 TEST(OpenTable, DecompressesAndRefuses) {
