@@ -504,7 +504,9 @@ TEST(WritersOutput, TheFileStandardInputReadsIsNeverReplaced) {
       before.insert(before.end(), o.extra.begin(), o.extra.end());
       for (const e2e::Entry& e : before) box.add(e);
       std::string table = box.dir() + "/sales.csv";
-      if (o.hard_link) ASSERT_EQ(link(table.c_str(), (box.dir() + "/L").c_str()), 0);
+      if (o.hard_link) {
+        ASSERT_EQ(link(table.c_str(), (box.dir() + "/L").c_str()), 0);
+      }
       int input = open(table.c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(input, 0);
       std::vector<std::string> args = w.args;
