@@ -239,7 +239,8 @@ std::int64_t sqlite_temp_limit() {
   static const std::int64_t limit = [] {
     const char* mib = std::getenv("GRF_TEST_SQLITE_TEMP_MIB");
     long long n = mib ? std::strtoll(mib, nullptr, 10) : 0;
-    return n > 0 && n < (std::int64_t{1} << 40) ? std::int64_t{n} << 20 : kSqliteTempLimit;
+    // The variable only lowers the bound.
+    return n > 0 && n < (kSqliteTempLimit >> 20) ? std::int64_t{n} << 20 : kSqliteTempLimit;
   }();
   return limit;
 }

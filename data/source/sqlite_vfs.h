@@ -24,8 +24,8 @@ inline constexpr const char* kSqliteNoShmParameter = "grf_no_shm=1";
 inline constexpr std::int64_t kSqliteTempLimit = std::int64_t{512} << 20;
 
 // The bound in force: kSqliteTempLimit, or the MiB of the environment variable
-// GRF_TEST_SQLITE_TEMP_MIB when it holds a positive number (for tests, which reach a
-// smaller bound fast). Read once.
+// GRF_TEST_SQLITE_TEMP_MIB when it holds a positive number below it (for tests, which
+// reach a smaller bound fast; it never raises the bound). Read once.
 std::int64_t sqlite_temp_limit();
 
 // The bytes of SQLite's temporary files open now, in all.
