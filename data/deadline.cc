@@ -26,7 +26,8 @@ double Deadline::seconds_left() const {
 
 std::string Deadline::problem(std::string_view where) const {
   char buffer[kNumberTextSize];
-  return std::string(where) + ": stopped, the run took longer than --timeout " +
+  std::string about = where.empty() ? std::string() : std::string(where) + ": ";
+  return about + "stopped, the run took longer than --timeout " +
          std::string(number_text(seconds_, buffer)) + " s";
 }
 

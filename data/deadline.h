@@ -22,7 +22,8 @@ class Deadline {
   // The seconds still to go when set (more than 0, even once passed), for a server that
   // keeps the time itself; 0 when not set.
   double seconds_left() const;
-  // What stops the reading when it has passed, about the row at where ("row 5").
+  // What stops the reading when it has passed, about the row at where ("row 5"), or with
+  // where empty about the reading as a whole.
   std::string problem(std::string_view where) const;
 
  private:

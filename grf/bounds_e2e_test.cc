@@ -2,6 +2,7 @@
 // texts under a memory limit, SQLite queries that reach outside the database or never end,
 // a WAL database in a read-only folder, more categories than the limit, and control bytes
 // in every part of a message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -390,6 +391,72 @@ TEST(Timeout, StopsALongCsvTable) {
     EXPECT_TRUE(r.err.ends_with(": stopped, the run took longer than --timeout 0.001 s\n"))
         << r.err;
     e2e::expect_files(box, {{"FORM.GRF", c.form}, {"t.csv", rows}});
+  }
+}
+// A table whose bytes stop coming (a writer that stalls after the first half of them) and
+// a FIFO no writer ever opens: --timeout 1 ends the run within a second of its deadline,
+// whatever the table's format, on standard input or through the FIFO, with nothing left.
+TEST(Timeout, StopsReadsThatWaitForBytes) {
+  const std::string form = Form().type(1).expr(1, "A").expr(2, "B");
+  const std::string csv = "A,B\n1,1\n";
+  const std::string dbf = e2e::dbf_bytes({{"A", 'N', 4}, {"B", 'N', 4}}, [](DBFHandle h) {
+    DBFWriteIntegerAttribute(h, 0, 0, 1);
+    DBFWriteIntegerAttribute(h, 0, 1, 1);
+  });
+  struct Case {
+    std::string name;
+    std::string bytes;  // the whole table, of which the writer gives the first half
+  };
+  const Case cases[] = {
+      {"CSV", csv},
+      {"JSON", "[{\"A\": 1, \"B\": 1}, {\"A\": 2, \"B\": 2}]"},
+      {"DBF", dbf},
+      {"gzip", e2e::gzip_bytes(csv)},
+      {"zstd", e2e::zstd_bytes(csv)},
+      {"SQLite", database("CREATE TABLE t (A, B); INSERT INTO t VALUES (1, 1);")},
+  };
+  enum class Via { kStdin, kFifo, kFifoWithoutWriter };
+  for (const Case& c : cases) {
+    for (Via via : {Via::kStdin, Via::kFifo, Via::kFifoWithoutWriter}) {
+      SCOPED_TRACE(c.name + (via == Via::kStdin  ? " on standard input"
+                             : via == Via::kFifo ? " through a FIFO"
+                                                 : " through a FIFO without a writer"));
+      e2e::Sandbox box;
+      fill(box, {{"FORM.GRF", form}});
+      box.add(e2e::fifo("t.fifo"));
+      Files before = box.snapshot();
+      // The writer's end stays open, with nothing more written, until the run is over.
+      int ends[2] = {-1, -1};
+      if (via == Via::kStdin) {
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      } else if (via == Via::kFifo) {
+        ends[1] = open((box.dir() + "/t.fifo").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(ends[1], 0);
+      }
+      std::string half = c.bytes.substr(0, c.bytes.size() / 2);
+      if (ends[1] >= 0) {
+        ASSERT_EQ(write(ends[1], half.data(), half.size()), static_cast<ssize_t>(half.size()));
+      }
+      e2e::RunOptions options;
+      options.stdin_kind = via == Via::kStdin ? e2e::Stdin::kShared : e2e::Stdin::kDevNull;
+      options.shared_stdin = ends[0];
+      auto start = std::chrono::steady_clock::now();
+      e2e::RunResult r = box.run(e2e::kGrf,
+                                 {"data", "FORM.GRF", "--data", via == Via::kStdin ? "-" : "t.fifo",
+                                  "--timeout", "1", "-o", "out.csv"},
+                                 "", options);
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      for (int fd : ends) {
+        if (fd >= 0) close(fd);
+      }
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, (via == Via::kStdin ? "-" : "t.fifo") +
+                           std::string(": stopped, the run took longer than --timeout 1 s\n"));
+      EXPECT_GE(seconds, 1);
+      EXPECT_LT(seconds, 2);
+      e2e::expect_files(box, before);
+    }
   }
 }
 

@@ -32,6 +32,13 @@ ssize_t read_some(int fd, void* buffer, std::size_t n) {
   }
 }
 
+bool wait_readable(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  int ready = poll(&p, 1, timeout_ms);
+  // A descriptor poll cannot wait for is left to the read to tell about.
+  return ready > 0 || (ready < 0 && errno != EINTR);
+}
+
 ssize_t read_up_to(int fd, void* buffer, std::size_t n) {
   char* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;

@@ -13,6 +13,11 @@ namespace io {
 // Interrupted reads are retried.
 ssize_t read_some(int fd, void* buffer, std::size_t n);
 
+// Waits at most timeout_ms milliseconds until fd can be read without blocking (it has
+// bytes, its end or an error): false when the time ran out first, or the wait was
+// interrupted (the caller checks its clock and waits again).
+bool wait_readable(int fd, int timeout_ms);
+
 // Reads until n bytes are in or the end of the file: the count read (less than n only at
 // the end), or -1 with errno set.
 ssize_t read_up_to(int fd, void* buffer, std::size_t n);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "io/fd_io.h"
@@ -14,7 +15,22 @@ using io::read_some;
 
 namespace data {
 
+FdInput::FdInput(int fd, Deadline deadline) : fd_(fd) {
+  struct stat st;
+  bool never_waits = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+  if (!never_waits) deadline_ = deadline;
+}
+
 long FdInput::read(char* buffer, std::size_t size, std::string& error) {
+  while (deadline_.set()) {
+    if (deadline_.passed()) {
+      error = deadline_.problem("");
+      return -1;
+    }
+    // Whole milliseconds, rounded up so that the wait ends at or after the deadline.
+    double ms = std::ceil(deadline_.seconds_left() * 1000);
+    if (io::wait_readable(fd_, ms < 1e9 ? static_cast<int>(ms) : 1000000000)) break;
+  }
   ssize_t n = read_some(fd_, buffer, size);
   if (n >= 0) return static_cast<long>(n);
   error = std::string("cannot read: ") + std::strerror(errno);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/deadline.h"
+
 namespace data {
 
 class ByteInput {
@@ -26,15 +28,18 @@ class ByteInput {
   }
 };
 
-// Reads a descriptor it does not own.
+// Reads a descriptor it does not own. With a deadline set, a read of a descriptor that can
+// keep it waiting (a pipe, a FIFO, a terminal, a socket) waits for bytes only until the
+// deadline, and is then an error (deadline.problem("")).
 class FdInput : public ByteInput {
  public:
-  explicit FdInput(int fd) : fd_(fd) {}
+  explicit FdInput(int fd, Deadline deadline = {});
   long read(char* buffer, std::size_t size, std::string& error) override;
   bool file_position(int& fd, std::uint64_t& offset) const override;
 
  private:
   int fd_;
+  Deadline deadline_;  // set only for a descriptor that can keep a read waiting
 };
 
 // The first bytes of another input, read ahead to tell its format, and then the rest of it.

@@ -51,7 +51,9 @@ class SharedFd {
 // zstd data, with the first bytes (of the table inside) read ahead to tell its format.
 class TableBytes : public ByteInput {
  public:
-  explicit TableBytes(std::shared_ptr<SharedFd> fd) : fd_(std::move(fd)), file_(fd_->fd()) {}
+  // A read that can wait (a pipe, a FIFO) waits until the deadline at most.
+  TableBytes(std::shared_ptr<SharedFd> fd, Deadline deadline)
+      : fd_(std::move(fd)), file_(fd_->fd(), deadline) {}
 
   // Reads the head; false with the reason in error.
   bool start(std::string& error) {
@@ -155,9 +157,13 @@ std::unique_ptr<TableSource> open_any(const std::string& path, const SourceOptio
   int fd = STDIN_FILENO;
   bool regular = false;
   if (path != "-") {
-    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    // A FIFO's open waits for a writer; with a deadline it is opened at once instead and
+    // made blocking again, and its first read waits for the writer until the deadline.
+    bool at_once = options.deadline.set();
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | (at_once ? O_NONBLOCK : 0));
+    if (fd < 0 || (at_once && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
       error = failure("cannot open");
+      if (fd >= 0) close(fd);
       return nullptr;
     }
     struct stat st;
@@ -169,7 +175,7 @@ std::unique_ptr<TableSource> open_any(const std::string& path, const SourceOptio
     regular = S_ISREG(st.st_mode);
   }
   auto shared_fd = std::make_shared<SharedFd>(fd);
-  auto bytes = std::make_unique<TableBytes>(shared_fd);
+  auto bytes = std::make_unique<TableBytes>(shared_fd, options.deadline);
   if (!bytes->start(error)) return nullptr;
   bool compressed = bytes->compression() != TableFormat::kCsv;
   std::string_view name =
@@ -208,13 +214,14 @@ std::unique_ptr<TableSource> open_any(const std::string& path, const SourceOptio
   if (format == TableFormat::kJson || format == TableFormat::kNdjson) {
     // A file is read twice, for its keys and then its rows; standard input once.
     auto first = std::make_shared<std::unique_ptr<TableBytes>>(std::move(bytes));
-    JsonSource::Opener opener = [first, shared_fd](std::string& e) -> std::unique_ptr<ByteInput> {
+    JsonSource::Opener opener = [first, shared_fd, deadline = options.deadline](
+                                    std::string& e) -> std::unique_ptr<ByteInput> {
       if (*first) return std::move(*first);
       if (lseek(shared_fd->fd(), 0, SEEK_SET) != 0) {
         e = failure("cannot read");
         return nullptr;
       }
-      auto again = std::make_unique<TableBytes>(shared_fd);
+      auto again = std::make_unique<TableBytes>(shared_fd, deadline);
       if (!again->start(e)) return nullptr;
       return again;
     };
