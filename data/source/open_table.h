@@ -26,7 +26,9 @@ struct TableOrigin {
 // temporary file, which is gone when the source is. A zip archive, a Parquet file and a
 // PDF are refused. On failure returns null with the reason in error; origin, when given,
 // is set to what the table is. With a deadline set, a row read once it has passed is
-// instead an error ("line 5: stopped, the run took longer than --timeout 2 s").
+// instead an error ("line 5: stopped, the run took longer than --timeout 2 s"), and a read
+// of a pipe, a FIFO or a terminal, or a FIFO's wait for a writer, goes on only until the
+// deadline ("stopped, the run took longer than --timeout 2 s").
 std::unique_ptr<TableSource> open_table(const std::string& path, const SourceOptions& options,
                                         std::string& error, TableOrigin* origin = nullptr);
 
