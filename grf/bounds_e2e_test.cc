@@ -636,7 +636,7 @@ TEST(BoundedMemory, EveryThreadsFailureEndsTheRunCleanly) {
   e2e::Sandbox box;
   fill(box, {{"FORM.GRF", kBar}, {"big.csv", csv}});
   // The race is won by the wrong thread in a few runs of a hundred: twenty runs at each
-  // of three limits (a run takes some 35 ms).
+  // of three limits (a run takes some 45 ms).
   for (int run = 0; run < 60; ++run) {
     const int limit_mib = 300 + 50 * (run % 3);
     SCOPED_TRACE("run " + std::to_string(run) + " in " + std::to_string(limit_mib) + " MiB");
