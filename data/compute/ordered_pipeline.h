@@ -48,7 +48,8 @@ class OrderedPipeline {
   // Runs the items through the stages with up to threads workers, started as wanted says
   // (each worker's stack takes memory). False when a merge returns false; started is
   // false, and nothing taken, when no worker could be started. An allocation that fails
-  // under the pipeline is thrown again here, once the items before it are merged.
+  // under the pipeline, on the caller's thread or a worker's, is thrown again here; the
+  // items merged before it are merged in order.
   static bool run(const Stages& stages, std::size_t threads, bool& started) {
     OrderedPipeline p(stages, threads);
     return p.go(started);
