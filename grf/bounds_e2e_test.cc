@@ -30,6 +30,10 @@ using e2e::Form;
 using e2e::database;
 using e2e::slurp;
 
+// What a run that runs out of memory says.
+const std::string out_of_memory =
+    "FORM.GRF: out of memory; a smaller table, a coarser X or shorter texts need less\n";
+
 // A sandbox holding the given files.
 void fill(const e2e::Sandbox& box, const Files& files) {
   for (const auto& [path, bytes] : files) box.add(e2e::file(path, bytes));
@@ -65,8 +69,6 @@ TEST(BoundedMemory, JoinsOfLongFieldsStayWithinALimit) {
       "\": no value for 1 row, the first at line 2 (a text longer than 64 MiB); that row is "
       "left out\n"
       "FORM.GRF: nothing to draw: every row was left out (1 row: 1 a text longer than 64 MiB)\n";
-  const std::string out_of_memory =
-      "FORM.GRF: out of memory; a smaller table, a coarser X or shorter texts need less\n";
   const Case cases[] = {
       {"1 MiB in 80 MiB", 1 << 20, 80, {"data"}, "category,1\n29360128,1\n", "", 0},
       {"8 MiB in 112 MiB", 8 << 20, 112, {"data"}, "category,1\n", too_long, 0},
@@ -688,6 +690,30 @@ TEST(Render, PointsAtTheEdgesOfADoubleAreDrawn) {
     EXPECT_EQ(png.status, 0);
     EXPECT_EQ(png.err, "");
     EXPECT_EQ(slurp(box.dir() + "/t.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  }
+}
+
+// A million bars under limits that a run reaches while several workers read: whichever
+// thread's allocation fails first (the caller's or a worker's, in its Worker, a stage or a
+// placing), the run ends with the one message, or draws, never aborts.
+TEST(BoundedMemory, EveryThreadsFailureEndsTheRunCleanly) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space";
+  std::string csv = "X,Y\n";
+  for (int i = 0; i < 1000000; ++i) csv += "b" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  e2e::Sandbox box;
+  fill(box, {{"FORM.GRF", kBar}, {"big.csv", csv}});
+  // The race is won by the wrong thread in a few runs of a hundred: twenty runs at each
+  // of three limits (a run takes some 45 ms).
+  for (int run = 0; run < 60; ++run) {
+    const int limit_mib = 300 + 50 * (run % 3);
+    SCOPED_TRACE("run " + std::to_string(run) + " in " + std::to_string(limit_mib) + " MiB");
+    e2e::RunResult r =
+        box.run("/usr/bin/prlimit",
+                {"--as=" + std::to_string(limit_mib << 20), e2e::kGrf, "render", "FORM.GRF",
+                 "--data", "big.csv", "--max-categories", "0", "-o", "out.svg"},
+                "");
+    EXPECT_TRUE((r.status == 1 && r.err == out_of_memory) || (r.status == 0 && r.err.empty()))
+        << r.status << " " << r.err;
   }
 }
 

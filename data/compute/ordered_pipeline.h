@@ -48,7 +48,8 @@ class OrderedPipeline {
   // Runs the items through the stages with up to threads workers, started as wanted says
   // (each worker's stack takes memory). False when a merge returns false; started is
   // false, and nothing taken, when no worker could be started. An allocation that fails
-  // under the pipeline is thrown again here, once the items before it are merged.
+  // under the pipeline, on the caller's thread or a worker's, is thrown again here; the
+  // items merged before it are merged in order.
   static bool run(const Stages& stages, std::size_t threads, bool& started) {
     OrderedPipeline p(stages, threads);
     return p.go(started);
@@ -70,8 +71,10 @@ class OrderedPipeline {
       std::lock_guard lock(mutex_);
       stopping_ = true;
       ended_ = true;
+      abandoned_ = true;
     }
     room_.notify_all();
+    placed_cv_.notify_all();
     for (std::thread& t : workers_) t.join();
   }
 
@@ -98,14 +101,16 @@ class OrderedPipeline {
   std::shared_ptr<Item> next_item() {
     std::unique_lock lock(mutex_);
     if (stages_.taken_by_caller) {
-      room_.wait(lock, [&] { return ended_ || !queued_.empty(); });
-      if (queued_.empty()) return nullptr;
+      room_.wait(lock, [&] { return ended_ || abandoned_ || !queued_.empty(); });
+      if (abandoned_ || queued_.empty()) return nullptr;
       std::shared_ptr<Item> item = std::move(queued_.front());
       queued_.pop_front();
       return item;
     }
-    room_.wait(lock, [&] { return stopping_ || ended_ || taken_ - merged_ < in_flight_limit(); });
-    if (stopping_ || ended_) return nullptr;
+    room_.wait(lock, [&] {
+      return stopping_ || ended_ || abandoned_ || taken_ - merged_ < in_flight_limit();
+    });
+    if (stopping_ || ended_ || abandoned_) return nullptr;
     std::shared_ptr<Item> item;
     try {
       item = std::make_shared<Item>();
@@ -127,7 +132,24 @@ class OrderedPipeline {
     return item;
   }
 
+  // A worker's loop. An allocation that fails on it (its Worker, a stage, a placing) ends
+  // the pipeline: no item is taken or placed any more, the item it held is never done, and
+  // the caller throws again at the first item not done.
   void work() {
+    try {
+      work_items();
+    } catch (const std::bad_alloc&) {
+      {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+      }
+      room_.notify_all();
+      placed_cv_.notify_all();
+      done_.notify_all();
+    }
+  }
+
+  void work_items() {
     Worker worker;
     while (std::shared_ptr<Item> item = next_item()) {
       stages_.scan(item->work, worker);
@@ -136,7 +158,8 @@ class OrderedPipeline {
         std::unique_lock lock(mutex_);
         item->scanned = true;
         place_scanned();
-        placed_cv_.wait(lock, [&] { return item->placed; });
+        placed_cv_.wait(lock, [&] { return item->placed || abandoned_; });
+        if (!item->placed) return;
         stop = stopping_;
       }
       stages_.process(item->work, worker, stop);
@@ -178,7 +201,8 @@ class OrderedPipeline {
       std::unique_lock lock(mutex_);
       none = in_order_.empty();
       if (none) return true;
-      if (wait) done_.wait(lock, [&] { return in_order_.front()->done; });
+      if (wait) done_.wait(lock, [&] { return abandoned_ || in_order_.front()->done; });
+      if (!in_order_.front()->done && abandoned_) throw std::bad_alloc();
       if (!in_order_.front()->done) {
         none = true;
         return true;
@@ -205,10 +229,10 @@ class OrderedPipeline {
         std::unique_lock lock(mutex_);
         auto all_merged = [&] { return ended_ && in_order_.empty(); };
         done_.wait(lock, [&] {
-          return stopping_ || more_workers() || all_merged() ||
+          return stopping_ || abandoned_ || more_workers() || all_merged() ||
                  (!in_order_.empty() && in_order_.front()->done);
         });
-        if (!stopping_ && more_workers()) {
+        if (!stopping_ && !abandoned_ && more_workers()) {
           lock.unlock();
           start_worker();
           continue;
@@ -276,6 +300,9 @@ class OrderedPipeline {
   std::size_t taken_ = 0, merged_ = 0, placed_ = 0;
   bool ended_ = false;     // no item is left to take, or the pipeline is ending
   bool stopping_ = false;  // the items in flight are not processed
+  // A worker's allocation failed, or the pipeline is ending: an item not yet placed never
+  // will be.
+  bool abandoned_ = false;
 };
 
 }  // namespace data

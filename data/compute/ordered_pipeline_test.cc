@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,38 @@ TEST(OrderedPipeline, StartsNoMoreWorkersThanTheItemsWant) {
   EXPECT_TRUE(Pipeline::run(stages, 8, started));
   EXPECT_EQ(workers, 1);
   EXPECT_EQ(r.merged.size(), 50u);
+}
+
+// An allocation that fails on a worker, at any stage, is thrown again on the caller's
+// thread, after the items before it are merged in order, and never ends the process.
+TEST(OrderedPipeline, AnAllocationThatFailsOnAWorkerIsThrownToTheCaller) {
+  const std::size_t failing = 6;  // the item whose stage throws
+  for (const std::string stage : {"scan", "place", "process"}) {
+    for (bool by_caller : {false, true}) {
+      for (std::size_t threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message()
+                     << stage << ", by caller " << by_caller << ", threads " << threads);
+        Items r;
+        r.count = 100;
+        Pipeline::Stages stages = r.stages(by_caller);
+        // The stage, throwing on the failing item.
+        auto fail_at = [failing](auto f) {
+          return [f, failing](Work& w, auto&&... rest) {
+            if (w.index == failing) throw std::bad_alloc();
+            return f(w, rest...);
+          };
+        };
+        if (stage == "scan") stages.scan = fail_at(stages.scan);
+        if (stage == "place") stages.place = fail_at(stages.place);
+        if (stage == "process") stages.process = fail_at(stages.process);
+        bool started = false;
+        EXPECT_THROW(Pipeline::run(stages, threads, started), std::bad_alloc);
+        EXPECT_TRUE(started);
+        ASSERT_LE(r.merged.size(), failing);
+        for (std::size_t i = 0; i < r.merged.size(); ++i) EXPECT_EQ(r.merged[i], i);
+      }
+    }
+  }
 }
 
 }  // namespace
