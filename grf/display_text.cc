@@ -17,17 +17,6 @@ void escape_byte(std::string& out, unsigned char c) {
   out += kHex[c & 0xF];
 }
 
-// A well-formed character that a terminal would obey rather than show: the C1 controls
-// U+0080..U+009F (C2 80..C2 9F) and the bidirectional embeddings, overrides and isolates
-// U+202A..U+202E (E2 80 AA..E2 80 AE) and U+2066..U+2069 (E2 81 A6..E2 81 A9).
-bool is_control_character(std::string_view c) {
-  auto at = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
-  if (c.size() == 2) return at(0) == 0xC2 && at(1) < 0xA0;
-  if (c.size() != 3 || at(0) != 0xE2) return false;
-  return (at(1) == 0x80 && at(2) >= 0xAA && at(2) <= 0xAE) ||
-         (at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9);
-}
-
 }  // namespace
 
 void append_display_name(std::string& out, std::string_view name) {
@@ -39,7 +28,8 @@ void append_display_name(std::string& out, std::string_view name) {
       continue;
     }
     std::size_t length = c >= 0x80 ? utf8_sequence_length(name.substr(i)) : 0;
-    if (length == 0 || is_control_character(name.substr(i, length))) {
+    std::size_t at = i;
+    if (length == 0 || io::is_control_code(io::utf8_decode(name, at))) {
       if (c == '\\') {
         out += "\\\\";
       } else {
