@@ -15,6 +15,7 @@
 #include "form/form_fields.h"
 #include "form/graph_type.h"
 #include "grf/command_table.h"
+#include "grf/display_text.h"
 #include "grf/graph_kinds.h"
 #include "grf/load.h"
 #include "grf/option_values.h"
@@ -116,8 +117,11 @@ int write_data(const DataOptions& o, Streams io) {
   if (to_file && !file.open(o.out, io.err)) return 1;
   Output& out = to_file ? file.out() : io.out;
 
+  // CSV to a terminal shows its texts' control bytes escaped; to a file or a pipe, as they are.
+  bool terminal = !to_file && isatty(STDOUT_FILENO);
   std::unique_ptr<NumbersWriter> writer =
-      numbers_writer(o.format == "json" ? NumbersFormat::kJson : NumbersFormat::kCsv, out);
+      numbers_writer(o.format == "json" ? NumbersFormat::kJson : NumbersFormat::kCsv, out,
+                     terminal ? display_name : nullptr);
   writer->begin(prepared.plan.numbers());
   if (!run_form_data(
           prepared, o.form, o.data, [&](const Point& p) { writer->point(p); }, o.strict, io.err)) {

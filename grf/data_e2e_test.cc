@@ -1028,3 +1028,32 @@ TEST(GrfData, AggregatesCountAverageAndFilter) {
           {"n.csv", "K,NULL\na,1\nb,2\n"}},
          "category,`NULL` * 10,null\na,10,\nb,20,\n"});
 }
+
+// CSV to a terminal shows a table's control bytes escaped; to a pipe or a file they stay as
+// they are. The terminal is script's, which ends its lines with CR LF.
+TEST(GrfData, ControlBytesAreEscapedOnATerminalOnly) {
+  e2e::Sandbox box;
+  const std::string raw = "\x1b]0;t\x07\r\x9b\xE2\x80\xAE";
+  box.add(e2e::file("FORM.GRF", Form().type(1).expr(1, "G").expr(2, "SUM(T)")));
+  box.add(e2e::file("t.csv", "G,T\n\"a" + raw + "\",1\nb,2\n"));
+  const struct {
+    std::vector<std::string> args;
+    std::string binary, out;
+  } cases[] = {
+      {{"-qec", e2e::kGrf + " data FORM.GRF --data t.csv", "/dev/null"},
+       "/usr/bin/script",
+       "category,SUM(T)\r\na\\x1b]0;t\\x07\\x0d\\x9b\\xe2\\x80\\xae,1\r\nb,2\r\n"},
+      {{"data", "FORM.GRF", "--data", "t.csv"},
+       e2e::kGrf,
+       "category,SUM(T)\n\"a" + raw + "\",1\nb,2\n"},
+  };
+  for (const auto& c : cases) {
+    e2e::RunResult r = box.run(c.binary, c.args, "", {.stdin_kind = e2e::Stdin::kDevNull});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.binary;
+  }
+  e2e::RunResult to_file =
+      box.run(e2e::kGrf, {"data", "FORM.GRF", "--data", "t.csv", "-o", "n.csv"}, "");
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(box.snapshot()["n.csv"], "category,SUM(T)\n\"a" + raw + "\",1\nb,2\n");
+}

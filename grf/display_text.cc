@@ -28,9 +28,8 @@ void append_display_name(std::string& out, std::string_view name) {
       continue;
     }
     std::size_t length = c >= 0x80 ? utf8_sequence_length(name.substr(i)) : 0;
-    // U+0080..U+009F are C2 80..C2 9F.
-    bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(name[i + 1]) < 0xA0;
-    if (length == 0 || c1) {
+    std::size_t at = i;
+    if (length == 0 || io::is_control_code(io::utf8_decode(name, at))) {
       if (c == '\\') {
         out += "\\\\";
       } else {

@@ -14,8 +14,9 @@ namespace grf {
 std::string display_text(std::string_view bytes);
 
 // A name from outside (a path, a word of the command line) as it is shown: well-formed
-// UTF-8 as it is, but for the C1 controls U+0080..U+009F; those, bytes below 0x20, 0x7F
-// and every byte that is not part of a well-formed UTF-8 character as "\x1b"-style
+// UTF-8 as it is, but for the C1 controls U+0080..U+009F and the bidirectional controls
+// U+202A..U+202E and U+2066..U+2069; those (byte by byte), bytes below 0x20, 0x7F and every
+// byte that is not part of a well-formed UTF-8 character as "\x1b"-style
 // escapes, a backslash as "\\". Appends to out.
 void append_display_name(std::string& out, std::string_view name);
 std::string display_name(std::string_view name);

@@ -480,4 +480,34 @@ TEST(GrfCommandLine, HelpVersionAndUsageErrors) {
   e2e::expect_files(box, {});
 }
 
+// A word of the command line that CLI11 quotes back reaches the terminal escaped, control
+// characters and bidirectional controls alike, and the message is otherwise CLI11's own.
+TEST(GrfCommandLine, RefusedWordsAreShownEscaped) {
+  e2e::Sandbox box;
+  const std::string hostile = "\x1b]0;t\x07\r\x9b\xE2\x80\xAE";
+  const std::string shown = "\\x1b]0;t\\x07\\x0d\\x9b\\xe2\\x80\\xae";
+  const std::string more = "\nRun with --help for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"render", "--bogus" + hostile, "A.GRF", "--data", "d", "-o", "a.svg"},
+       "The following argument was not expected: --bogus" + shown + more},
+      {{"render", "--format", "p" + hostile, "A.GRF"},
+       "--format: p" + shown + " not in {svg,png,pdf}" + more},
+      {{"render", "--size", "1" + hostile, "A.GRF"},
+       "--size: WIDTHxHEIGHT, each from 100 to 10000: 1" + shown + more},
+      {{"render", "-o", "/no/" + hostile, "A.GRF", "--data", "d"},
+       "-o: /no/" + shown + " does not end in .svg, .png or .pdf: give --format" + more},
+      {{"frob" + hostile}, "grf: unknown subcommand 'frob" + shown + "'" + more},
+  };
+  for (const auto& c : cases) {
+    e2e::RunResult r = grf(box, c.args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err) << ::testing::PrintToString(c.args);
+  }
+  e2e::expect_files(box, {});
+}
+
 }  // namespace

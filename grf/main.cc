@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstring>
 
 #include "grf/command_table.h"
@@ -22,6 +23,22 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// CLI11's report of a command line it refuses, which quotes the words it was given: shown
+// as display_name shows a name, so that no control byte of an argument reaches the
+// terminal, but for its line ends and backslashes, which stay as they are (a message may
+// name a separator as "\t").
+std::string escaped_failure(const CLI::App* app, const CLI::Error& e) {
+  std::string message = CLI::FailureMessage::simple(app, e);
+  std::string shown;
+  for (std::size_t start = 0; start <= message.size();) {
+    std::size_t end = std::min(message.find_first_of("\n\\", start), message.size());
+    grf::append_display_name(shown, std::string_view(message).substr(start, end - start));
+    if (end < message.size()) shown += message[end];
+    start = end + 1;
+  }
+  return shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +46,7 @@ int main(int argc, char** argv) {
 
   CLI::App app;
   describe_grf(app);
+  app.failure_message(escaped_failure);
   Output out(STDOUT_FILENO);
   Output err(STDERR_FILENO);
   Streams io{out, err};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "io/utf8.h"
 #include "tests/e2e.h"
 #include "tests/postgres_server.h"
 
@@ -722,6 +723,75 @@ TEST(GrfPushDown, ATablePartitionedOverShardsGivesItsNumbersGroupedOnTheShards) 
   }
   EXPECT_EQ(scans, 2u) << explained;
   EXPECT_EQ(grouped, 2u) << explained;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether every byte is printable ASCII or a line end, or part of well-formed UTF-8 that
+// is no control character.
+bool printable(const std::string& sql) {
+  for (std::size_t i = 0; i < sql.size();) {
+    unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (c == '\n' || (c >= 0x20 && c < 0x7F)) {
+      ++i;
+      continue;
+    }
+    std::size_t length = io::utf8_sequence_length(std::string_view(sql).substr(i));
+    if (length == 0 || io::is_control_code(io::utf8_decode(sql, i))) return false;
+  }
+  return true;
+}
+
+// The texts a form, --table and --query put in the SQL reach it escaped, so that what grf
+// sql prints is printable; a text that is not UTF-8 is refused, naming it.
+TEST(GrfSql, WritesEveryTextEscapedAndRefusesWhatIsNotUtf8) {
+  const std::string hostile = "\x1b]0;t\x07\r\xC2\x9B\xE2\x80\xAE'";
+  const std::string form =
+      Form().type(1).expr(1, "UPPER(G) + \"" + hostile + "\"").expr(2, "COUNT(*)");
+  const struct {
+    std::vector<std::string> args;
+    std::string form;
+    std::vector<std::string> holds;  // what the SQL holds; empty: refused with err
+    std::string err;
+  } cases[] = {
+      {{"--table", "s\x1b.t\xE2\x81\xA6"},
+       form,
+       {"E'\\x1B]0;t\\x07\\x0D\\u009B\\u202E\\''", "FROM U&\"s\\001B\".U&\"t\\2066\""},
+       ""},
+      {{"--query", "SELECT 'caf\xC3\xA9' AS g"}, form, {"(SELECT 'caf\xC3\xA9' AS g\n)"}, ""},
+      {{"--table", "t"},
+       Form().type(1).expr(1, "G").expr(2, "LEN(\"\x9B\x1b\")"),
+       {},
+       "FORM.GRF: y1 expression \"LEN(\"\\x9b\\x1b\")\" is not UTF-8, as the server's SQL "
+       "is\n"},
+      {{"--table", "t\xFF"},
+       form,
+       {},
+       "FORM.GRF: --table \"t\\xff\" is not UTF-8, as the server's SQL is\n"},
+      {{"--query", "SELECT '\x1b[2J' AS g"},
+       form,
+       {},
+       "FORM.GRF: --query holds a control character: write it in a literal as an escape "
+       "(E'\\\\x1B')\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<std::string> args = {"sql", "FORM.GRF"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    e2e::RunResult r = run(args, c.form);
+    if (c.holds.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, c.err);
+      continue;
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(printable(r.out)) << r.out;
+    for (const std::string& part : c.holds) EXPECT_NE(r.out.find(part), std::string::npos) << part;
+  }
 }
 
 }  // namespace

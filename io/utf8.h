@@ -42,6 +42,14 @@ constexpr bool is_utf8(std::string_view bytes) {
   return true;
 }
 
+// Whether a code point is one a terminal obeys rather than shows: the C0 controls, DEL,
+// the C1 controls U+0080..U+009F and the bidirectional embeddings, overrides and isolates
+// U+202A..U+202E and U+2066..U+2069.
+constexpr bool is_control_code(char32_t code) {
+  return code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
 // Decodes the code point at bytes[i] (i < bytes.size()) and moves i past it; a byte that
 // starts no well-formed sequence gives kReplacementCharacter and i moves past it alone.
 constexpr char32_t utf8_decode(std::string_view bytes, std::size_t& i) {

@@ -13,7 +13,7 @@ namespace {
 // slices; the categories with a column per series. A gap is an empty field.
 class CsvWriter : public NumbersWriter {
  public:
-  using NumbersWriter::NumbersWriter;
+  CsvWriter(BufferedWriter& out, TextShown shown) : NumbersWriter(out), shown_(shown) {}
 
   void point(const Point& p) override {
     put_x(p);
@@ -71,7 +71,9 @@ class CsvWriter : public NumbersWriter {
   }
 
  private:
-  void put_text(std::string_view text) { put(csv_field(text)); }
+  void put_text(std::string_view text) {
+    put(csv_field(shown_ ? shown_(text) : std::string(text)));
+  }
   void put_optional(const std::optional<double>& n) {
     if (n) put_number(*n);
   }
@@ -83,6 +85,8 @@ class CsvWriter : public NumbersWriter {
     }
     put("\n");
   }
+
+  TextShown shown_;
 };
 
 // One JSON object on one line: the type, the series and the points, then the fits; the
@@ -257,9 +261,10 @@ void NumbersWriter::finish(const GraphNumbers& numbers) {
   end_piece();
 }
 
-std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, BufferedWriter& out) {
+std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, BufferedWriter& out,
+                                              TextShown shown) {
   if (format == NumbersFormat::kJson) return std::make_unique<JsonWriter>(out);
-  return std::make_unique<CsvWriter>(out);
+  return std::make_unique<CsvWriter>(out, shown);
 }
 
 }  // namespace data

@@ -50,8 +50,13 @@ class NumbersWriter {
   io::BufferedWriter& out_;
 };
 
-// The writer of the format, writing to out.
-std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, io::BufferedWriter& out);
+// How a text of the table is shown (a terminal's escaping), or null for its bytes as they are.
+using TextShown = std::string (*)(std::string_view text);
+
+// The writer of the format, writing to out; CSV's texts (names, labels) pass through shown
+// first when it is given.
+std::unique_ptr<NumbersWriter> numbers_writer(NumbersFormat format, io::BufferedWriter& out,
+                                              TextShown shown = nullptr);
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote, a CR or an
 // LF; otherwise as it is.

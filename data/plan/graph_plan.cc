@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/source/postgres_name.h"
+#include "io/utf8.h"
 
 namespace data {
 
@@ -119,8 +120,42 @@ bool GraphPlan::run(const NumbersCallbacks& callbacks, bool strict, DataProblem&
   return computation_.run(*source_, callbacks, strict, problem, options_.reading);
 }
 
+namespace {
+
+// Why a text the query would carry cannot be written into it, or empty: a server's SQL is
+// UTF-8, and a query given whole cannot have its control characters escaped in it (tabs
+// and line ends aside).
+std::string unwritable(const GraphRequest& request, const std::string& table,
+                       const std::string& query) {
+  constexpr std::string_view kNotUtf8 = " is not UTF-8, as the server's SQL is";
+  std::vector<const ExpressionSlot*> slots = {&request.x};
+  for (const ExpressionSlot& y : request.y) slots.push_back(&y);
+  slots.push_back(&request.explode);
+  for (const ExpressionSlot* slot : slots) {
+    if (!io::is_utf8(slot->text)) {
+      return slot->role + " expression \"" + slot->text + "\"" + std::string(kNotUtf8);
+    }
+  }
+  if (!io::is_utf8(table)) return "--table \"" + table + "\"" + std::string(kNotUtf8);
+  if (!io::is_utf8(query)) return "--query" + std::string(kNotUtf8);
+  for (std::size_t i = 0; i < query.size();) {
+    char32_t code = io::utf8_decode(query, i);
+    if (code != '\t' && code != '\n' && io::is_control_code(code)) {
+      return "--query holds a control character: write it in a literal as an escape "
+             "(E'\\x1B')";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 bool graph_query(const GraphRequest& request, const std::string& data, const std::string& table,
                  const std::string& query, SqlGraphQuery& out, DataProblem& problem) {
+  if (std::string why = unwritable(request, table, query); !why.empty()) {
+    problem = {DataProblem::kForm, why};
+    return false;
+  }
   std::vector<std::string> columns;
   std::vector<SqlColumnType> types;
   std::string from = sql_from(table, without_end(query));

@@ -8,6 +8,7 @@
 
 #include "data/sql/sql_order.h"
 #include "data/sql/sql_pie.h"
+#include "data/sql/sql_text.h"
 
 namespace data {
 
@@ -513,14 +514,7 @@ class GraphTranslation {
 }  // namespace
 
 std::string sql_from(const std::string& table, const std::string& query) {
-  auto quoted = [](std::string_view name) {
-    std::string s = "\"";
-    for (char c : name) {
-      s += c;
-      if (c == '"') s += '"';
-    }
-    return s + "\"";
-  };
+  auto quoted = [](std::string_view name) { return sql_identifier(name); };
   if (table.empty()) return "(" + query + "\n)";
   std::size_t dot = table.find('.');
   if (dot == std::string::npos) return quoted(table);

@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "data/sql/sql_text.h"
+
 namespace data {
 
 namespace {
@@ -696,12 +698,7 @@ std::size_t SqlValues::expanded_size(const std::string& sql) const {
 }
 
 std::string SqlValues::quoted_text(std::string_view t) const {
-  std::string s;
-  for (char c : t) {
-    if (c == '\'' || c == '\\') s += '\\';
-    s += c;
-  }
-  return dialect_.cast(dialect_.escaped_text(s), SqlType::kText);
+  return dialect_.cast(dialect_.escaped_text(sql_text_escapes(t)), SqlType::kText);
 }
 std::string SqlValues::number_text(const std::string& n) const {
   return "(CASE WHEN " + n + " = 0 THEN '0' ELSE " + dialect_.cast(n, SqlType::kText) + " END)";
@@ -733,12 +730,7 @@ std::string SqlValues::column_sql(int c) const {
   if (plain) {
     for (char& ch : name) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
   }
-  std::string s = "s.\"";
-  for (char ch : name) {
-    s += ch;
-    if (ch == '"') s += '"';
-  }
-  return s + "\"";
+  return "s." + sql_identifier(name);
 }
 
 Sql SqlValues::column(int c) {
