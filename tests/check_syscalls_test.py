@@ -18,6 +18,8 @@ import tempfile
 
 CALL = re.compile(r"^(?:\d+ +)?(\w+)\((.*)")
 MEMORY_CALLS = {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise"}
+RESULT = re.compile(r"= (\d+)$")
+FD_ARGUMENT = re.compile(r"(\d+)[,)]")
 
 
 def traced(strace, grf, forms, work):
@@ -30,11 +32,27 @@ def traced(strace, grf, forms, work):
     if r.returncode != 0:
         sys.exit(f"FAIL: grf check exited {r.returncode}: {r.stderr.decode(errors='replace')}")
     calls = []
+    # A sanitizer build's runtime reads /proc/self/maps as its allocator goes, more or fewer
+    # times from run to run: its open, reads and close are not a form's cost.
+    proc_fds = set()
     with open(log) as f:
         for line in f:
             m = CALL.match(line)
-            if m:
-                calls.append((m.group(1), m.group(2)))
+            if not m:
+                continue
+            call, args = m.group(1), m.group(2)
+            pid = line.split()[0]
+            if call in ("open", "openat") and '"/proc/' in args:
+                result = RESULT.search(args)
+                if result:
+                    proc_fds.add((pid, result.group(1)))
+                continue
+            fd = FD_ARGUMENT.match(args)
+            if call in ("read", "close", "fstat", "lseek") and fd and (pid, fd.group(1)) in proc_fds:
+                if call == "close":
+                    proc_fds.discard((pid, fd.group(1)))
+                continue
+            calls.append((call, args))
     return calls
 
 
