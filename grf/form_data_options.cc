@@ -83,7 +83,7 @@ void add_source_options(CLI::App& command, FormDataOptions& o, SourceRules rules
                   "PostgreSQL: compute a bar, line, step or pie graph's numbers on the server as "
                   "one query when that is exact (auto, the default), always so or refuse "
                   "(always), or from every row (never)")
-      ->check(one_of({"auto", "always", "never"}));
+      ->check(one_of({std::begin(data::kPushDownNames), std::end(data::kPushDownNames)}));
   if (own_options) own_options();
   std::string out_help =
       rules.picture
